@@ -1,0 +1,17 @@
+import { defineConfig } from "vitest/config";
+
+// Every front-end suite runs once per process time zone: date code that only works in
+// one zone is the most common fault in a planner.
+const zones = ["UTC", "America/New_York", "Asia/Taipei"];
+
+export default defineConfig({
+  test: {
+    projects: zones.map((zone) => ({
+      test: {
+        name: zone,
+        include: ["web/**/*.test.ts", "web/**/*.test.tsx"],
+        env: { TZ: zone },
+      },
+    })),
+  },
+});
