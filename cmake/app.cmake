@@ -1,0 +1,29 @@
+# The desktop program, its front end and the developer tool.
+include(${CMAKE_CURRENT_LIST_DIR}/assets.cmake)
+
+find_program(NPX_EXECUTABLE npx REQUIRED)
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/*.ts ${CMAKE_SOURCE_DIR}/web/*.tsx ${CMAKE_SOURCE_DIR}/web/*.css
+  ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.json ${CMAKE_SOURCE_DIR}/web/*.png
+  ${CMAKE_SOURCE_DIR}/locales/*.json)
+list(FILTER WEB_SOURCES EXCLUDE REGEX "\\.test\\.tsx?$")
+set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-build.stamp)
+add_custom_command(
+  OUTPUT ${WEB_STAMP}
+  COMMAND ${NPX_EXECUTABLE} vite build --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  DEPENDS ${WEB_SOURCES} ${CMAKE_SOURCE_DIR}/vite.config.ts ${CMAKE_SOURCE_DIR}/package.json
+  COMMENT "Building the front end"
+  VERBATIM)
+vellacor_embed_assets(vellacor_assets ${CMAKE_SOURCE_DIR}/dist ${WEB_STAMP} embedded_assets)
+
+file(GLOB GTK_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
+add_library(vellacor_gtk STATIC ${GTK_SHELL_SOURCES})
+target_link_libraries(vellacor_gtk PUBLIC vellacor_core PkgConfig::GTKWEB)
+
+add_executable(vellacor src/main.cpp)
+target_link_libraries(vellacor PRIVATE vellacor_gtk vellacor_assets)
+
+add_executable(vellacor-cmd src/tools/vellacor_cmd.cpp)
+target_link_libraries(vellacor-cmd PRIVATE vellacor_core)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "oauth/oauth_access.hpp"
+#include "reminders/reminder_access.hpp"
+#include "shell/shell.hpp"
+#include "snapshot/snapshot_access.hpp"
+#include "speech/speech_state.hpp"
+#include "storage/storage_access.hpp"
+#include "system/quit_watch.hpp"
+#include "widget/widget_state.hpp"
+
+namespace vellacor {
+
+// The shared state objects, created once at start in this order (members are constructed
+// in declaration order) and never replaced. Each is used only through its own locks or
+// atomic counters.
+struct AppState {
+  snapshot::SnapshotAccess snapshot_access;
+  storage::StorageAccess storage_access;
+  reminders::ReminderAccess reminder_access;
+  oauth::OAuthAccess oauth_access;
+  speech::SpeechState speech_state;
+  system::QuitWatch quit_watch;
+  widget::WidgetState widget_state;
+};
+
+// The application handle given to command bodies and start-up steps.
+struct App {
+  shell::Shell& shell;
+  AppState& state;
+};
+
+}  // namespace vellacor

@@ -1,0 +1,235 @@
+#include "app/commands.hpp"
+
+#include "app/app.hpp"
+#include "snapshot/snapshot_store.hpp"
+#include "storage/workspace_file.hpp"
+#include "widget/widget_bridge.hpp"
+
+namespace vellacor {
+namespace {
+
+using shell::Answer;
+using shell::Call;
+using Json = nlohmann::json;
+
+constexpr auto Sync = CommandKind::Sync;
+constexpr auto Async = CommandKind::Async;
+
+// Turns a body's outcome into the call's answer: a value, `null` for nothing, or the
+// body's sentence.
+Answer answer(Result<Json> result) {
+  if (!result) return fail(result.error());
+  return shell::Payload{std::move(*result)};
+}
+Answer answer(Result<void> result) {
+  if (!result) return fail(result.error());
+  return shell::Payload{Json(nullptr)};
+}
+
+#define TRY_ARG(name, expr)                      \
+  auto name##_arg = (expr);                      \
+  if (!name##_arg) return fail(name##_arg.error()); \
+  auto& name = *name##_arg
+
+// Commands whose subsystem is not part of this build answer with their own refusal once
+// their arguments decode, so a page never takes a refusal for success.
+Answer refuse(const char* sentence) { return fail(sentence); }
+
+const Command kCommands[] = {
+    {"read_workspace", Async,
+     [](App& app, const Call&) { return answer(storage::read_workspace(app.state.storage_access)); }},
+    {"write_workspace", Async,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(value, Args(call.command, call.args).value("value"));
+       return answer(storage::write_workspace(app.state.storage_access, value));
+     }},
+    {"read_snapshot", Sync,
+     [](App& app, const Call&) {
+       return answer(snapshot::read_snapshot(app.state.snapshot_access));
+     }},
+    {"write_snapshot", Sync,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(value, Args(call.command, call.args).value("value"));
+       return answer(snapshot::write_snapshot(app.state.snapshot_access, value));
+     }},
+    {"set_reminders", Async,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(owner, args.text("ownerId"));
+       TRY_ARG(list, args.array("reminders"));
+       (void)owner, (void)list;
+       return refuse("Reminder delivery could not be saved.");
+     }},
+    {"notify", Sync,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(title, args.text("title"));
+       TRY_ARG(body, args.text("body"));
+       (void)title, (void)body;
+       return refuse("The notification could not be displayed.");
+     }},
+    {"list_attachments", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(owner, Args(call.command, call.args).text("ownerId"));
+       (void)owner;
+       return refuse("Attachment folder could not be read.");
+     }},
+    {"purge_attachments", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(owner, Args(call.command, call.args).text("ownerId"));
+       (void)owner;
+       return refuse("Account attachments could not be removed. Retry account cleanup.");
+     }},
+    {"remove_attachment", Async,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(owner, args.text("ownerId"));
+       TRY_ARG(task, args.text("taskId"));
+       TRY_ARG(id, args.text("id"));
+       (void)owner, (void)task, (void)id;
+       return refuse("Attachment could not be removed.");
+     }},
+    {"read_attachment", Async,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(owner, args.text("ownerId"));
+       TRY_ARG(task, args.text("taskId"));
+       TRY_ARG(id, args.text("id"));
+       (void)owner, (void)task, (void)id;
+       return refuse("Attachment is unavailable on this computer.");
+     }},
+    {"save_attachment", Async,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(owner, args.text("ownerId"));
+       TRY_ARG(task, args.text("taskId"));
+       TRY_ARG(id, args.text("id"));
+       TRY_ARG(mime, args.text("mimeType"));
+       (void)owner, (void)task, (void)id, (void)mime;
+       return refuse("Attachment is unavailable on this computer.");
+     }},
+    {"finish_close", Sync,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(quit, Args(call.command, call.args).boolean("quit"));
+       if (quit) {
+         app.shell.exit(0);
+         return shell::Payload{Json(nullptr)};
+       }
+       if (!app.shell.has_window("main")) return fail("Main window is unavailable.");
+       if (!app.shell.hide_window("main")) return fail("Window could not be hidden.");
+       return shell::Payload{Json(nullptr)};
+     }},
+    {"set_window_buttons", Sync,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(visible, Args(call.command, call.args).boolean("visible"));
+       (void)visible;
+       // GTK keeps its own title bar and window buttons, so there is nothing to hide.
+       if (!app.shell.has_window("main")) return fail("Main window is unavailable.");
+       return shell::Payload{Json(nullptr)};
+     }},
+    {"set_menu_labels", Sync,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(labels, Args(call.command, call.args).object("labels"));
+       (void)labels;
+       return refuse("The application menu could not be relabelled.");
+     }},
+    {"set_tray_labels", Sync,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(open, args.text("open"));
+       TRY_ARG(quit, args.text("quit"));
+       TRY_ARG(tooltip, args.text("tooltip"));
+       TRY_ARG(widget, args.optional_text("widget"));
+       (void)open, (void)quit, (void)tooltip, (void)widget;
+       return refuse("The tray menu could not be relabelled.");
+     }},
+    {"get_autostart", Async,
+     [](App&, const Call&) { return refuse("Startup setting could not be read."); }},
+    {"set_autostart", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(enabled, Args(call.command, call.args).boolean("enabled"));
+       (void)enabled;
+       return refuse("Startup setting could not be changed.");
+     }},
+    {"open_external", Sync,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(url, Args(call.command, call.args).text("url"));
+       (void)url;
+       return refuse("This external URL is not permitted.");
+     }},
+    {"read_auth", Async, [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
+    {"write_auth", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(session, Args(call.command, call.args).optional_text("session"));
+       // Nothing is ever stored, so removing the session is already done.
+       if (!session) return shell::Payload{Json(nullptr)};
+       return refuse("macOS Keychain could not protect this session.");
+     }},
+    {"start_oauth_loopback", Async,
+     [](App&, const Call&) { return refuse("Login listener could not start."); }},
+    {"cancel_oauth_loopback", Sync,
+     [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
+    {"apple_reauthorize", Async, [](App&, const Call&) { return refuse("unavailable"); }},
+    {"speech_start", Async,
+     [](App&, const Call& call) -> Answer {
+       Args args(call.command, call.args);
+       TRY_ARG(locale, args.text("locale"));
+       TRY_ARG(mode, args.optional_text("mode"));
+       (void)locale, (void)mode;
+       return refuse("unavailable");
+     }},
+    {"speech_stop", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(session, Args(call.command, call.args).optional_u64("session"));
+       (void)session;
+       return refuse("unavailable");
+     }},
+    {"speech_cancel", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(session, Args(call.command, call.args).optional_u64("session"));
+       (void)session;
+       return refuse("unavailable");
+     }},
+    {"open_speech_settings", Sync,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(page, Args(call.command, call.args).text("page"));
+       (void)page;
+       return refuse("unavailable");
+     }},
+    {"get_desktop_widget", Sync,
+     [](App& app, const Call&) -> Answer {
+       return shell::Payload{Json(widget::is_enabled(app))};
+     }},
+    {"set_desktop_widget", Async,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(enabled, Args(call.command, call.args).boolean("enabled"));
+       return answer(widget::set_enabled(app, enabled));
+     }},
+    {"read_desktop_widget", Sync,
+     [](App& app, const Call&) -> Answer { return shell::Payload{widget::read_summary(app)}; }},
+    {"publish_desktop_widget", Sync,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(state, Args(call.command, call.args).value("state"));
+       return answer(widget::publish_summary(app, state));
+     }},
+    {"desktop_widget_action", Async,
+     [](App& app, const Call& call) -> Answer {
+       TRY_ARG(action, Args(call.command, call.args).value("action"));
+       return answer(widget::handle_action(app, action));
+     }},
+    {"read_own_ai_key", Async,
+     [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
+    {"write_own_ai_key", Async,
+     [](App&, const Call& call) -> Answer {
+       TRY_ARG(key, Args(call.command, call.args).optional_text("key"));
+       // Nothing is ever stored, so removing the key is already done.
+       if (!key || key->empty()) return shell::Payload{Json(nullptr)};
+       return refuse("The system keychain could not store this key.");
+     }},
+};
+
+}  // namespace
+
+std::span<const Command> command_table() { return kCommands; }
+
+}  // namespace vellacor

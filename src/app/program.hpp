@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/app.hpp"
+#include "config/window_definition.hpp"
+#include "shell/shell.hpp"
+
+namespace vellacor {
+
+// The program's side of the shell: the shared state objects, created in their order, and
+// the callbacks the shell calls (menu, setup step, window events, commands, run events).
+// The same program runs on the GTK shell, on the headless shell of the tests and in
+// vellacor-cmd.
+class Program {
+ public:
+  explicit Program(std::vector<config::WindowDefinition> windows);
+
+  // The callbacks to build the shell with. They reach the program only after `attach`.
+  shell::Callbacks callbacks();
+  void attach(shell::Shell& shell);
+
+  App& app() { return *app_; }
+
+  // The setup step, run once when the event loop is ready.
+  Result<void> setup();
+  // What a developer tool needs of the setup step: the main window's record and the stored
+  // settings loaded, but no thread and no window shown.
+  Result<void> setup_for_tool();
+
+ private:
+  Result<void> create_main_window();
+  void on_window_event(std::string_view label, shell::WindowEvent event);
+  void on_run_event(shell::RunEvent event);
+
+  std::vector<config::WindowDefinition> windows_;
+  AppState state_;
+  std::optional<App> app_;
+};
+
+}  // namespace vellacor

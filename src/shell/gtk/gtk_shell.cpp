@@ -1,0 +1,339 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/json_text.hpp"
+#include "shell/gtk/page_bridge.hpp"
+
+namespace vellacor::shell {
+namespace {
+
+constexpr const char* kPageOrigin = "vellacor://localhost";
+
+struct PostedTask {
+  std::function<void()> run;
+};
+
+gboolean run_posted(gpointer data) {
+  static_cast<PostedTask*>(data)->run();
+  return G_SOURCE_REMOVE;
+}
+
+void drop_posted(gpointer data) { delete static_cast<PostedTask*>(data); }
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char buffer[65536];
+  for (;;) {
+    gssize count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (count <= 0) break;
+    body.append(buffer, static_cast<std::size_t>(count));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+// Finishes a request with bytes, a status and the headers every answer of ours carries.
+void finish(WebKitURISchemeRequest* request, int status, std::string bytes,
+            const std::string& content_type, const std::optional<std::string>& policy,
+            bool cross_origin) {
+  auto* held = new std::string(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer owner) { delete static_cast<std::string*>(owner); },
+      held);
+  gint64 length = static_cast<gint64>(g_bytes_get_size(data));
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  g_bytes_unref(data);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (policy) soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
+  if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+std::string query_args(const char* uri) {
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
+  if (!parsed) return {};
+  std::string args;
+  if (const char* query = g_uri_get_query(parsed)) {
+    GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+    if (params) {
+      if (auto* value = static_cast<const char*>(g_hash_table_lookup(params, "args"))) args = value;
+      g_hash_table_unref(params);
+    }
+  }
+  g_uri_unref(parsed);
+  return args;
+}
+
+std::filesystem::path user_folder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && *value == '/') return value;
+  return std::filesystem::path(g_get_home_dir()) / fallback;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(std::string application_id, Callbacks callbacks, PageFiles files)
+    : application_id_(std::move(application_id)),
+      callbacks_(std::move(callbacks)),
+      files_(std::move(files)) {
+  application_ = gtk_application_new(application_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect_swapped(application_, "activate",
+                           G_CALLBACK(+[](GtkShell* self) { self->activate(); }), this);
+}
+
+GtkShell::~GtkShell() {
+  if (context_) g_object_unref(context_);
+  g_object_unref(application_);
+}
+
+int GtkShell::run() {
+  int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
+  return status != 0 ? status : exit_status_;
+}
+
+void GtkShell::activate() {
+  if (activated_) {
+    if (callbacks_.run_event) callbacks_.run_event(RunEvent::Reopen);
+    return;
+  }
+  activated_ = true;
+  // Closing the last window only hides it: the program lives on until it exits.
+  g_application_hold(G_APPLICATION(application_));
+
+  auto data = user_folder("XDG_DATA_HOME", ".local/share") / application_id_ / "webview";
+  auto cache = user_folder("XDG_CACHE_HOME", ".cache") / application_id_;
+  g_mkdir_with_parents(data.c_str(), 0700);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  for (const char* scheme : {"vellacor", "ipc"}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  webkit_web_context_register_uri_scheme(
+      context_, "vellacor",
+      +[](WebKitURISchemeRequest* request, gpointer self) {
+        static_cast<GtkShell*>(self)->serve_page(request);
+      },
+      this, nullptr);
+  webkit_web_context_register_uri_scheme(
+      context_, "ipc",
+      +[](WebKitURISchemeRequest* request, gpointer self) {
+        static_cast<GtkShell*>(self)->serve_command(request);
+      },
+      this, nullptr);
+
+  if (callbacks_.run_event) callbacks_.run_event(RunEvent::Ready);
+  if (callbacks_.setup) {
+    auto ready = callbacks_.setup();
+    if (!ready) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", ready.error().c_str());
+      std::exit(1);
+    }
+  }
+}
+
+void GtkShell::post(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new PostedTask{std::move(task)}, drop_posted);
+}
+
+void GtkShell::spawn(std::function<void()> task) { workers_.spawn(std::move(task)); }
+
+bool GtkShell::on_main_thread() const {
+  return g_main_context_is_owner(g_main_context_default());
+}
+
+void GtkShell::exit(int status) {
+  exit_status_ = status;
+  for (auto& [label, window] : windows_) gtk_widget_hide(window.window);
+  g_application_quit(G_APPLICATION(application_));
+}
+
+Result<void> GtkShell::create_window(const config::WindowDefinition& definition) {
+  if (!context_) return fail("the event loop is not ready");
+  if (windows_.find(definition.label) != windows_.end()) {
+    return fail("a window with the same label already exists");
+  }
+  GtkWidget* window = gtk_application_window_new(application_);
+  gtk_window_set_title(GTK_WINDOW(window), std::string(definition.title).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), definition.width, definition.height);
+  GdkGeometry limits{};
+  limits.min_width = definition.min_width;
+  limits.min_height = definition.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  if (definition.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(window), definition.resizable);
+  gtk_window_set_deletable(GTK_WINDOW(window), definition.closable);
+  gtk_window_set_decorated(GTK_WINDOW(window), definition.decorations);
+  gtk_window_set_keep_above(GTK_WINDOW(window), definition.always_on_top);
+  gtk_window_set_accept_focus(GTK_WINDOW(window), definition.focusable);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window), definition.focus_on_show);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), definition.skip_taskbar);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* bridge = webkit_user_script_new(
+      kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, bridge);
+  webkit_user_script_unref(bridge);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                             "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  if (definition.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  std::string label(definition.label);
+  g_object_set_data_full(G_OBJECT(window), "vellacor-label", g_strdup(label.c_str()), g_free);
+  g_signal_connect(window, "delete-event",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer self) -> gboolean {
+                     auto* shell = static_cast<GtkShell*>(self);
+                     auto* name = static_cast<const char*>(
+                         g_object_get_data(G_OBJECT(widget), "vellacor-label"));
+                     if (shell->callbacks_.window_event) {
+                       shell->callbacks_.window_event(name, WindowEvent::CloseRequested);
+                     }
+                     return TRUE;  // the program decides what a close does
+                   }),
+                   this);
+  windows_.emplace(label, Window{window, view});
+
+  webkit_web_view_load_uri(view, (std::string(kPageOrigin) + "/").c_str());
+  gtk_widget_show_all(window);
+  if (!definition.visible) gtk_widget_hide(window);
+  if (definition.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  if (definition.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+  return {};
+}
+
+bool GtkShell::has_window(std::string_view label) const {
+  return windows_.find(label) != windows_.end();
+}
+
+Result<void> GtkShell::show_window(std::string_view label) {
+  auto found = windows_.find(label);
+  if (found == windows_.end()) return fail("window not found");
+  gtk_window_present(GTK_WINDOW(found->second.window));
+  return {};
+}
+
+Result<void> GtkShell::hide_window(std::string_view label) {
+  auto found = windows_.find(label);
+  if (found == windows_.end()) return fail("window not found");
+  gtk_widget_hide(found->second.window);
+  return {};
+}
+
+void GtkShell::emit(std::string_view event, const Json& payload, std::string_view label) {
+  std::string script = "window.__vellacorDispatch && window.__vellacorDispatch(" +
+                       Json(event).dump() + "," +
+                       payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  for (auto& [name, window] : windows_) {
+    if (!label.empty() && name != label) continue;
+    webkit_web_view_evaluate_javascript(window.view, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+}
+
+const std::string* GtkShell::label_of(WebKitWebView* view) const {
+  for (const auto& [label, window] : windows_) {
+    if (window.view == view) return &label;
+  }
+  return nullptr;
+}
+
+void GtkShell::serve_page(WebKitURISchemeRequest* request) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  auto file = files_ ? files_(path) : std::nullopt;
+  if (!file) {
+    finish(request, 404, "Not found", "text/plain; charset=utf-8", std::nullopt, false);
+    return;
+  }
+  finish(request, 200, std::move(file->bytes), file->content_type, file->policy, false);
+}
+
+void GtkShell::serve_command(WebKitURISchemeRequest* request) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const std::string* label = view ? label_of(view) : nullptr;
+  const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+  std::string origin_prefix = std::string(kPageOrigin) + "/";
+  // Only the program's own pages in its own windows reach the commands.
+  if (!label || !page || !g_str_has_prefix(page, origin_prefix.c_str())) {
+    finish(request, 403, "Command channel refused.", "text/plain; charset=utf-8", std::nullopt,
+           true);
+    return;
+  }
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
+    finish(request, 405, "Commands are sent with POST.", "text/plain; charset=utf-8",
+           std::nullopt, true);
+    return;
+  }
+
+  Call call;
+  call.window = *label;
+  char* name = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request) + 1, nullptr);
+  call.command = name ? name : "";
+  g_free(name);
+  std::string body = read_body(request);
+  std::string args_text = query_args(webkit_uri_scheme_request_get_uri(request));
+  if (!args_text.empty()) {
+    call.body = Bytes(body.begin(), body.end());
+  } else {
+    args_text = body.empty() ? "{}" : std::move(body);
+  }
+  auto args = parse_json_text(args_text);
+  if (!args) {
+    finish(request, 400, "invalid args for command `" + call.command + "`: " + args.error(),
+           "text/plain; charset=utf-8", std::nullopt, true);
+    return;
+  }
+  call.args = std::move(*args);
+
+  g_object_ref(request);
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Responder respond = [this, request, answered](Answer answer) {
+    if (answered->exchange(true)) return;
+    post([request, answer = std::move(answer)]() mutable {
+      if (!answer) {
+        finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8",
+               std::nullopt, true);
+      } else if (auto* bytes = std::get_if<Bytes>(&*answer)) {
+        finish(request, 200, std::string(bytes->begin(), bytes->end()),
+               "application/octet-stream", std::nullopt, true);
+      } else {
+        finish(request, 200,
+               std::get<Json>(*answer).dump(-1, ' ', false, Json::error_handler_t::replace),
+               "application/json", std::nullopt, true);
+      }
+      g_object_unref(request);
+    });
+  };
+  std::string command = call.command;
+  bool handled = callbacks_.command && callbacks_.command(std::move(call), respond);
+  if (!handled) respond(fail(not_found_sentence(command)));
+}
+
+}  // namespace vellacor::shell

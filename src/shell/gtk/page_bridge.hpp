@@ -1,0 +1,55 @@
+#pragma once
+
+namespace vellacor::shell {
+
+// The script the shell runs in every page before the page's own scripts. It gives the page
+// `window.__VELLACOR__`, whose presence tells the page it runs inside the desktop shell:
+// `invoke(command, args, bytes?)` posts the call to the command channel and resolves with
+// the JSON answer (or a Uint8Array for a command that answers bytes) or rejects with the
+// command's sentence; `listen(event, handler)` resolves with a function that stops
+// listening. The shell delivers events through `__vellacorDispatch`.
+inline constexpr const char* kPageBridgeScript = R"js((() => {
+  if (window.__VELLACOR__) return;
+  const listeners = new Map();
+  const channel = "ipc://localhost/";
+  async function invoke(command, args = {}, bytes) {
+    let url = channel + encodeURIComponent(command);
+    let body;
+    if (bytes === undefined) {
+      body = JSON.stringify(args ?? {});
+    } else {
+      url += "?args=" + encodeURIComponent(JSON.stringify(args ?? {}));
+      body = bytes;
+    }
+    let response;
+    try {
+      response = await fetch(url, { method: "POST", body });
+    } catch (error) {
+      throw "Command " + command + " could not reach Vellacor.";
+    }
+    if (!response.ok) throw await response.text();
+    const type = response.headers.get("Content-Type") || "";
+    if (type.startsWith("application/octet-stream")) {
+      return new Uint8Array(await response.arrayBuffer());
+    }
+    return response.json();
+  }
+  async function listen(event, handler) {
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    const entry = (payload) => handler({ event, payload });
+    listeners.get(event).add(entry);
+    return () => listeners.get(event)?.delete(entry);
+  }
+  Object.defineProperty(window, "__vellacorDispatch", {
+    value: (event, payload) => {
+      for (const entry of [...(listeners.get(event) ?? [])]) {
+        try { entry(payload); } catch (error) { console.error(error); }
+      }
+    },
+  });
+  Object.defineProperty(window, "__VELLACOR__", {
+    value: Object.freeze({ invoke, listen }),
+  });
+})();)js";
+
+}  // namespace vellacor::shell
