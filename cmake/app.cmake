@@ -27,3 +27,10 @@ target_link_libraries(vellacor PRIVATE vellacor_gtk vellacor_assets)
 
 add_executable(vellacor-cmd src/tools/vellacor_cmd.cpp)
 target_link_libraries(vellacor-cmd PRIVATE vellacor_core)
+
+add_test(NAME DesktopSmoke.PageWritesWorkspace
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_smoke.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120)
+
+# The tests check the stored front end that the program really carries.
+target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

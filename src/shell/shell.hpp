@@ -36,6 +36,15 @@ using Answer = Result<Payload>;
 // later calls are ignored.
 using Responder = std::function<void(Answer)>;
 
+// A file of the program's own pages, ready to be served: its bytes, its content type and,
+// for a page, the content security policy to send with it.
+struct ServedFile {
+  std::string bytes;
+  std::string content_type;
+  std::optional<std::string> policy;
+};
+using PageFiles = std::function<std::optional<ServedFile>(std::string_view path)>;
+
 enum class WindowEvent { CloseRequested, Moved, Resized, Focused, Destroyed };
 enum class RunEvent { Ready, Reopen, Exit };
 

@@ -17,15 +17,6 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace vellacor::shell {
 
-// A file of the program's own pages, ready to be served: its bytes, its content type and,
-// for a page, the content security policy to send with it.
-struct ServedFile {
-  std::string bytes;
-  std::string content_type;
-  std::optional<std::string> policy;
-};
-using PageFiles = std::function<std::optional<ServedFile>(std::string_view path)>;
-
 // The shell on GTK 3 and WebKitGTK: one GtkApplication (a second launch reopens the first),
 // windows with a web view that loads the pages from `vellacor://localhost/`, and the
 // command channel `ipc://localhost/<command>` that pages reach with `fetch`.
