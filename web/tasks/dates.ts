@@ -1,0 +1,114 @@
+// Date helpers shared by the whole front end: local day keys, the strict date parser and the
+// time-stamp forms that task structures accept.
+
+const DATE_TIME =
+  /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-]\d{2}:?\d{2})?)?$/;
+
+const STRICT_INSTANT =
+  /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.\d{1,6})?(?:Z|[+-]\d{2}:\d{2})$/;
+
+const DAY_KEY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** The local calendar day of a date as `YYYY-MM-DD` (the year unpadded). */
+export function dayKey(date: Date = new Date()): string {
+  const month = String(date.getMonth() + 1).padStart(2, "0");
+  const day = String(date.getDate()).padStart(2, "0");
+  return `${date.getFullYear()}-${month}-${day}`;
+}
+
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+export function isRealDate(year: number, month: number, day: number): boolean {
+  if (!Number.isInteger(month) || month < 1 || month > 12 || !Number.isInteger(day) || day < 1) {
+    return false;
+  }
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  return day <= MONTH_DAYS[month - 1] + (month === 2 && leap ? 1 : 0);
+}
+
+/** Milliseconds of a zone suffix (`Z`, `+08:00`, `-0530`) east of UTC. */
+function zoneOffsetMs(zone: string): number {
+  if (zone === "Z") return 0;
+  const digits = zone.slice(1).replace(":", "");
+  const minutes = Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2));
+  return (zone[0] === "-" ? -minutes : minutes) * 60_000;
+}
+
+/**
+ * Strict parse of a date (`YYYY-MM-DD`, local midnight), a local date and time, or a date and
+ * time with a zone. Answers undefined for anything else, including dates that do not exist.
+ */
+export function parseDateTime(text: string): Date | undefined {
+  const match = DATE_TIME.exec(text);
+  if (!match) return undefined;
+  const [, y, mo, d, h, mi, s, fraction, zone] = match;
+  const year = Number(y);
+  const month = Number(mo);
+  const day = Number(d);
+  if (!isRealDate(year, month, day)) return undefined;
+  if (h === undefined) {
+    const midnight = new Date(2000, 0, 1);
+    midnight.setFullYear(year, month - 1, day);
+    return dayKey(midnight) === text ? midnight : undefined;
+  }
+  const hour = Number(h);
+  const minute = Number(mi);
+  const second = s === undefined ? 0 : Number(s);
+  if (hour > 23 || minute > 59 || second > 59) return undefined;
+  const ms = fraction === undefined ? 0 : Number(fraction.slice(0, 3).padEnd(3, "0"));
+  let result: Date;
+  if (zone === undefined) {
+    result = new Date(2000, 0, 1);
+    result.setFullYear(year, month - 1, day);
+    result.setHours(hour, minute, second, ms);
+  } else {
+    const utc = new Date(Date.UTC(2000, 0, 1, hour, minute, second, ms));
+    utc.setUTCFullYear(year, month - 1, day);
+    result = new Date(utc.getTime() - zoneOffsetMs(zone));
+  }
+  return Number.isFinite(result.getTime()) ? result : undefined;
+}
+
+/** True for a text that `parseDateTime` accepts. */
+export function isDateTimeText(value: unknown): value is string {
+  return typeof value === "string" && parseDateTime(value) !== undefined;
+}
+
+/** Cuts a fraction of seconds longer than three digits to milliseconds, keeping the zone. */
+export function toMillisecondPrecision<T>(value: T): T {
+  if (typeof value !== "string") return value;
+  const match = /^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})\d+(.*)$/.exec(value);
+  return (match ? match[1] + match[2] : value) as T;
+}
+
+/** Whether a value is an exact day key (`YYYY-MM-DD`) of a real date. */
+export function isDayKey(value: unknown): value is string {
+  if (typeof value !== "string") return false;
+  const match = DAY_KEY.exec(value);
+  return match !== null && isRealDate(Number(match[1]), Number(match[2]), Number(match[3]));
+}
+
+/**
+ * A strict time stamp: at most 40 characters, date, `T`, hours, minutes and seconds, an optional
+ * fraction of up to six digits and a zone (`Z` or `+hh:mm`).
+ */
+export function isStrictInstant(value: unknown): value is string {
+  if (typeof value !== "string" || value.length > 40) return false;
+  const match = STRICT_INSTANT.exec(value);
+  if (!match) return false;
+  const [, y, mo, d, h, mi, s] = match.map(Number);
+  return isRealDate(y, mo, d) && h <= 23 && mi <= 59 && s <= 59;
+}
+
+/** Like `isStrictInstant`, but the seconds and the zone may be missing. */
+export function isLooseInstant(value: unknown): value is string {
+  if (typeof value !== "string") return false;
+  const match = /^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2})(:\d{2}(?:\.\d*)?)?(.*)$/.exec(value);
+  if (!match) return false;
+  return isStrictInstant(match[1] + (match[2] ?? ":00") + (match[3] || "Z"));
+}
+
+/** Milliseconds since the epoch of a text that `parseDateTime` accepts, else NaN. */
+export function instantMs(text: string): number {
+  return parseDateTime(text)?.getTime() ?? Number.NaN;
+}

@@ -1,0 +1,74 @@
+// Value rules shared by the sanitisers of untrusted task data.
+
+export type JsonObject = Record<string, unknown>;
+
+export function isObject(value: unknown): value is JsonObject {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** Cuts a text to its first `max` UTF-16 units without leaving half a surrogate pair. */
+function cutUnits(text: string, max: number): string {
+  if (text.length <= max) return text;
+  const cut = text.slice(0, max);
+  const last = cut.charCodeAt(cut.length - 1);
+  return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
+}
+
+/** A text trimmed and cut to `max` characters; empty counts as absent. */
+export function cutText(value: unknown, max: number): string | undefined {
+  if (typeof value !== "string") return undefined;
+  const text = cutUnits(value.trim(), max);
+  return text === "" ? undefined : text;
+}
+
+const CONTROL = /[\u0000-\u001f\u007f]/;
+
+/** A non-empty text of at most `max` characters, already trimmed and free of control characters. */
+export function cleanText(value: unknown, max: number): string | undefined {
+  if (typeof value !== "string" || value === "" || value.length > max) return undefined;
+  return value === value.trim() && !CONTROL.test(value) ? value : undefined;
+}
+
+export function hasControlCharacter(text: string): boolean {
+  return CONTROL.test(text);
+}
+
+export function round2(value: number): number {
+  return Math.round(value * 100) / 100;
+}
+
+/** A finite number of absolute value at most 10^12, rounded to two decimals. */
+export function amount(value: unknown): number | undefined {
+  if (typeof value !== "number" || !Number.isFinite(value) || Math.abs(value) > 1e12) {
+    return undefined;
+  }
+  return round2(value);
+}
+
+export function isWholeNumber(value: unknown, min: number, max: number): value is number {
+  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
+}
+
+/** Length of a value's compact JSON text; undefined when it has none. */
+export function jsonLength(value: unknown): number | undefined {
+  try {
+    return JSON.stringify(value)?.length;
+  } catch {
+    return undefined;
+  }
+}
+
+export function sameJson(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+/** Makes `id` distinct from the ids already taken by adding `-1`, `-2`, ... */
+export function uniqueId(id: string, taken: Set<string>): string {
+  let candidate = id;
+  for (let n = 1; taken.has(candidate); n += 1) candidate = `${id}-${n}`;
+  taken.add(candidate);
+  return candidate;
+}
+
+/** Longest checklist item id, wherever an item id is stored (the task validator's limit). */
+export const ITEM_ID_MAX = 128;
