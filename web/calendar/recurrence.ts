@@ -1,0 +1,526 @@
+// Expansion of recurrence rule sets into occurrence days. The raw expansion of one rule is done
+// by the RFC 5545 expander `rrule-temporal`, which this module alone talks to; around it live
+// the defaults, the fast-forward to the requested range, the keep test (working calendar,
+// daylight-saving gaps, moment ends), counts and the mixed ordinal weekdays.
+import { RRuleTemporal, type Freq } from "rrule-temporal";
+import { matchesChinaDays } from "./holidays";
+import {
+  untilMomentWall,
+  type Frequency,
+  type RecurrenceRule,
+  type RuleItem,
+  type WeekdayEntry,
+} from "./recurrenceRule";
+import {
+  deviceTimeZone,
+  formatWallText,
+  instantMsOfWall,
+  parseWallMs,
+  wallMsInZone,
+} from "./wallTime";
+
+export {
+  CLOCK_FIELDS,
+  normalizeRecurrenceRule,
+  normalizeRuleItem,
+  type ChinaDaysFilter,
+  type ClockField,
+  type ClockHint,
+  type ClockHints,
+  type Frequency,
+  type RecurrenceRule,
+  type RuleItem,
+  type WeekdayEntry,
+} from "./recurrenceRule";
+export {
+  instantOfWallTime,
+  isValidTimeZone,
+  localWallTime,
+  parseWallTime,
+  wallDayKey,
+  wallTimeInZone,
+} from "./wallTime";
+
+const SECOND_MS = 1000;
+const DAY_MS = 86_400_000;
+const WEEK_MS = 7 * DAY_MS;
+const LAST_WALL = Date.UTC(9999, 11, 31, 23, 59, 59);
+const NEXT_SEARCH_LIMIT = 370;
+const MONDAY = 1;
+const MONTH_LENGTHS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// ---------------------------------------------------------------------------------------------
+// The expander
+
+/** What the expander is asked: one rule with its start and end as wall times (milliseconds). */
+interface ExpanderOptions {
+  frequency: Frequency;
+  start: number;
+  interval: number;
+  weekStart: number;
+  byWeekday?: WeekdayEntry[];
+  byMonthDay?: number[];
+  byMonth?: number[];
+  byYearDay?: number[];
+  byWeekNo?: number[];
+  bySetPosition?: number[];
+  end?: number;
+}
+
+/** Answers false to stop a listing; the occurrence it refused is not listed. */
+type EachOccurrence = (wall: number) => boolean;
+
+const WEEKDAY_CODES = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
+/** The first span a listing asks for at once; it doubles up to the largest span. */
+const FIRST_LISTING_SPAN = 64 * DAY_MS;
+const LARGEST_LISTING_SPAN = 64 * 366 * DAY_MS;
+
+/** A wall time as the expander reads it: a zoned date-time in UTC. */
+function utcDateTime(wall: number) {
+  const text = `${formatWallText(wall, false)}+00:00[UTC]`;
+  return { timeZoneId: "UTC", toString: () => text };
+}
+
+function createExpander(options: ExpanderOptions): RRuleTemporal {
+  return new RRuleTemporal({
+    freq: options.frequency.toUpperCase() as Freq,
+    interval: options.interval,
+    wkst: WEEKDAY_CODES[options.weekStart],
+    byDay: options.byWeekday?.map((entry) => `${entry.ordinal ?? ""}${WEEKDAY_CODES[entry.day]}`),
+    byMonthDay: options.byMonthDay,
+    byMonth: options.byMonth,
+    byYearDay: options.byYearDay,
+    byWeekNo: options.byWeekNo,
+    bySetPos: options.bySetPosition,
+    dtstart: utcDateTime(options.start),
+    until: options.end === undefined ? undefined : utcDateTime(options.end),
+    tzid: "UTC",
+  });
+}
+
+/**
+ * The occurrences from `from` to `to` inclusive, in order. Long ranges are asked for in spans
+ * that grow, so that a listing stopped early by `each` never expands the whole range.
+ */
+function listOccurrences(
+  options: ExpanderOptions,
+  from: number,
+  to: number,
+  each?: EachOccurrence,
+): number[] {
+  const expander = createExpander(options);
+  const listed: number[] = [];
+  let span = FIRST_LISTING_SPAN;
+  for (
+    let spanStart = from;
+    spanStart <= to;
+    spanStart += span, span = Math.min(span * 2, LARGEST_LISTING_SPAN)
+  ) {
+    const spanEnd = Math.min(to, spanStart + span - 1);
+    for (const occurrence of expander.between(new Date(spanStart), new Date(spanEnd), true)) {
+      const wall = occurrence.epochMilliseconds;
+      if (each && !each(wall)) return listed;
+      listed.push(wall);
+    }
+  }
+  return listed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options, defaults and fast-forward
+
+function ruleSetStart(ruleSet: RecurrenceRule): number {
+  return parseWallMs(ruleSet.dtstart)!;
+}
+
+function ruleEnd(ruleSet: RecurrenceRule, rule: RuleItem): number | undefined {
+  if (rule.until === undefined) return undefined;
+  if (rule.until.length === 10) return parseWallMs(rule.until)! + DAY_MS - SECOND_MS;
+  return untilMomentWall(ruleSet, rule.until);
+}
+
+function monthIndex(wall: number): number {
+  const date = new Date(wall);
+  return date.getUTCFullYear() * 12 + date.getUTCMonth();
+}
+
+function firstDayOfMonth(index: number): number {
+  const date = new Date(0);
+  date.setUTCFullYear(Math.floor(index / 12), index % 12, 1);
+  return date.getTime();
+}
+
+/** The last period start not after `from` that keeps the rule's phase, at the start's time. */
+function fastForward(options: ExpanderOptions, from: number): number {
+  const { start, interval } = options;
+  const timeOfDay = start - Math.floor(start / DAY_MS) * DAY_MS;
+  const phaseStart = (first: number, length: number) =>
+    first + Math.floor((from - first) / (length * interval)) * length * interval;
+  switch (options.frequency) {
+    case "daily":
+      return phaseStart(start, DAY_MS);
+    case "weekly": {
+      const back = (new Date(start).getUTCDay() - options.weekStart + 7) % 7;
+      return phaseStart(start - back * DAY_MS, WEEK_MS);
+    }
+    case "monthly":
+    case "yearly": {
+      const unit = options.frequency === "monthly" ? 1 : 12;
+      const startIndex =
+        options.frequency === "monthly"
+          ? monthIndex(start)
+          : Math.floor(monthIndex(start) / 12) * 12;
+      let steps = Math.floor((monthIndex(from) - startIndex) / (unit * interval));
+      let candidate = firstDayOfMonth(startIndex + steps * unit * interval) + timeOfDay;
+      if (candidate > from && steps > 0) {
+        steps -= 1;
+        candidate = firstDayOfMonth(startIndex + steps * unit * interval) + timeOfDay;
+      }
+      return candidate;
+    }
+  }
+}
+
+function expanderOptions(ruleSet: RecurrenceRule, rule: RuleItem, from?: number): ExpanderOptions {
+  const start = ruleSetStart(ruleSet);
+  const startDate = new Date(start);
+  const options: ExpanderOptions = {
+    frequency: rule.frequency,
+    start,
+    interval: rule.interval,
+    weekStart: rule.weekStart ?? MONDAY,
+    byWeekday: rule.byWeekday,
+    byMonthDay: rule.byMonthDay,
+    byMonth: rule.byMonth,
+    byYearDay: rule.byYearDay,
+    byWeekNo: rule.byWeekNo,
+    bySetPosition: rule.bySetPosition,
+    end: ruleEnd(ruleSet, rule),
+  };
+  const dayPicked = rule.byMonthDay || rule.byWeekday || rule.byYearDay || rule.byWeekNo;
+  if (rule.frequency === "weekly" && !rule.byWeekday) {
+    options.byWeekday = [{ day: startDate.getUTCDay() }];
+  }
+  if ((rule.frequency === "monthly" || rule.frequency === "yearly") && !dayPicked) {
+    options.byMonthDay = [startDate.getUTCDate()];
+  }
+  if (rule.frequency === "yearly" && !rule.byMonth && !dayPicked) {
+    options.byMonth = [startDate.getUTCMonth() + 1];
+  }
+  if (from !== undefined && from > start && rule.count === undefined) {
+    options.start = fastForward(options, from);
+  }
+  return options;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impossible rules and the keep test
+
+function largestSetSize(rule: RuleItem): number {
+  const { frequency, byWeekday, byMonthDay, byMonth, byYearDay } = rule;
+  if (frequency === "daily") return 1;
+  if (frequency === "weekly")
+    return byWeekday ? new Set(byWeekday.map((entry) => entry.day)).size : 7;
+  let size = frequency === "monthly" ? 31 : 366;
+  if (byWeekday) {
+    const plain = new Set(
+      byWeekday.filter((entry) => entry.ordinal === undefined).map((entry) => entry.day),
+    ).size;
+    const ordinals = byWeekday.filter((entry) => entry.ordinal !== undefined).length;
+    const months = byMonth?.length ?? 0;
+    const weekdaySize =
+      frequency === "monthly"
+        ? plain * 5 + ordinals
+        : months > 0
+          ? plain * 5 * months + ordinals * months
+          : plain * 53 + ordinals;
+    size = Math.min(size, weekdaySize);
+  }
+  if (byMonthDay) {
+    const months = frequency === "monthly" ? 1 : (byMonth?.length ?? 12);
+    size = Math.min(size, byMonthDay.length * months);
+  }
+  if (byYearDay) size = Math.min(size, byYearDay.length);
+  return size;
+}
+
+/** Rules that can never occur, recognised before the expander is asked. */
+function ruleNeverOccurs(rule: RuleItem): boolean {
+  if (rule.bySetPosition) {
+    const size = largestSetSize(rule);
+    if (rule.bySetPosition.every((position) => Math.abs(position) > size)) return true;
+  }
+  const { byMonth, byMonthDay } = rule;
+  return (
+    byMonth !== undefined &&
+    byMonthDay !== undefined &&
+    byMonth.every((month) => byMonthDay.every((day) => Math.abs(day) > MONTH_LENGTHS[month - 1]))
+  );
+}
+
+function keepOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, wall: number): boolean {
+  if (rule.chinaDays && !matchesChinaDays(rule.chinaDays, formatWallText(wall, true))) return false;
+  if (ruleSet.allDay) return true;
+  const moment = instantMsOfWall(wall, ruleSet.timeZone);
+  if (moment === null) return false;
+  return rule.until === undefined || rule.until.length === 10 || moment <= Date.parse(rule.until);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expanding one rule
+
+function hasMixedWeekdays(rule: RuleItem): boolean {
+  const entries = rule.byWeekday ?? [];
+  return (
+    entries.some((entry) => entry.ordinal === undefined) &&
+    entries.some((entry) => entry.ordinal !== undefined)
+  );
+}
+
+/** Whether a wall day is the n-th of its weekday in its month or year (negative: from the end). */
+function isNthWeekday(wall: number, ordinal: number, inMonth: boolean): boolean {
+  const date = new Date(wall);
+  const year = date.getUTCFullYear();
+  const dayInPeriod = inMonth
+    ? date.getUTCDate()
+    : Math.floor(wall / DAY_MS) - Date.UTC(year, 0, 1) / DAY_MS + 1;
+  const periodLength = inMonth
+    ? new Date(Date.UTC(year, date.getUTCMonth() + 1, 0)).getUTCDate()
+    : (Date.UTC(year + 1, 0, 1) - Date.UTC(year, 0, 1)) / DAY_MS;
+  return ordinal > 0
+    ? Math.ceil(dayInPeriod / 7) === ordinal
+    : Math.floor((periodLength - dayInPeriod) / 7) + 1 === -ordinal;
+}
+
+function pickSetPositions(values: number[], positions: number[]): number[] {
+  const picked = new Set<number>();
+  for (const position of positions) {
+    const value = position > 0 ? values[position - 1] : values[values.length + position];
+    if (value !== undefined) picked.add(value);
+  }
+  return [...picked].sort((a, b) => a - b);
+}
+
+/**
+ * A monthly or yearly rule that mixes ordinal and plain weekdays, which the expander cannot
+ * express: each period in phase is expanded with plain weekdays and then filtered.
+ */
+function expandMixedWeekdays(
+  ruleSet: RecurrenceRule,
+  rule: RuleItem,
+  from: number,
+  to: number,
+  each?: EachOccurrence,
+): number[] {
+  const options = expanderOptions(ruleSet, rule);
+  const { start } = options;
+  const last = Math.min(options.end ?? Infinity, to);
+  if (from > last) return [];
+  const monthly = rule.frequency === "monthly";
+  const unit = monthly ? 1 : 12;
+  const inMonth = monthly || rule.byMonth !== undefined;
+  const timeOfDay = start - Math.floor(start / DAY_MS) * DAY_MS;
+  const entries = rule.byWeekday!;
+  const period = (wall: number) => Math.floor(monthIndex(wall) / unit);
+  const reduced: ExpanderOptions = {
+    ...options,
+    end: undefined,
+    bySetPosition: undefined,
+    byWeekday: [...new Set(entries.map((entry) => entry.day))].map((day) => ({ day })),
+  };
+  const emitted: number[] = [];
+  for (let index = period(from); index <= period(last); index += 1) {
+    const distance = index - period(start);
+    if (distance < 0 || distance % rule.interval !== 0) continue;
+    const periodStart = firstDayOfMonth(index * unit);
+    const periodEnd = firstDayOfMonth((index + 1) * unit) - 1;
+    const candidates = listOccurrences(
+      { ...reduced, start: periodStart + timeOfDay },
+      periodStart,
+      periodEnd,
+    );
+    let matched = candidates.filter((wall) =>
+      entries.some((entry) =>
+        entry.ordinal === undefined
+          ? new Date(wall).getUTCDay() === entry.day
+          : new Date(wall).getUTCDay() === entry.day && isNthWeekday(wall, entry.ordinal, inMonth),
+      ),
+    );
+    if (rule.bySetPosition) matched = pickSetPositions(matched, rule.bySetPosition);
+    for (const wall of matched) {
+      if (wall < start || wall < from || wall > to || wall > last) continue;
+      if (each && !each(wall)) return emitted;
+      emitted.push(wall);
+    }
+  }
+  return emitted;
+}
+
+function expandRuleItem(
+  ruleSet: RecurrenceRule,
+  rule: RuleItem,
+  from: number,
+  to: number,
+  each?: EachOccurrence,
+): number[] {
+  if (hasMixedWeekdays(rule)) return expandMixedWeekdays(ruleSet, rule, from, to, each);
+  return listOccurrences(expanderOptions(ruleSet, rule, from), from, to, each);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counts
+
+interface CountRecord {
+  signature: string;
+  values: number[];
+  through: number;
+  complete: boolean;
+}
+
+const countRecords = new WeakMap<RecurrenceRule, WeakMap<RuleItem, CountRecord>>();
+
+function countSignature(ruleSet: RecurrenceRule, rule: RuleItem): string {
+  return JSON.stringify([
+    ruleSet.dtstart,
+    ruleSet.allDay,
+    ruleSet.timeZone ?? deviceTimeZone(),
+    rule,
+  ]);
+}
+
+function within(values: number[], from: number, to: number): number[] {
+  return values.filter((value) => value >= from && value <= to);
+}
+
+/** The first `count` kept occurrences from the start, searched as far as a query needs. */
+function countedOccurrences(
+  ruleSet: RecurrenceRule,
+  rule: RuleItem,
+  count: number,
+  from: number,
+  to: number,
+  firstOnly: boolean,
+): number[] {
+  let records = countRecords.get(ruleSet);
+  if (!records) countRecords.set(ruleSet, (records = new WeakMap()));
+  const signature = countSignature(ruleSet, rule);
+  let record = records.get(rule);
+  if (record && record.signature !== signature) record = undefined;
+  if (record) {
+    if (firstOnly) {
+      const stored = record.values.find((value) => value >= from && value <= to);
+      if (stored !== undefined) return [stored];
+    }
+    if (record.complete || record.through >= to) {
+      const stored = within(record.values, from, to);
+      return firstOnly ? stored.slice(0, 1) : stored;
+    }
+  }
+  const values = record ? record.values.slice() : [];
+  let hit: number | undefined;
+  const searchFrom = record ? record.through + 1 : ruleSetStart(ruleSet);
+  expandRuleItem(ruleSet, rule, searchFrom, to, (wall) => {
+    if (!keepOccurrence(ruleSet, rule, wall)) return true;
+    values.push(wall);
+    if (firstOnly && wall >= from) {
+      hit = wall;
+      return false;
+    }
+    return values.length < count;
+  });
+  records.set(rule, {
+    signature,
+    values,
+    through: hit ?? to,
+    complete: values.length >= count || (hit === undefined && to >= LAST_WALL),
+  });
+  if (firstOnly) return hit === undefined ? [] : [hit];
+  return within(values, from, to);
+}
+
+/** The kept occurrences of one rule between two wall times. */
+function ruleItemOccurrences(
+  ruleSet: RecurrenceRule,
+  rule: RuleItem,
+  from: number,
+  to: number,
+): number[] {
+  if (ruleNeverOccurs(rule)) return [];
+  if (rule.count !== undefined)
+    return countedOccurrences(ruleSet, rule, rule.count, from, to, false);
+  return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter((wall) =>
+    keepOccurrence(ruleSet, rule, wall),
+  );
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+function dayStart(dayKey: string): number | null {
+  return typeof dayKey === "string" && dayKey.length === 10 ? parseWallMs(dayKey) : null;
+}
+
+export function occurrenceDays(ruleSet: RecurrenceRule, fromDay: string, toDay: string): string[] {
+  const from = dayStart(fromDay);
+  const lastDay = dayStart(toDay);
+  if (from === null || lastDay === null || lastDay < from) return [];
+  const to = lastDay + DAY_MS - 1;
+  const days = new Set<string>();
+  for (const rule of ruleSet.rules) {
+    for (const wall of ruleItemOccurrences(ruleSet, rule, from, to)) {
+      days.add(formatWallText(wall, true));
+    }
+  }
+  return [...days].sort();
+}
+
+export function ruleOccursOn(ruleSet: RecurrenceRule, day: string): boolean {
+  return occurrenceDays(ruleSet, day, day).length > 0;
+}
+
+function nextPlainOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: number): number | null {
+  const expander = createExpander(expanderOptions(ruleSet, rule, from));
+  let after = from;
+  for (let tries = 0; tries < NEXT_SEARCH_LIMIT; tries += 1) {
+    const found = expander.next(new Date(after), true);
+    if (!found) return null;
+    const wall = found.epochMilliseconds;
+    if (keepOccurrence(ruleSet, rule, wall)) return wall;
+    after = wall + 1;
+  }
+  return null;
+}
+
+function nextRuleOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: number): number | null {
+  if (rule.count !== undefined) {
+    return countedOccurrences(ruleSet, rule, rule.count, from, LAST_WALL, true)[0] ?? null;
+  }
+  if (hasMixedWeekdays(rule)) {
+    let found: number | null = null;
+    expandMixedWeekdays(ruleSet, rule, from, LAST_WALL, (wall) => {
+      if (!keepOccurrence(ruleSet, rule, wall)) return true;
+      found = wall;
+      return false;
+    });
+    return found;
+  }
+  return nextPlainOccurrence(ruleSet, rule, from);
+}
+
+export function nextOccurrenceDay(ruleSet: RecurrenceRule, day: string): string | null {
+  const from = dayStart(day);
+  if (from === null) return null;
+  let earliest: number | null = null;
+  for (const rule of ruleSet.rules) {
+    if (ruleNeverOccurs(rule)) continue;
+    const found = nextRuleOccurrence(ruleSet, rule, from);
+    if (found !== null && (earliest === null || found < earliest)) earliest = found;
+  }
+  return earliest === null ? null : formatWallText(earliest, true);
+}
+
+export function ruleDayKey(moment: Date | number, ruleSet: RecurrenceRule): string {
+  const time = typeof moment === "number" ? moment : moment.getTime();
+  const zone = ruleSet.allDay ? undefined : ruleSet.timeZone;
+  return formatWallText(wallMsInZone(time, zone), true);
+}

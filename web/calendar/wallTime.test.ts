@@ -1,0 +1,206 @@
+import { describe, expect, it } from "vitest";
+import {
+  instantOfWallTime,
+  isValidTimeZone,
+  localWallTime,
+  parseWallTime,
+  wallDayKey,
+  wallTimeInZone,
+} from "./wallTime";
+
+const wall = (text: string) => parseWallTime(text)!;
+const iso = (date: Date | null) => date?.toISOString() ?? null;
+
+describe("parseWallTime", () => {
+  it.each([
+    ["2026-03-01", "2026-03-01T00:00:00.000Z"],
+    ["2026-03-01T09:05:07", "2026-03-01T09:05:07.000Z"],
+    ["2024-02-29", "2024-02-29T00:00:00.000Z"],
+    ["1000-01-01T00:00:00", "1000-01-01T00:00:00.000Z"],
+  ])("reads %s", (text, expected) => {
+    expect(iso(parseWallTime(text))).toBe(expected);
+  });
+
+  it.each([
+    ["2026-02-30"],
+    ["2025-02-29"],
+    ["2026-03-01T24:00:00"],
+    ["2026-03-01T09:00"],
+    ["2026-03-01T09:00:00Z"],
+    ["2026-03-01T09:00:00.000"],
+    ["2026-3-1"],
+    [20260301],
+  ])("refuses %s", (text) => {
+    expect(parseWallTime(text)).toBeNull();
+  });
+
+  it("gives the day key of a wall time", () => {
+    expect(wallDayKey(wall("2026-03-01T23:59:59"))).toBe("2026-03-01");
+  });
+});
+
+describe("wallTimeInZone", () => {
+  const moment = new Date("2026-03-01T01:30:45.678Z");
+
+  it.each([
+    ["UTC+8", "2026-03-01T09:30:45.000Z"],
+    ["GMT-05:30", "2026-02-28T20:00:45.000Z"],
+    ["UTC+0530", "2026-03-01T07:00:45.000Z"],
+    ["Asia/Shanghai", "2026-03-01T09:30:45.000Z"],
+    ["America/New_York", "2026-02-28T20:30:45.000Z"],
+    ["UTC", "2026-03-01T01:30:45.000Z"],
+  ])("in %s", (zone, expected) => {
+    expect(iso(wallTimeInZone(moment, zone))).toBe(expected);
+  });
+
+  it("uses the device's wall clock without a zone", () => {
+    const local = new Date(2026, 6, 4, 22, 15, 30);
+    expect(iso(wallTimeInZone(local))).toBe("2026-07-04T22:15:30.000Z");
+    expect(iso(localWallTime(local))).toBe("2026-07-04T22:15:30.000Z");
+  });
+
+  it("stays correct when more zones are used than its formatters are kept for", () => {
+    const zones = Array.from({ length: 20 }, (_, i) => `Etc/GMT-${i % 14}`);
+    for (const zone of [...zones, ...zones]) {
+      const hours = -Number(zone.slice(7)); // Etc/GMT-3 is three hours east of UTC
+      expect(wallTimeInZone(moment, zone).getTime()).toBe(
+        Math.floor(moment.getTime() / 1000) * 1000 + hours * 3_600_000,
+      );
+    }
+  });
+});
+
+describe("instantOfWallTime", () => {
+  it.each<[string, string, string | undefined, boolean, string | undefined, string | null]>([
+    [
+      "an ordinary time",
+      "2026-03-01T09:00:00",
+      "Europe/Berlin",
+      false,
+      undefined,
+      "2026-03-01T08:00:00.000Z",
+    ],
+    [
+      "a summer time",
+      "2026-07-01T09:00:00",
+      "Europe/Berlin",
+      false,
+      undefined,
+      "2026-07-01T07:00:00.000Z",
+    ],
+    ["a time in the spring gap", "2026-03-29T02:30:00", "Europe/Berlin", false, undefined, null],
+    [
+      "a time in the spring gap, gap allowed",
+      "2026-03-29T02:30:00",
+      "Europe/Berlin",
+      true,
+      undefined,
+      "2026-03-29T01:30:00.000Z",
+    ],
+    [
+      "a repeated time",
+      "2026-10-25T02:30:00",
+      "Europe/Berlin",
+      false,
+      undefined,
+      "2026-10-25T00:30:00.000Z",
+    ],
+    [
+      "a repeated time after its first moment",
+      "2026-10-25T02:30:00",
+      "Europe/Berlin",
+      false,
+      "2026-10-25T00:30:01.000Z",
+      "2026-10-25T01:30:00.000Z",
+    ],
+    [
+      "a repeated time after both moments",
+      "2026-10-25T02:30:00",
+      "Europe/Berlin",
+      false,
+      "2026-10-25T01:30:01.000Z",
+      null,
+    ],
+    [
+      "a gap time after the moment past the gap",
+      "2026-03-29T02:30:00",
+      "Europe/Berlin",
+      true,
+      "2026-03-29T01:30:01.000Z",
+      null,
+    ],
+    [
+      "a New York gap",
+      "2026-03-08T02:15:00",
+      "America/New_York",
+      true,
+      undefined,
+      "2026-03-08T07:15:00.000Z",
+    ],
+    [
+      "a fixed offset",
+      "2026-03-01T09:00:00",
+      "UTC+8",
+      false,
+      undefined,
+      "2026-03-01T01:00:00.000Z",
+    ],
+    [
+      "a fixed offset before notBefore",
+      "2026-03-01T09:00:00",
+      "GMT-05:30",
+      false,
+      "2026-03-01T14:30:01.000Z",
+      null,
+    ],
+  ])("%s", (_, wallText, zone, allowGap, notBefore, expected) => {
+    const moment = instantOfWallTime(
+      wall(wallText),
+      zone,
+      allowGap,
+      notBefore === undefined ? undefined : new Date(notBefore),
+    );
+    expect(iso(moment)).toBe(expected);
+  });
+
+  it("uses the device's zone without one and round-trips its wall time", () => {
+    const moment = instantOfWallTime(wall("2026-07-04T22:15:30"), undefined);
+    expect(moment?.getTime()).toBe(new Date(2026, 6, 4, 22, 15, 30).getTime());
+  });
+
+  it("refuses a time in the device's spring gap unless the gap is allowed", () => {
+    // Whatever the device's zone, find its spring gap in 2026 (none in zones without one).
+    let gapStart: Date | null = null;
+    for (let hour = Date.UTC(2026, 0, 1); hour < Date.UTC(2027, 0, 1); hour += 3_600_000) {
+      if (new Date(hour + 3_600_000).getTimezoneOffset() < new Date(hour).getTimezoneOffset()) {
+        gapStart = new Date(hour + 3_600_000);
+        break;
+      }
+    }
+    if (!gapStart) return;
+    const before = localWallTime(new Date(gapStart.getTime() - 1000));
+    const inGap = new Date(before.getTime() + 1000 + 60_000);
+    expect(instantOfWallTime(inGap, undefined)).toBeNull();
+    expect(instantOfWallTime(inGap, undefined, true)).not.toBeNull();
+  });
+});
+
+describe("isValidTimeZone", () => {
+  it.each([
+    ["UTC+8", true],
+    ["GMT-05:30", true],
+    ["UTC+0530", true],
+    ["UTC+23:59", true],
+    ["UTC", true],
+    ["Asia/Shanghai", true],
+    ["UTC+24", false],
+    ["UTC+5:30", true],
+    ["UTC+05:60", false],
+    ["utc+8", false],
+    ["Mars/Olympus", false],
+    ["", false],
+    ["A".repeat(101), false],
+  ])("%s is %s", (zone, valid) => {
+    expect(isValidTimeZone(zone)).toBe(valid);
+  });
+});

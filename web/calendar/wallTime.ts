@@ -1,0 +1,195 @@
+// Wall-clock times and time zones. A wall time is a Date whose UTC fields are the fields of a
+// wall clock (09:00 on 1 March 2026 on the wall is 2026-03-01T09:00:00Z), so that rule arithmetic
+// never meets a daylight-saving change; only the conversion to and from real moments does.
+
+const HOUR_MS = 3_600_000;
+const FIXED_OFFSET = /^(?:UTC|GMT)([+-])(\d{1,2})(?::?(\d{2}))?$/;
+const WALL_TEXT = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}):(\d{2}))?$/;
+const FORMATTER_CACHE_SIZE = 16;
+const OFFSET_CACHE_SIZE = 256;
+
+function pad(value: number, width = 2): string {
+  return String(value).padStart(width, "0");
+}
+
+/** The wall text of a wall time: a date alone, or a date and time with seconds. */
+export function formatWallText(wall: number, dateOnly: boolean): string {
+  const date = new Date(wall);
+  const day = `${pad(date.getUTCFullYear(), 4)}-${pad(date.getUTCMonth() + 1)}-${pad(date.getUTCDate())}`;
+  if (dateOnly) return day;
+  return `${day}T${pad(date.getUTCHours())}:${pad(date.getUTCMinutes())}:${pad(date.getUTCSeconds())}`;
+}
+
+/** The wall time of a wall text, in milliseconds, or null. */
+export function parseWallMs(text: unknown): number | null {
+  if (typeof text !== "string") return null;
+  const match = WALL_TEXT.exec(text);
+  if (!match) return null;
+  const date = new Date(0);
+  date.setUTCFullYear(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
+  date.setUTCHours(Number(match[4] ?? 0), Number(match[5] ?? 0), Number(match[6] ?? 0), 0);
+  const wall = date.getTime();
+  return formatWallText(wall, match[4] === undefined) === text ? wall : null;
+}
+
+export function parseWallTime(text: unknown): Date | null {
+  const wall = parseWallMs(text);
+  return wall === null ? null : new Date(wall);
+}
+
+export function wallDayKey(wall: Date | number): string {
+  return formatWallText(typeof wall === "number" ? wall : wall.getTime(), true);
+}
+
+/** The offset in milliseconds of a fixed-offset zone ("UTC+8", "GMT-05:30"), or null. */
+function fixedOffsetMs(zone: string): number | null {
+  const match = FIXED_OFFSET.exec(zone);
+  if (!match) return null;
+  const hours = Number(match[2]);
+  const minutes = Number(match[3] ?? 0);
+  if (hours > 23 || minutes > 59) return null;
+  return (match[1] === "-" ? -1 : 1) * (hours * HOUR_MS + minutes * 60_000);
+}
+
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function zoneFormatter(zone: string): Intl.DateTimeFormat {
+  let formatter = formatters.get(zone);
+  if (formatter) return formatter;
+  formatter = new Intl.DateTimeFormat("en-US", {
+    timeZone: zone,
+    calendar: "gregory",
+    numberingSystem: "latn",
+    hourCycle: "h23",
+    year: "numeric",
+    month: "numeric",
+    day: "numeric",
+    hour: "numeric",
+    minute: "numeric",
+    second: "numeric",
+  });
+  if (formatters.size >= FORMATTER_CACHE_SIZE) formatters.delete(formatters.keys().next().value!);
+  formatters.set(zone, formatter);
+  return formatter;
+}
+
+export function isValidTimeZone(zone: unknown): zone is string {
+  if (typeof zone !== "string" || zone.length < 1 || zone.length > 100) return false;
+  if (fixedOffsetMs(zone) !== null) return true;
+  try {
+    zoneFormatter(zone);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** The device's own zone name, as its date formatter reports it. */
+export function deviceTimeZone(): string {
+  return Intl.DateTimeFormat().resolvedOptions().timeZone;
+}
+
+function localWallMs(moment: number): number {
+  const date = new Date(moment);
+  const wall = new Date(0);
+  wall.setUTCFullYear(date.getFullYear(), date.getMonth(), date.getDate());
+  wall.setUTCHours(date.getHours(), date.getMinutes(), date.getSeconds(), 0);
+  return wall.getTime();
+}
+
+/** The wall time of a moment in a zone (the device's zone when none is given), in milliseconds. */
+export function wallMsInZone(moment: number, zone?: string): number {
+  if (zone === undefined) return localWallMs(moment);
+  const offset = fixedOffsetMs(zone);
+  const seconds = Math.floor(moment / 1000) * 1000;
+  if (offset !== null) return seconds + offset;
+  const fields: Record<string, number> = {};
+  for (const part of zoneFormatter(zone).formatToParts(moment)) {
+    if (part.type !== "literal") fields[part.type] = Number(part.value);
+  }
+  const wall = new Date(0);
+  wall.setUTCFullYear(fields.year, fields.month - 1, fields.day);
+  wall.setUTCHours(fields.hour, fields.minute, fields.second, 0);
+  return wall.getTime();
+}
+
+export function localWallTime(moment: Date): Date {
+  return new Date(localWallMs(moment.getTime()));
+}
+
+export function wallTimeInZone(moment: Date, zone?: string): Date {
+  return new Date(wallMsInZone(moment.getTime(), zone));
+}
+
+const offsetCache = new Map<string, number[]>();
+
+/** The distinct offsets of a named zone around the wall day of a wall time. */
+function candidateOffsets(wall: number, zone: string): number[] {
+  const key = `${zone}|${wallDayKey(wall)}`;
+  let offsets = offsetCache.get(key);
+  if (offsets) return offsets;
+  const noon = Math.floor(wall / (24 * HOUR_MS)) * 24 * HOUR_MS + 12 * HOUR_MS;
+  offsets = [];
+  for (const hours of [-36, -12, 0, 12, 36]) {
+    const probe = noon + hours * HOUR_MS;
+    const offset = wallMsInZone(probe, zone) - probe;
+    if (!offsets.includes(offset)) offsets.push(offset);
+  }
+  if (offsetCache.size >= OFFSET_CACHE_SIZE) offsetCache.delete(offsetCache.keys().next().value!);
+  offsetCache.set(key, offsets);
+  return offsets;
+}
+
+/**
+ * The moment of a wall time in a zone (the device's zone when none is given), or null when the
+ * wall time does not exist there (a daylight-saving gap) unless `allowGap` accepts the moment
+ * just after the gap. In an overlap the earlier moment wins unless it is before `notBefore`.
+ */
+export function instantMsOfWall(
+  wall: number,
+  zone: string | undefined,
+  allowGap = false,
+  notBefore?: number,
+): number | null {
+  const admissible = (moment: number) => notBefore === undefined || moment >= notBefore;
+  if (zone === undefined) {
+    const date = new Date(wall);
+    const local = new Date(
+      date.getUTCFullYear(),
+      date.getUTCMonth(),
+      date.getUTCDate(),
+      date.getUTCHours(),
+      date.getUTCMinutes(),
+      date.getUTCSeconds(),
+    );
+    const moment = local.getTime();
+    if (localWallMs(moment) !== wall && !allowGap) return null;
+    return admissible(moment) ? moment : null;
+  }
+  const offset = fixedOffsetMs(zone);
+  if (offset !== null) return admissible(wall - offset) ? wall - offset : null;
+
+  const candidates = candidateOffsets(wall, zone)
+    .map((zoneOffset) => wall - zoneOffset)
+    .sort((a, b) => a - b);
+  const exact = candidates.filter((moment) => wallMsInZone(moment, zone) === wall);
+  if (exact.length > 0) return exact.find(admissible) ?? null;
+  if (!allowGap) return null;
+  let best: { moment: number; wall: number } | null = null;
+  for (const moment of candidates) {
+    const candidateWall = wallMsInZone(moment, zone);
+    if (candidateWall <= wall || !admissible(moment)) continue;
+    if (!best || candidateWall < best.wall) best = { moment, wall: candidateWall };
+  }
+  return best ? best.moment : null;
+}
+
+export function instantOfWallTime(
+  wall: Date,
+  zone: string | undefined,
+  allowGap = false,
+  notBefore?: Date,
+): Date | null {
+  const moment = instantMsOfWall(wall.getTime(), zone, allowGap, notBefore?.getTime());
+  return moment === null ? null : new Date(moment);
+}
