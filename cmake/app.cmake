@@ -34,3 +34,12 @@ set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)
+
+# Benchmarks: programs that print figures; `make bench` runs them (scripts/bench.sh).
+add_executable(vellacor-bench-storage tests/bench/storage_bench.cpp)
+target_include_directories(vellacor-bench-storage PRIVATE tests)
+target_link_libraries(vellacor-bench-storage PRIVATE vellacor_core)
+add_executable(vellacor-bench-window tests/bench/window_bench.cpp)
+target_link_libraries(vellacor-bench-window PRIVATE vellacor_gtk vellacor_assets)
+add_executable(bare-webview tests/bench/bare_webview.cpp)
+target_link_libraries(bare-webview PRIVATE PkgConfig::GTKWEB)

@@ -316,7 +316,7 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Responder respond = [this, request, answered](Answer answer) {
     if (answered->exchange(true)) return;
-    post([request, answer = std::move(answer)]() mutable {
+    auto reply = [request, answer = std::move(answer)]() mutable {
       if (!answer) {
         finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8",
                std::nullopt, true);
@@ -329,7 +329,14 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
                "application/json", std::nullopt, true);
       }
       g_object_unref(request);
-    });
+    };
+    // A synchronous command answers on the main thread at once; a worker hands its answer
+    // to the main loop.
+    if (on_main_thread()) {
+      reply();
+    } else {
+      post(std::move(reply));
+    }
   };
   std::string command = call.command;
   bool handled = callbacks_.command && callbacks_.command(std::move(call), respond);

@@ -1,0 +1,92 @@
+// Figures of the real window, printed by `make bench`:
+//   vellacor-bench-window roundtrip   small-command round trips from the page, next to the
+//                                     same page fetching a tiny file of its own scheme
+//   vellacor-bench-window startup     prints the wall-clock time (ns since the epoch) at
+//                                     which the page's first command arrives, then exits
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/configuration.hpp"
+#include "app/page_files.hpp"
+#include "app/program.hpp"
+#include "config/identity.hpp"
+#include "embedded_assets.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace {
+
+using vellacor::shell::ServedFile;
+
+constexpr const char* kRoundTripPage = R"html(<!doctype html><meta charset="utf-8"><script>
+addEventListener("load", async () => {
+  // The page clock is coarse (1 ms), so each sample is the mean of a batch of calls.
+  const batches = 25, batch = 100;
+  const time = async (step) => {
+    const samples = [];
+    for (let b = 0; b < batches; b++) {
+      const start = performance.now();
+      for (let i = 0; i < batch; i++) await step();
+      samples.push((performance.now() - start) / batch);
+    }
+    samples.sort((a, b) => a - b);
+    return samples[batches >> 1];
+  };
+  for (let i = 0; i < 200; i++) await __VELLACOR__.invoke("get_desktop_widget");
+  const command = await time(() => __VELLACOR__.invoke("get_desktop_widget"));
+  const file = await time(() => fetch("/ping.txt").then((r) => r.text()));
+  await __VELLACOR__.invoke("bench_report", { command, file });
+});
+</script>)html";
+
+long long now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool startup = argc > 1 && std::strcmp(argv[1], "startup") == 0;
+  auto configuration = vellacor::build_configuration(vellacor::config::embedded_assets());
+  vellacor::Program program(configuration.windows);
+  auto callbacks = program.callbacks();
+  auto files = vellacor::page_files(configuration);
+  vellacor::shell::GtkShell* shell_ref = nullptr;
+
+  if (startup) {
+    auto dispatch = callbacks.command;
+    callbacks.command = [dispatch, &shell_ref](vellacor::shell::Call call,
+                                               vellacor::shell::Responder respond) {
+      std::printf("%lld\n", now_ns());
+      std::fflush(stdout);
+      shell_ref->exit(0);
+      return dispatch(std::move(call), std::move(respond));
+    };
+  } else {
+    files = [](std::string_view path) -> std::optional<ServedFile> {
+      if (path == "/") return ServedFile{kRoundTripPage, "text/html; charset=utf-8", {}};
+      if (path == "/ping.txt") return ServedFile{"pong", "text/plain; charset=utf-8", {}};
+      return std::nullopt;
+    };
+    auto dispatch = callbacks.command;
+    callbacks.command = [dispatch, &shell_ref](vellacor::shell::Call call,
+                                               vellacor::shell::Responder respond) {
+      if (call.command != "bench_report") return dispatch(std::move(call), std::move(respond));
+      double command = call.args["command"], file = call.args["file"];
+      std::printf("small-command round trip in the real window: median %.3f ms, own-scheme fetch %.3f ms, ratio %.2f (aim <= 1 ms)\n",
+                  command, file, command / file);
+      std::fflush(stdout);
+      respond(vellacor::shell::Payload{nlohmann::json(nullptr)});
+      shell_ref->exit(0);
+      return true;
+    };
+  }
+  vellacor::shell::GtkShell shell(std::string(vellacor::config::kIdentifier) + ".bench",
+                                  std::move(callbacks), std::move(files));
+  shell_ref = &shell;
+  program.attach(shell);
+  return shell.run();
+}
