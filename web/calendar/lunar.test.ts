@@ -152,12 +152,17 @@ describe("conversion", () => {
   });
 
   it("round-trips every day from 1900-01-31 to 2100-12-31", () => {
+    const failures: string[] = [];
     const last = dayNumber(2100, 12, 31);
     for (let day = dayNumber(1900, 1, 31); day <= last; day += 1) {
       const { year, month, day: date } = fromDayNumber(day);
       const lunar = toLunarDate(year, month, date);
-      expect(lunar && fromLunarDate(lunar)).toEqual({ year, month, day: date });
+      const back = lunar && fromLunarDate(lunar);
+      if (!back || back.year !== year || back.month !== month || back.day !== date) {
+        failures.push(iso(day));
+      }
     }
+    expect(failures).toEqual([]);
   });
 
   it("has no lunar date outside the table", () => {

@@ -1,4 +1,5 @@
 import fc from "fast-check";
+import type { RRuleOptions, TemporalZonedDateTimeInput } from "rrule-temporal";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import {
   instantOfWallTime,
@@ -15,9 +16,9 @@ import {
 const expander = vi.hoisted(() => ({ created: 0 }));
 vi.mock("rrule-temporal", async (importOriginal) => {
   const actual = await importOriginal<typeof import("rrule-temporal")>();
-  class CountingExpander extends actual.RRuleTemporal {
-    constructor(...args: ConstructorParameters<typeof actual.RRuleTemporal>) {
-      super(...args);
+  class CountingExpander extends actual.RRuleTemporal<TemporalZonedDateTimeInput> {
+    constructor(options: RRuleOptions<TemporalZonedDateTimeInput>) {
+      super(options);
       expander.created += 1;
     }
   }
@@ -132,7 +133,7 @@ describe("normalizeRecurrenceRule", () => {
   });
 
   const valid = { version: 1, dtstart: "2026-03-02T09:00:00", rules: [daily()] };
-  it.each<[string, Record<string, unknown>]>([
+  it.each<[string, unknown]>([
     ["not an object", []],
     ["version 3", { ...valid, version: 3 }],
     ["no rules", { ...valid, rules: [] }],
