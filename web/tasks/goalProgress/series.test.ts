@@ -1,0 +1,93 @@
+import { describe, expect, it } from "vitest";
+import type { Goal } from "../structure/structureTypes";
+import { createTask } from "../taskRecord";
+import type { Task } from "../taskTypes";
+import {
+  applySeriesProgress,
+  hasSharedProgress,
+  seriesProgress,
+  spreadSeriesProgress,
+} from "./series";
+
+function receipt(id: string, day: number, value: number) {
+  return {
+    id,
+    recordedAt: `2025-03-${String(day).padStart(2, "0")}T10:00:00.000Z`,
+    before: {},
+    after: { value, targetValue: 10, percent: value * 10 },
+  };
+}
+
+function snapshot(goal: Goal) {
+  return {
+    title: "Run",
+    note: "",
+    category: "",
+    priority: 50,
+    estimatedMinutes: 25,
+    taskType: "schedule" as const,
+    structure: { goal },
+  };
+}
+
+const goal = (currentValue: number, history: ReturnType<typeof receipt>[]): Goal => ({
+  target: "10 km",
+  targetValue: 10,
+  currentValue,
+  progressHistory: history,
+});
+
+function series(): Task {
+  return createTask({
+    id: "s1",
+    title: "Run",
+    recurrenceFrequency: "daily",
+    structure: { goal: goal(2, [receipt("a", 1, 2)]) },
+    recurrenceState: {
+      exceptions: { "2025-03-05": { task: snapshot(goal(6, [receipt("c", 5, 6)])) } },
+      revisions: [{ from: "2025-03-03", task: snapshot(goal(4, [receipt("b", 3, 4)])) }],
+    },
+  });
+}
+
+describe("series progress", () => {
+  it("takes the progress of the goal with the newest receipt and the union of all histories", () => {
+    const task = series();
+    const fields = seriesProgress(task);
+    expect(fields?.currentValue).toBe(6);
+    expect(fields?.progressHistory?.map((entry) => entry.id)).toEqual(["a", "b", "c"]);
+    expect(seriesProgress(task)).toBe(fields);
+  });
+
+  it("shares progress only for a recurring goal that does not keep it per occurrence", () => {
+    expect(hasSharedProgress(series())).toBe(true);
+    const each = series();
+    each.structure = { goal: { ...(each.structure?.goal as Goal), recurrenceProgress: "each" } };
+    expect(hasSharedProgress(each)).toBe(false);
+    expect(
+      hasSharedProgress(createTask({ title: "x", structure: { goal: { target: "x" } } })),
+    ).toBe(false);
+  });
+
+  it("puts the series progress on the task's goal", () => {
+    const task = series();
+    const applied = applySeriesProgress(task, seriesProgress(task) ?? {});
+    expect([applied?.target, applied?.currentValue, applied?.progressHistory?.length]).toEqual([
+      "10 km",
+      6,
+      3,
+    ]);
+  });
+
+  it("spreads progress over every snapshot's goal without copying the history", () => {
+    const spread = spreadSeriesProgress(series(), {
+      currentValue: 7,
+      progressHistory: [receipt("d", 7, 7)],
+    });
+    expect(spread.structure?.goal?.currentValue).toBe(7);
+    expect(spread.structure?.goal?.progressHistory?.map((entry) => entry.id)).toEqual(["d"]);
+    const exceptionGoal = spread.recurrenceState?.exceptions["2025-03-05"].task?.structure?.goal;
+    expect([exceptionGoal?.currentValue, exceptionGoal?.progressHistory?.[0].id]).toEqual([7, "c"]);
+    expect(spread.recurrenceState?.revisions[0].task.structure?.goal?.currentValue).toBe(7);
+  });
+});
