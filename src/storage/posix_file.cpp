@@ -1,0 +1,82 @@
+#include "storage/posix_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace vellacor::storage {
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int read_whole(const std::filesystem::path& path, std::string& out, std::size_t cap) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return errno;
+  struct stat info {};
+  std::size_t expected = 0;
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+    expected = std::min(static_cast<std::size_t>(info.st_size), cap);
+  }
+  // One byte more than expected, so that the end shows without growing the buffer.
+  std::string bytes(std::max<std::size_t>(expected + 1, 4096), '\0');
+  std::size_t used = 0;
+  while (used <= cap) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  out = std::move(bytes);
+  return 0;
+}
+
+UniqueFd open_private(const std::filesystem::path& path) {
+  return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool sync_folder(const std::filesystem::path& folder, const FileOps& ops) {
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd && ops.sync_folder(fd.get()) == 0;
+}
+
+bool create_folder(const std::filesystem::path& folder, const FileOps& ops) {
+  struct stat info {};
+  std::vector<std::filesystem::path> missing;  // innermost first
+  for (auto path = folder; !path.empty(); path = path.parent_path()) {
+    if (::stat(path.c_str(), &info) == 0) break;
+    if (errno != ENOENT) return false;
+    missing.push_back(path);
+  }
+  for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+    if (::mkdir(path->c_str(), 0700) == 0) {
+      if (!sync_folder(path->parent_path(), ops)) return false;
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace vellacor::storage

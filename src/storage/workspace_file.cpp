@@ -1,0 +1,67 @@
+#include "storage/workspace_file.hpp"
+
+#include <exception>
+#include <string>
+
+#include "storage/app_directory.hpp"
+#include "storage/safe_file.hpp"
+
+namespace vellacor::storage {
+namespace {
+
+constexpr char kUnsupported[] = "Unsupported workspace format; stored data was preserved.";
+
+// An object whose `version` is a JSON integer equal to 2 (2.0 and "2" are not).
+bool is_workspace(const nlohmann::json& value) {
+  if (!value.is_object()) return false;
+  const auto version = value.find("version");
+  return version != value.end() && version->is_number_integer() && *version == 2;
+}
+
+}  // namespace
+
+Result<std::optional<nlohmann::json>> load_workspace(const std::filesystem::path& path) {
+  auto bytes = read_limited(path, kWorkspaceLimit);
+  if (!bytes) return fail(bytes.error());
+  if (!*bytes) return std::nullopt;
+  auto value = nlohmann::json::parse(**bytes, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    return fail("Stored workspace is not valid JSON; the original file was preserved.");
+  }
+  if (!is_workspace(value)) return fail(kUnsupported);
+  return value;
+}
+
+Result<nlohmann::json> read_workspace(StorageAccess& access) {
+  auto hold = access.take();
+  if (!hold) return fail(hold.error());
+  auto folder = app_directory();
+  if (!folder) return fail(folder.error());
+  auto stored = load_workspace(*folder / kWorkspaceFile);
+  if (!stored) return fail(stored.error());
+  return std::move(*stored).value_or(nullptr);
+}
+
+Result<void> write_workspace(StorageAccess& access, const nlohmann::json& value,
+                             const FileOps& ops) {
+  if (!is_workspace(value)) return fail(kUnsupported);
+  std::string encoded;
+  try {
+    // Text that is not valid UTF-8 becomes U+FFFD, so one bad string cannot block every
+    // later save.
+    encoded = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  } catch (const std::exception&) {
+    return fail("Workspace cannot be serialized.");
+  }
+  if (encoded.size() > kWorkspaceLimit) return fail("Workspace is too large.");
+
+  auto hold = access.take();
+  if (!hold) return fail(hold.error());
+  auto folder = app_directory();
+  if (!folder) return fail(folder.error());
+  const auto path = *folder / kWorkspaceFile;
+  if (auto stored = load_workspace(path); !stored) return fail(stored.error());
+  return atomic_write(path, encoded, ops);
+}
+
+}  // namespace vellacor::storage
