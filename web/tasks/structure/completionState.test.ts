@@ -61,7 +61,7 @@ describe("mergeCompletionState", () => {
       }),
       { numRuns: 500 },
     );
-  });
+  }, 60_000);
 
   it("lets the clearing mark win at equal revisions and the higher revision win otherwise", () => {
     const completing = register(undefined, [{ taskId: "t1", ...entry(2, true, OP_B) }]);

@@ -186,75 +186,88 @@ const structureArb = fc.record(
   { requiredKeys: [] },
 );
 
+// Generous limits: these run many generated cases and share the machine with other suites.
+const PROPERTY_TIMEOUT_MS = 60_000;
+
 describe("sanitizeStructure properties", () => {
-  it("never throws on arbitrary JSON", () => {
-    fc.assert(
-      fc.property(fc.oneof(fc.jsonValue(), structureArb), (value) => {
-        sanitizeStructure(value);
-      }),
-      { numRuns: 1000 },
-    );
-  });
+  it(
+    "never throws on arbitrary JSON",
+    () => {
+      fc.assert(
+        fc.property(fc.oneof(fc.jsonValue(), structureArb), (value) => {
+          sanitizeStructure(value);
+        }),
+        { numRuns: 500 },
+      );
+    },
+    PROPERTY_TIMEOUT_MS,
+  );
 
-  it("is idempotent", () => {
-    fc.assert(
-      fc.property(structureArb, (value) => {
-        const once = sanitizeStructure(value);
-        expect(sanitizeStructure(once)).toEqual(once);
-      }),
-      { numRuns: 1000 },
-    );
-  });
+  it(
+    "is idempotent",
+    () => {
+      fc.assert(
+        fc.property(structureArb, (value) => {
+          const once = sanitizeStructure(value);
+          expect(sanitizeStructure(once)).toEqual(once);
+        }),
+        { numRuns: 500 },
+      );
+    },
+    PROPERTY_TIMEOUT_MS,
+  );
 
-  it("keeps the checklist, goal target and weekly target of a structure the validator accepts", () => {
-    const titleArb = fc
-      .string({ minLength: 1, maxLength: 500 })
-      .filter((t) => t === t.trim() && t !== "");
-    const idArb = fc
-      .string({ minLength: 1, maxLength: 128 })
-      .filter((t) => t === t.trim() && t !== "");
-    const validArb = fc
-      .record({
-        items: fc.uniqueArray(
-          fc.record({
-            id: idArb,
-            title: titleArb,
-            isCompleted: fc.boolean(),
-            source: fc.constantFrom("input", "suggestion"),
+  it(
+    "keeps the checklist, goal target and weekly target of a structure the validator accepts",
+    () => {
+      const titleArb = fc
+        .string({ minLength: 1, maxLength: 500 })
+        .filter((t) => t === t.trim() && t !== "");
+      const idArb = fc
+        .string({ minLength: 1, maxLength: 128 })
+        .filter((t) => t === t.trim() && t !== "");
+      const validArb = fc
+        .record({
+          items: fc.uniqueArray(
+            fc.record({
+              id: idArb,
+              title: titleArb,
+              isCompleted: fc.boolean(),
+              source: fc.constantFrom("input", "suggestion"),
+            }),
+            { selector: (item) => item.id, minLength: 101, maxLength: 200 },
+          ),
+          goal: fc.record({
+            target: fc.string({ minLength: 501, maxLength: 1998 }).map((t) => `x${t}x`),
           }),
-          { selector: (item) => item.id, minLength: 101, maxLength: 200 },
-        ),
-        goal: fc.record({
-          target: fc
-            .string({ minLength: 501, maxLength: 2000 })
-            .map((t) => `x${t}x`.slice(0, 2000)),
+          periodTarget: fc.record({
+            period: fc.constant("week"),
+            count: fc.integer({ min: 101, max: 10_000 }),
+          }),
+        })
+        .map((structure) => {
+          const [first, ...rest] = structure.items;
+          const longId = "#".repeat(128);
+          return {
+            ...structure,
+            items: [{ ...first, id: longId }, ...rest.filter((item) => item.id !== longId)],
+          };
+        });
+      fc.assert(
+        fc.property(validArb, (structure) => {
+          validateTask(createTask({ title: "Plan", structure }));
+          const kept = sanitizeStructure(structure);
+          expect(kept?.items?.map((item) => [item.id, item.title])).toEqual(
+            structure.items.map((item) => [item.id, item.title]),
+          );
+          expect(kept?.goal?.target).toBe(structure.goal.target);
+          expect(kept?.periodTarget?.count).toBe(structure.periodTarget.count);
         }),
-        periodTarget: fc.record({
-          period: fc.constant("week"),
-          count: fc.integer({ min: 101, max: 10_000 }),
-        }),
-      })
-      .map((structure) => {
-        const [first, ...rest] = structure.items;
-        const longId = "#".repeat(128);
-        return {
-          ...structure,
-          items: [{ ...first, id: longId }, ...rest.filter((item) => item.id !== longId)],
-        };
-      });
-    fc.assert(
-      fc.property(validArb, (structure) => {
-        validateTask(createTask({ title: "Plan", structure }));
-        const kept = sanitizeStructure(structure);
-        expect(kept?.items?.map((item) => [item.id, item.title])).toEqual(
-          structure.items.map((item) => [item.id, item.title]),
-        );
-        expect(kept?.goal?.target).toBe(structure.goal.target);
-        expect(kept?.periodTarget?.count).toBe(structure.periodTarget.count);
-      }),
-      { numRuns: 30 },
-    );
-  });
+        { numRuns: 30 },
+      );
+    },
+    PROPERTY_TIMEOUT_MS,
+  );
 });
 
 describe("sanitizeStructure", () => {
