@@ -30,6 +30,8 @@ describe("parseDateTime", () => {
     ["2024-01-01T10", false],
     ["2024-01-01Z", false],
     ["2024-01-01T10:00:00.1234567890Z", false],
+    ["2024-01-01T10:00+24:00", false],
+    ["2024-01-01T10:00+08:60", false],
     ["2024-01-01 10:00", false],
     ["", false],
   ])("%s accepted: %s", (text, accepted) => {
@@ -84,6 +86,7 @@ describe("strict and loose time stamps", () => {
     ["2025-01-01T10:00:00.123456+08:00", true, true],
     ["2025-01-01T10:00:00.1234567Z", false, false],
     ["2025-01-01T10:00:00+0800", false, false],
+    ["2025-01-01T10:00:00+25:00", false, false],
     ["2025-01-01T10:00", false, true],
     ["2025-01-01T10:00Z", false, true],
     ["2025-01-01T10:00:00", false, true],
