@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::error_of;
 using testing::file_bytes;
 using testing::mode_of;
 using testing::put_file;
@@ -89,8 +90,8 @@ TEST_F(SnapshotStore, DamagedStoreBlocksReadsAndWrites) {
 TEST_F(SnapshotStore, UnreadableStoreIsKept) {
   fs::create_directories(store());  // reading a folder fails
   const char* sentence = "Stored data could not be read; the original file was preserved.";
-  EXPECT_EQ(read_snapshot(access_).error(), sentence);
-  EXPECT_EQ(write_snapshot(access_, json::object()).error(), sentence);
+  EXPECT_EQ(error_of(read_snapshot(access_)), sentence);
+  EXPECT_EQ(error_of(write_snapshot(access_, json::object())), sentence);
   EXPECT_TRUE(fs::is_directory(store()));
 }
 
@@ -102,8 +103,8 @@ TEST_F(SnapshotStore, RefusesValuesThatAreNotObjectsBeforeTakingTheLock) {
     ASSERT_FALSE(written.has_value()) << value;
     EXPECT_EQ(written.error(), "Changes are not a valid snapshot; stored data was preserved.");
   }
-  EXPECT_EQ(read_snapshot(access_).error(), "Storage lock failed.");
-  EXPECT_EQ(write_snapshot(access_, json::object()).error(), "Storage lock failed.");
+  EXPECT_EQ(error_of(read_snapshot(access_)), "Storage lock failed.");
+  EXPECT_EQ(error_of(write_snapshot(access_, json::object())), "Storage lock failed.");
   EXPECT_EQ(file_bytes(store()), R"({"snapshot":{"kept":1}})");
 }
 
@@ -112,18 +113,18 @@ TEST_F(SnapshotStore, FailedWritesLeaveTheStoredFile) {
   put_file(store(), stored);
 
   fs::create_directories(staging());  // the staging file cannot be written
-  EXPECT_EQ(write_snapshot(access_, json::object()).error(),
+  EXPECT_EQ(error_of(write_snapshot(access_, json::object())),
             "Changes could not be saved; the previous file was preserved.");
   fs::remove(staging());
 
   ScriptedOps flush_fails;
   flush_fails.sync_file_error = EIO;
-  EXPECT_EQ(write_snapshot(access_, json::object(), flush_fails.ops()).error(),
+  EXPECT_EQ(error_of(write_snapshot(access_, json::object(), flush_fails.ops())),
             "Changes could not be flushed; the previous file was preserved.");
 
   ScriptedOps rename_fails;
   rename_fails.rename_error = EIO;
-  EXPECT_EQ(write_snapshot(access_, json::object(), rename_fails.ops()).error(),
+  EXPECT_EQ(error_of(write_snapshot(access_, json::object(), rename_fails.ops())),
             "Changes could not replace stored data; the previous file was preserved.");
   EXPECT_EQ(rename_fails.renames, 1);  // never retried
   EXPECT_TRUE(rename_fails.sleeps.empty());
@@ -143,7 +144,7 @@ TEST_F(SnapshotStore, FolderSyncFailureAfterTheRenameIsReportedHonestly) {
   put_file(store(), R"({"snapshot":{}})");
   ScriptedOps script;
   script.sync_folder_error = EIO;
-  EXPECT_EQ(write_snapshot(access_, {{"new", 1}}, script.ops()).error(),
+  EXPECT_EQ(error_of(write_snapshot(access_, {{"new", 1}}, script.ops())),
             "Changes were stored but could not be flushed to disk.");
   EXPECT_EQ(json::parse(file_bytes(store())), json::parse(R"({"snapshot":{"new":1}})"));
 }

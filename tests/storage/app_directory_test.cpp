@@ -12,12 +12,8 @@
 namespace vellacor::storage {
 namespace {
 
+using testing::error_of;
 using testing::ScopedEnv;
-
-template <class Result>
-std::string error_of(const Result& result) {
-  return result.has_value() ? "" : result.error();
-}
 
 std::filesystem::path account_home() {
   return ::getpwuid(::getuid())->pw_dir;

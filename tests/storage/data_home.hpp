@@ -37,6 +37,12 @@ inline unsigned mode_of(const fs::path& path) {
   return info.st_mode & 07777;
 }
 
+// The error sentence of a result, or a marker when it unexpectedly succeeded.
+template <class Result>
+std::string error_of(const Result& result) {
+  return result.has_value() ? "(succeeded)" : result.error();
+}
+
 // Sets an environment variable for one test and restores it afterwards.
 class ScopedEnv {
  public:

@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::error_of;
 using testing::file_bytes;
 using testing::mode_of;
 using testing::put_file;
@@ -198,7 +199,7 @@ TEST_F(StorageWorkspace, BrokenLockRefusesBothCommandsAfterTheValueCheck) {
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error(), "Storage lock failed.");
   // The format check comes before the lock.
-  EXPECT_EQ(write_workspace(access_, json::array()).error(), kUnsupported);
+  EXPECT_EQ(error_of(write_workspace(access_, json::array())), kUnsupported);
   EXPECT_EQ(file_bytes(workspace()), R"({"version":2})");
 }
 
@@ -206,11 +207,11 @@ TEST_F(StorageWorkspace, FailedReplacementsLeaveTheStoredBytes) {
   put_file(workspace(), R"({"version":2,"old":true})");
   ScriptedOps flush_fails;
   flush_fails.sync_file_error = EIO;
-  EXPECT_EQ(write_workspace(access_, {{"version", 2}}, flush_fails.ops()).error(),
+  EXPECT_EQ(error_of(write_workspace(access_, {{"version", 2}}, flush_fails.ops())),
             "Changes could not be flushed; previous data was preserved.");
   ScriptedOps rename_fails;
   rename_fails.rename_error = ENOENT;
-  EXPECT_EQ(write_workspace(access_, {{"version", 2}}, rename_fails.ops()).error(),
+  EXPECT_EQ(error_of(write_workspace(access_, {{"version", 2}}, rename_fails.ops())),
             "Changes could not replace stored data; previous data was preserved.");
   EXPECT_EQ(file_bytes(workspace()), R"({"version":2,"old":true})");
 }
