@@ -44,7 +44,6 @@ TEST(ConfigAssetTable, DamagedBodiesAreReportedNotReturned) {
 }  // namespace vellacor::config
 
 // The table generated from tests/config/fixtures/dist by fixture_assets.cmake.
-#if __has_include("fixture_assets.hpp")
 #include "fixture_assets.hpp"
 
 namespace vellacor::config {
@@ -170,10 +169,3 @@ TEST(ConfigFixtureAssets, PagePolicyAllowsEveryStoredScript) {
 }  // namespace
 }  // namespace vellacor::config
 
-#else
-
-TEST(ConfigFixtureAssets, NeedsTheFixtureTable) {
-  GTEST_SKIP() << "tests/config/fixture_assets.cmake is not included by CMakeLists.txt";
-}
-
-#endif
