@@ -1,0 +1,22 @@
+import { nativeChannel } from "../nativeChannel";
+
+const userAgent = typeof navigator === "undefined" ? "" : navigator.userAgent;
+
+// True when the page runs inside the desktop shell, whose document-start script installs
+// the command channel before any page script runs.
+export const isDesktop = nativeChannel() !== undefined;
+
+// Inside the desktop shell the page always takes its macOS branches (the shell marks the
+// page as its own); elsewhere the user agent decides.
+export const isMacOS = isDesktop || userAgent.includes("Macintosh");
+export const isWindows = !isMacOS && userAgent.includes("Windows NT");
+
+// The shortcut text shown next to a command: ⌘K on macOS, Ctrl+K elsewhere.
+export function shortcutLabel(key: string): string {
+  return isMacOS ? `⌘${key.toUpperCase()}` : `Ctrl+${key.toUpperCase()}`;
+}
+
+// The value of an element's aria-keyshortcuts attribute for the same shortcut.
+export function shortcutAccelerator(key: string): string {
+  return `${isMacOS ? "Meta" : "Control"}+${key}`;
+}

@@ -1,0 +1,85 @@
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { FIXED_ROWS, collectPieces } from "../../../scripts/simplified-phrases.mjs";
+import phrases from "./simplifiedPhrases.json";
+import { chineseTextTag, isSimplifiedLocale, toSimplifiedChinese } from "./simplified";
+
+describe("the simplified phrase table", () => {
+  it.each([
+    [" 個孤立檔案。", " 个孤立文件。"],
+    ["顯示與儲存", "显示与保存"],
+    [" 版已停止支援。", " 版已停止支持。"],
+    ["重新整理", "刷新"],
+    ["登出", "退出登录"],
+    ["收進系統匣", "收进系统托盘"],
+    ["封鎖使用者", "屏蔽用户"],
+    ["已封鎖的使用者", "已屏蔽的用户"],
+    ["顯示全部（{count}）", "显示全部（{count}）"],
+  ])("holds %j as %j", (traditional, simplified) => {
+    expect((phrases as Record<string, string>)[traditional]).toBe(simplified);
+    expect(FIXED_ROWS[traditional]).toBe(simplified);
+  });
+
+  it("is sorted by code point", () => {
+    const keys = Object.keys(phrases);
+    const points = (text: string) => Array.from(text, (c) => c.codePointAt(0)!);
+    const sorted = [...keys].sort((a, b) => {
+      const [x, y] = [points(a), points(b)];
+      for (let i = 0; i < Math.min(x.length, y.length); i++) if (x[i] !== y[i]) return x[i] - y[i];
+      return x.length - y.length;
+    });
+    expect(keys).toEqual(sorted);
+  });
+});
+
+describe("toSimplifiedChinese", () => {
+  it.each([
+    ["zh-CN", true],
+    ["zh-cn", true],
+    ["zh-SG", true],
+    ["zh-Hans-HK", true],
+    ["zh-TW", false],
+    ["zh-HK", false],
+    ["en", false],
+  ])("%s is simplified: %s", (locale, simplified) => {
+    expect(isSimplifiedLocale(locale)).toBe(simplified);
+    expect(toSimplifiedChinese(locale, "登出")).toBe(simplified ? "退出登录" : "登出");
+  });
+
+  it("leaves a piece without a row, and any part of a piece, as it is", () => {
+    expect(toSimplifiedChinese("zh-CN", "沒有這一列的文字")).toBe("沒有這一列的文字");
+    expect(toSimplifiedChinese("zh-CN", "登出！")).toBe("登出！");
+  });
+
+  it("converts the pieces of a tagged text but never its values", () => {
+    const zh = chineseTextTag("zh-CN");
+    const count = 3;
+    expect(zh`顯示全部（{count}）`).toBe("显示全部（{count}）");
+    expect(zh`登出${"登出"}重新整理${count}`).toBe("退出登录登出刷新3");
+    expect(chineseTextTag("zh-TW")`登出${count}`).toBe("登出3");
+  });
+});
+
+describe("the phrase-table generator", () => {
+  it("collects the pieces of zh-tagged texts and of literal conversions", () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "phrases-"));
+    const file = path.join(dir, "View.tsx");
+    fs.writeFileSync(
+      file,
+      [
+        "const zh = chineseTextTag(locale);",
+        "const a = isZh ? zh`顯示全部（${count}）個` : `Show all`;",
+        "const b = <p>{zh`登出`}</p>;",
+        'const c = toSimplifiedChinese(locale, "重新整理");',
+        "const d = other`不是這個`;",
+        'const e = toSimplifiedChinese(locale, text + "也不是");',
+      ].join("\n"),
+    );
+    expect([...collectPieces([file])].sort()).toEqual(
+      ["）個", "登出", "重新整理", "顯示全部（"].sort(),
+    );
+    fs.rmSync(dir, { recursive: true });
+  });
+});
