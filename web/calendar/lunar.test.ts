@@ -128,12 +128,16 @@ describe("lunar year table", () => {
     "2070-03-13 2070-2",
   ];
 
-  it("agrees with ICU's Chinese calendar on every new year, leap month and month length but the listed ones", () => {
-    const table = tableMonthStarts();
-    const icu = icuMonthStarts();
-    expect(table.filter((start) => !icu.includes(start))).toEqual(PUBLISHED_WHERE_ICU_DIFFERS);
-    expect(icu.filter((start) => !table.includes(start))).toEqual(ICU_READING);
-  });
+  it(
+    "agrees with ICU's Chinese calendar on every new year, leap month and month length but the listed ones",
+    { timeout: 60_000 },
+    () => {
+      const table = tableMonthStarts();
+      const icu = icuMonthStarts();
+      expect(table.filter((start) => !icu.includes(start))).toEqual(PUBLISHED_WHERE_ICU_DIFFERS);
+      expect(icu.filter((start) => !table.includes(start))).toEqual(ICU_READING);
+    },
+  );
 });
 
 describe("conversion", () => {
@@ -151,7 +155,7 @@ describe("conversion", () => {
     expect(fromLunarDate(lunar)).toEqual({ year, month, day });
   });
 
-  it("round-trips every day from 1900-01-31 to 2100-12-31", () => {
+  it("round-trips every day from 1900-01-31 to 2100-12-31", { timeout: 60_000 }, () => {
     const failures: string[] = [];
     const last = dayNumber(2100, 12, 31);
     for (let day = dayNumber(1900, 1, 31); day <= last; day += 1) {

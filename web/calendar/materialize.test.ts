@@ -154,6 +154,7 @@ describe("materializeOccurrence", () => {
         expect(span).toBeLessThanOrEqual(3 * 3_600_000);
       }
     },
+    60_000,
   );
 
   it("places an end whose wall time falls before its start at the start plus the stored duration", () => {

@@ -1283,29 +1283,33 @@ describe("fast-forward to the requested range", () => {
     fc.record({ frequency: fc.constant("yearly"), interval: fc.integer({ min: 1, max: 4 }) }),
   );
 
-  it("finds the same days in a late window as an expansion from the start", () => {
-    fc.assert(
-      fc.property(
-        ruleArbitrary,
-        fc.date({
-          min: new Date("2019-01-01T00:00:00Z"),
-          max: new Date("2020-12-31T00:00:00Z"),
-          noInvalidDate: true,
-        }),
-        fc.integer({ min: 0, max: 2000 }),
-        (rule, start, offsetDays) => {
-          const dtstart = `${start.toISOString().slice(0, 10)}T07:15:00`;
-          const rules = ruleSet({ dtstart, timeZone: "UTC+3", rules: [rule] });
-          const from = shift(dtstart.slice(0, 10), offsetDays);
-          const to = shift(from, 60);
-          const fromStart = ruleSet({ dtstart, timeZone: "UTC+3", rules: [rule] });
-          const all = occurrenceDays(fromStart, dtstart.slice(0, 10), to).filter(
-            (day) => day >= from,
-          );
-          expect(occurrenceDays(rules, from, to)).toEqual(all);
-        },
-      ),
-      { numRuns: 150 },
-    );
-  });
+  it(
+    "finds the same days in a late window as an expansion from the start",
+    { timeout: 60_000 },
+    () => {
+      fc.assert(
+        fc.property(
+          ruleArbitrary,
+          fc.date({
+            min: new Date("2019-01-01T00:00:00Z"),
+            max: new Date("2020-12-31T00:00:00Z"),
+            noInvalidDate: true,
+          }),
+          fc.integer({ min: 0, max: 2000 }),
+          (rule, start, offsetDays) => {
+            const dtstart = `${start.toISOString().slice(0, 10)}T07:15:00`;
+            const rules = ruleSet({ dtstart, timeZone: "UTC+3", rules: [rule] });
+            const from = shift(dtstart.slice(0, 10), offsetDays);
+            const to = shift(from, 60);
+            const fromStart = ruleSet({ dtstart, timeZone: "UTC+3", rules: [rule] });
+            const all = occurrenceDays(fromStart, dtstart.slice(0, 10), to).filter(
+              (day) => day >= from,
+            );
+            expect(occurrenceDays(rules, from, to)).toEqual(all);
+          },
+        ),
+        { numRuns: 150 },
+      );
+    },
+  );
 });

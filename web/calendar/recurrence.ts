@@ -98,17 +98,28 @@ function createExpander(options: ExpanderOptions): RRuleTemporal {
   });
 }
 
+/** The last expander made for each rule object, reused while its options stay the same. */
+const expanders = new WeakMap<RuleItem, { key: string; expander: RRuleTemporal }>();
+
+function expanderFor(rule: RuleItem, options: ExpanderOptions): RRuleTemporal {
+  const key = JSON.stringify(options);
+  const cached = expanders.get(rule);
+  if (cached?.key === key) return cached.expander;
+  const expander = createExpander(options);
+  expanders.set(rule, { key, expander });
+  return expander;
+}
+
 /**
  * The occurrences from `from` to `to` inclusive, in order. Long ranges are asked for in spans
  * that grow, so that a listing stopped early by `each` never expands the whole range.
  */
 function listOccurrences(
-  options: ExpanderOptions,
+  expander: RRuleTemporal,
   from: number,
   to: number,
   each?: EachOccurrence,
 ): number[] {
-  const expander = createExpander(options);
   const listed: number[] = [];
   let span = FIRST_LISTING_SPAN;
   for (
@@ -335,7 +346,7 @@ function expandMixedWeekdays(
     const periodStart = firstDayOfMonth(index * unit);
     const periodEnd = firstDayOfMonth((index + 1) * unit) - 1;
     const candidates = listOccurrences(
-      { ...reduced, start: periodStart + timeOfDay },
+      createExpander({ ...reduced, start: periodStart + timeOfDay }),
       periodStart,
       periodEnd,
     );
@@ -364,7 +375,7 @@ function expandRuleItem(
   each?: EachOccurrence,
 ): number[] {
   if (hasMixedWeekdays(rule)) return expandMixedWeekdays(ruleSet, rule, from, to, each);
-  return listOccurrences(expanderOptions(ruleSet, rule, from), from, to, each);
+  return listOccurrences(expanderFor(rule, expanderOptions(ruleSet, rule, from)), from, to, each);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,7 +490,7 @@ export function ruleOccursOn(ruleSet: RecurrenceRule, day: string): boolean {
 }
 
 function nextPlainOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: number): number | null {
-  const expander = createExpander(expanderOptions(ruleSet, rule, from));
+  const expander = expanderFor(rule, expanderOptions(ruleSet, rule, from));
   let after = from;
   for (let tries = 0; tries < NEXT_SEARCH_LIMIT; tries += 1) {
     const found = expander.next(new Date(after), true);

@@ -5,11 +5,29 @@
 const HOUR_MS = 3_600_000;
 const FIXED_OFFSET = /^(?:UTC|GMT)([+-])(\d{1,2})(?::?(\d{2}))?$/;
 const WALL_TEXT = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}):(\d{2}))?$/;
+const FORMATTED = /^(\d{1,2})\/(\d{1,2})\/(\d{4}), (\d{2}):(\d{2}):(\d{2})$/;
 const FORMATTER_CACHE_SIZE = 16;
 const OFFSET_CACHE_SIZE = 256;
 
 function pad(value: number, width = 2): string {
   return String(value).padStart(width, "0");
+}
+
+/** The wall time of wall-clock fields (month 1 to 12), in milliseconds. */
+function wallMs(
+  year: number,
+  month: number,
+  day: number,
+  hour: number,
+  minute: number,
+  second: number,
+): number {
+  const wall = Date.UTC(year, month - 1, day, hour, minute, second);
+  if (year >= 100) return wall;
+  // Date.UTC reads the years 0 to 99 as 1900 to 1999.
+  const date = new Date(wall);
+  date.setUTCFullYear(year);
+  return date.getTime();
 }
 
 /** The wall text of a wall time: a date alone, or a date and time with seconds. */
@@ -25,10 +43,14 @@ export function parseWallMs(text: unknown): number | null {
   if (typeof text !== "string") return null;
   const match = WALL_TEXT.exec(text);
   if (!match) return null;
-  const date = new Date(0);
-  date.setUTCFullYear(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
-  date.setUTCHours(Number(match[4] ?? 0), Number(match[5] ?? 0), Number(match[6] ?? 0), 0);
-  const wall = date.getTime();
+  const wall = wallMs(
+    Number(match[1]),
+    Number(match[2]),
+    Number(match[3]),
+    Number(match[4] ?? 0),
+    Number(match[5] ?? 0),
+    Number(match[6] ?? 0),
+  );
   return formatWallText(wall, match[4] === undefined) === text ? wall : null;
 }
 
@@ -91,10 +113,14 @@ export function deviceTimeZone(): string {
 
 function localWallMs(moment: number): number {
   const date = new Date(moment);
-  const wall = new Date(0);
-  wall.setUTCFullYear(date.getFullYear(), date.getMonth(), date.getDate());
-  wall.setUTCHours(date.getHours(), date.getMinutes(), date.getSeconds(), 0);
-  return wall.getTime();
+  return wallMs(
+    date.getFullYear(),
+    date.getMonth() + 1,
+    date.getDate(),
+    date.getHours(),
+    date.getMinutes(),
+    date.getSeconds(),
+  );
 }
 
 /** The wall time of a moment in a zone (the device's zone when none is given), in milliseconds. */
@@ -103,14 +129,18 @@ export function wallMsInZone(moment: number, zone?: string): number {
   const offset = fixedOffsetMs(zone);
   const seconds = Math.floor(moment / 1000) * 1000;
   if (offset !== null) return seconds + offset;
+  const formatter = zoneFormatter(zone);
+  // The formatted text ("3/1/2026, 09:30:45") is read directly: much faster than its parts.
+  const match = FORMATTED.exec(formatter.format(moment));
+  if (match) {
+    const [, month, day, year, hour, minute, second] = match.map(Number);
+    return wallMs(year, month, day, hour, minute, second);
+  }
   const fields: Record<string, number> = {};
-  for (const part of zoneFormatter(zone).formatToParts(moment)) {
+  for (const part of formatter.formatToParts(moment)) {
     if (part.type !== "literal") fields[part.type] = Number(part.value);
   }
-  const wall = new Date(0);
-  wall.setUTCFullYear(fields.year, fields.month - 1, fields.day);
-  wall.setUTCHours(fields.hour, fields.minute, fields.second, 0);
-  return wall.getTime();
+  return wallMs(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second);
 }
 
 export function localWallTime(moment: Date): Date {
@@ -169,9 +199,12 @@ export function instantMsOfWall(
   const offset = fixedOffsetMs(zone);
   if (offset !== null) return admissible(wall - offset) ? wall - offset : null;
 
-  const candidates = candidateOffsets(wall, zone)
-    .map((zoneOffset) => wall - zoneOffset)
-    .sort((a, b) => a - b);
+  const offsets = candidateOffsets(wall, zone);
+  if (offsets.length === 1) {
+    // One offset all around the day: the wall time exists exactly once.
+    return admissible(wall - offsets[0]) ? wall - offsets[0] : null;
+  }
+  const candidates = offsets.map((zoneOffset) => wall - zoneOffset).sort((a, b) => a - b);
   const exact = candidates.filter((moment) => wallMsInZone(moment, zone) === wall);
   if (exact.length > 0) return exact.find(admissible) ?? null;
   if (!allowGap) return null;
