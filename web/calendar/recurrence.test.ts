@@ -1020,6 +1020,45 @@ function shift(day: string, days: number): string {
   return new Date(Date.parse(`${day}T00:00:00Z`) + days * 86_400_000).toISOString().slice(0, 10);
 }
 
+describe("long searches", () => {
+  it("stops a holiday rule's count at the end of the holiday table", () => {
+    const holidays = ruleSet({
+      dtstart: "2025-01-01",
+      allDay: true,
+      rules: [daily({ count: 100, chinaDays: "holiday" })],
+    });
+    // 2025 and 2026 have 28 and 33 days off, fewer than the count.
+    expect(occurrenceDays(holidays, "2025-01-01", "2026-12-31")).toHaveLength(61);
+    expect(nextOccurrenceDay(holidays, "2027-01-01")).toBeNull();
+    expect(occurrenceDays(holidays, "2030-01-01", "2030-12-31")).toEqual([]);
+  });
+
+  it("counts a daily rule across more days than the expander walks in one query", () => {
+    const counted = ruleSet({
+      dtstart: "1990-01-01",
+      allDay: true,
+      rules: [daily({ count: 30_000 })],
+    });
+    const last = shift("1990-01-01", 29_999);
+    expect(occurrenceDays(counted, "2072-01-01", "2072-12-31")).toEqual(
+      dayRange("2072-01-01", last),
+    );
+  });
+
+  it("finds a rare day decades ahead", () => {
+    const leapMondays = ruleSet({
+      dtstart: "2016-02-29",
+      allDay: true,
+      rules: [daily({ byMonth: [2], byMonthDay: [29], byWeekday: [{ day: MO }] })],
+    });
+    let expected = "2016-03-01";
+    while (!(expected.endsWith("-02-29") && new Date(`${expected}T12:00:00Z`).getUTCDay() === MO)) {
+      expected = shift(expected, 1);
+    }
+    expect(nextOccurrenceDay(leapMondays, "2016-03-01")).toBe(expected);
+  });
+});
+
 describe("mixed ordinal and plain weekdays", () => {
   it("gives the first Monday and every Friday of each month", () => {
     const rules = ruleSet({

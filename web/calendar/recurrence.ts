@@ -3,7 +3,7 @@
 // the defaults, the fast-forward to the requested range, the keep test (working calendar,
 // daylight-saving gaps, moment ends), counts and the mixed ordinal weekdays.
 import { RRuleTemporal, type Freq } from "rrule-temporal";
-import { matchesChinaDays } from "./holidays";
+import { CHINA_HOLIDAYS, matchesChinaDays } from "./holidays";
 import {
   untilMomentWall,
   type Frequency,
@@ -47,6 +47,9 @@ const WEEK_MS = 7 * DAY_MS;
 const LAST_WALL = Date.UTC(9999, 11, 31, 23, 59, 59);
 const NEXT_SEARCH_LIMIT = 370;
 const MONDAY = 1;
+/** The end of the last year of the holiday table: no official day off is known after it. */
+const HOLIDAY_TABLE_END =
+  Date.UTC(Math.max(...Object.keys(CHINA_HOLIDAYS).map(Number)) + 1, 0, 1) - 1;
 const MONTH_LENGTHS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 
 // ---------------------------------------------------------------------------------------------
@@ -71,9 +74,14 @@ interface ExpanderOptions {
 type EachOccurrence = (wall: number) => boolean;
 
 const WEEKDAY_CODES = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
-/** The first span a listing asks for at once; it doubles up to the largest span. */
+/**
+ * The first span a listing asks for at once; it doubles up to the largest span, which keeps a
+ * daily rule well within the periods the expander walks in one query.
+ */
 const FIRST_LISTING_SPAN = 64 * DAY_MS;
-const LARGEST_LISTING_SPAN = 64 * 366 * DAY_MS;
+const LARGEST_LISTING_SPAN = 8 * 366 * DAY_MS;
+/** Periods the expander may walk in one query; 100,000 days are 274 years. */
+const EXPANDER_PERIOD_LIMIT = 100_000;
 
 /** A wall time as the expander reads it: a zoned date-time in UTC. */
 function utcDateTime(wall: number) {
@@ -95,6 +103,7 @@ function createExpander(options: ExpanderOptions): RRuleTemporal {
     dtstart: utcDateTime(options.start),
     until: options.end === undefined ? undefined : utcDateTime(options.end),
     tzid: "UTC",
+    maxIterations: EXPANDER_PERIOD_LIMIT,
   });
 }
 
@@ -430,7 +439,10 @@ function countedOccurrences(
   const values = record ? record.values.slice() : [];
   let hit: number | undefined;
   const searchFrom = record ? record.through + 1 : ruleSetStart(ruleSet);
-  expandRuleItem(ruleSet, rule, searchFrom, to, (wall) => {
+  // Days off are known only as far as the holiday table goes: a holiday rule that has not
+  // reached its count by then never will, and the search stops there instead of at year 9999.
+  const searchTo = rule.chinaDays === "holiday" ? Math.min(to, HOLIDAY_TABLE_END) : to;
+  expandRuleItem(ruleSet, rule, searchFrom, searchTo, (wall) => {
     if (!keepOccurrence(ruleSet, rule, wall)) return true;
     values.push(wall);
     if (firstOnly && wall >= from) {
@@ -443,7 +455,7 @@ function countedOccurrences(
     signature,
     values,
     through: hit ?? to,
-    complete: values.length >= count || (hit === undefined && to >= LAST_WALL),
+    complete: values.length >= count || (hit === undefined && (to >= LAST_WALL || searchTo < to)),
   });
   if (firstOnly) return hit === undefined ? [] : [hit];
   return within(values, from, to);
