@@ -130,18 +130,17 @@ function listOccurrences(
   each?: EachOccurrence,
 ): number[] {
   const listed: number[] = [];
+  let spanStart = from;
   let span = FIRST_LISTING_SPAN;
-  for (
-    let spanStart = from;
-    spanStart <= to;
-    spanStart += span, span = Math.min(span * 2, LARGEST_LISTING_SPAN)
-  ) {
+  while (spanStart <= to) {
     const spanEnd = Math.min(to, spanStart + span - 1);
     for (const occurrence of expander.between(new Date(spanStart), new Date(spanEnd), true)) {
       const wall = occurrence.epochMilliseconds;
       if (each && !each(wall)) return listed;
       listed.push(wall);
     }
+    spanStart = spanEnd + 1;
+    span = Math.min(span * 2, LARGEST_LISTING_SPAN);
   }
   return listed;
 }
@@ -239,8 +238,9 @@ function expanderOptions(ruleSet: RecurrenceRule, rule: RuleItem, from?: number)
 function largestSetSize(rule: RuleItem): number {
   const { frequency, byWeekday, byMonthDay, byMonth, byYearDay } = rule;
   if (frequency === "daily") return 1;
-  if (frequency === "weekly")
+  if (frequency === "weekly") {
     return byWeekday ? new Set(byWeekday.map((entry) => entry.day)).size : 7;
+  }
   let size = frequency === "monthly" ? 31 : 366;
   if (byWeekday) {
     const plain = new Set(
@@ -469,8 +469,9 @@ function ruleItemOccurrences(
   to: number,
 ): number[] {
   if (ruleNeverOccurs(rule)) return [];
-  if (rule.count !== undefined)
+  if (rule.count !== undefined) {
     return countedOccurrences(ruleSet, rule, rule.count, from, to, false);
+  }
   return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter((wall) =>
     keepOccurrence(ruleSet, rule, wall),
   );
