@@ -84,8 +84,9 @@ function normalizeNumberList(value: unknown, min: number, max: number): number[]
 }
 
 function normalizeWeekdays(value: unknown, ordinalsAllowed: boolean): WeekdayEntry[] | null {
-  if (!Array.isArray(value) || value.length === 0 || value.length > MAX_WEEKDAY_ENTRIES)
+  if (!Array.isArray(value) || value.length === 0 || value.length > MAX_WEEKDAY_ENTRIES) {
     return null;
+  }
   const entries = new Map<string, WeekdayEntry>();
   for (const item of value) {
     if (!isPlainObject(item) || !integerIn(item.day, 0, 6)) return null;
