@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   dayNumber,
   formatWholeNumber,
@@ -16,6 +16,31 @@ import {
   type LocaleText,
 } from "./lunar";
 import { LUNAR_YEAR_DATA } from "./lunarData";
+
+// The texts of the two label keys in three locales.
+const TEXTS: Record<string, Record<string, string>> = vi.hoisted(() => ({
+  en: {
+    "anniversary.lunarMonthDay": "Lunar {month}/{day}",
+    "anniversary.lunarLeapMonthDay": "Lunar leap {month}/{day}",
+  },
+  "zh-TW": {
+    "anniversary.lunarMonthDay": "農曆{month}{day}",
+    "anniversary.lunarLeapMonthDay": "農曆閏{month}{day}",
+  },
+  "zh-CN": {
+    "anniversary.lunarMonthDay": "农历{month}{day}",
+    "anniversary.lunarLeapMonthDay": "农历闰{month}{day}",
+  },
+}));
+
+// The localisation layer's lookup, answering from those texts.
+const lookups = vi.hoisted(() => [] as string[]);
+vi.mock("../shell/localisation/locales", () => ({
+  translate: (locale: string, key: string, fallback?: string) => {
+    lookups.push(`${locale} ${key} ${JSON.stringify(fallback)}`);
+    return TEXTS[locale]?.[key] ?? fallback;
+  },
+}));
 
 const DAY_MS = 86_400_000;
 const iso = (day: number) => new Date(day * DAY_MS).toISOString().slice(0, 10);
@@ -227,20 +252,6 @@ describe("names", () => {
   });
 });
 
-const TEXTS: Record<string, Record<string, string>> = {
-  en: {
-    "anniversary.lunarMonthDay": "Lunar {month}/{day}",
-    "anniversary.lunarLeapMonthDay": "Lunar leap {month}/{day}",
-  },
-  "zh-TW": {
-    "anniversary.lunarMonthDay": "農曆{month}{day}",
-    "anniversary.lunarLeapMonthDay": "農曆閏{month}{day}",
-  },
-  "zh-CN": {
-    "anniversary.lunarMonthDay": "农历{month}{day}",
-    "anniversary.lunarLeapMonthDay": "农历闰{month}{day}",
-  },
-};
 const textOf =
   (locale: string): LocaleText =>
   (key) =>
@@ -274,15 +285,11 @@ describe("lunarLabel", () => {
   });
 
   it("labels a list of days through the locale lookup, leaving out days without a label", () => {
-    const lookups: string[] = [];
-    const translate = (locale: string, key: string, fallback?: string) => {
-      lookups.push(`${locale} ${key} ${JSON.stringify(fallback)}`);
-      return TEXTS[locale]?.[key] ?? fallback ?? "";
-    };
-    const labels = lunarLabels(["2025-10-06", "1900-01-30", "2025-07-25"], "zh-TW", translate);
+    const labels = lunarLabels(["2025-10-06", "1900-01-30", "2025-07-25"], "zh-TW");
     expect([...labels.keys()]).toEqual(["2025-10-06", "2025-07-25"]);
     expect(labels.get("2025-07-25")?.full).toBe("2025年 · 農曆閏六月初一");
     expect(lookups).toContain('zh-TW anniversary.lunarMonthDay ""');
+    expect(lunarLabels(["2025-10-06"], "de").get("2025-10-06")?.full).toBe("2025 · ");
   });
 });
 

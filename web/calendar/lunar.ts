@@ -1,5 +1,6 @@
 // The Chinese lunisolar calendar for the lunar years 1900 to 2100: conversion both ways and the
 // labels the calendar page shows under each day.
+import { translate } from "../shell/localisation/locales";
 import { LUNAR_YEAR_DATA } from "./lunarData";
 
 export const LUNAR_BASE_YEAR = 1900;
@@ -222,14 +223,7 @@ export function lunarLabel(dayKey: string, locale: string, text: LocaleText): Lu
   };
 }
 
-/** The locale lookup of the localisation layer: the key's text, else the fallback. */
-export type Translate = (locale: string, key: string, fallback?: string) => string;
-
-export function lunarLabels(
-  dayKeys: readonly string[],
-  locale: string,
-  translate: Translate,
-): Map<string, LunarLabel> {
+export function lunarLabels(dayKeys: readonly string[], locale: string): Map<string, LunarLabel> {
   const text: LocaleText = (key) => translate(locale, key, "");
   const labels = new Map<string, LunarLabel>();
   for (const dayKey of dayKeys) {
