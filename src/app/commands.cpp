@@ -1,6 +1,9 @@
 #include "app/commands.hpp"
 
 #include "app/app.hpp"
+#include "attachments/attachment_store.hpp"
+#include "reminders/notify.hpp"
+#include "reminders/set_reminders.hpp"
 #include "snapshot/snapshot_store.hpp"
 #include "storage/workspace_file.hpp"
 #include "widget/widget_bridge.hpp"
@@ -53,60 +56,74 @@ const Command kCommands[] = {
        return answer(snapshot::write_snapshot(app.state.snapshot_access, value));
      }},
     {"set_reminders", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(owner, args.text("ownerId"));
        TRY_ARG(list, args.array("reminders"));
-       (void)owner, (void)list;
-       return refuse("Reminder delivery could not be saved.");
+       auto reminders = reminders::read_reminder_list(list);
+       if (!reminders) return fail(args.error("reminders", reminders.error()));
+       return answer(
+           reminders::set_reminders(app.state.reminder_access, owner, std::move(*reminders)));
      }},
     {"notify", Sync,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(title, args.text("title"));
        TRY_ARG(body, args.text("body"));
-       (void)title, (void)body;
-       return refuse("The notification could not be displayed.");
+       return answer(reminders::notify(app.shell, title, body));
      }},
     {"list_attachments", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(owner, Args(call.command, call.args).text("ownerId"));
-       (void)owner;
-       return refuse("Attachment folder could not be read.");
+       return answer(attachments::list_attachments(app.state.storage_access, owner));
      }},
     {"purge_attachments", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(owner, Args(call.command, call.args).text("ownerId"));
-       (void)owner;
-       return refuse("Account attachments could not be removed. Retry account cleanup.");
+       auto removed = attachments::purge_attachments(app.state.storage_access, owner);
+       if (!removed) return fail(removed.error());
+       return shell::Payload{Json(*removed)};
      }},
     {"remove_attachment", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(owner, args.text("ownerId"));
        TRY_ARG(task, args.text("taskId"));
        TRY_ARG(id, args.text("id"));
-       (void)owner, (void)task, (void)id;
-       return refuse("Attachment could not be removed.");
+       return answer(attachments::remove_attachment(app.state.storage_access, owner, task, id));
      }},
     {"read_attachment", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(owner, args.text("ownerId"));
        TRY_ARG(task, args.text("taskId"));
        TRY_ARG(id, args.text("id"));
-       (void)owner, (void)task, (void)id;
-       return refuse("Attachment is unavailable on this computer.");
+       auto stored = attachments::read_attachment(app.state.storage_access, owner, task, id);
+       if (!stored) return fail(stored.error());
+       return shell::Payload{std::move(*stored)};
      }},
     {"save_attachment", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(owner, args.text("ownerId"));
        TRY_ARG(task, args.text("taskId"));
        TRY_ARG(id, args.text("id"));
        TRY_ARG(mime, args.text("mimeType"));
-       (void)owner, (void)task, (void)id, (void)mime;
-       return refuse("Attachment is unavailable on this computer.");
+       // The page sends the bytes as the request body; the JSON array form is read too.
+       std::string from_json;
+       std::string_view content;
+       if (call.body) {
+         content =
+             std::string_view(reinterpret_cast<const char*>(call.body->data()), call.body->size());
+       } else {
+         TRY_ARG(list, args.array("bytes"));
+         auto decoded = attachments::content_from_json(list);
+         if (!decoded) return fail(args.error("bytes", decoded.error()));
+         from_json = std::move(*decoded);
+         content = from_json;
+       }
+       return answer(
+           attachments::save_attachment(app.state.storage_access, owner, task, id, mime, content));
      }},
     {"finish_close", Sync,
      [](App& app, const Call& call) -> Answer {

@@ -35,6 +35,7 @@ Result<void> Program::setup() {
   if (auto created = create_main_window(); !created) return created;
   widget::load(*app_);
   widget::restore(*app_);
+  scheduler_.emplace(*app_);
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "config/window_definition.hpp"
+#include "reminders/reminder_scheduler.hpp"
 #include "shell/shell.hpp"
 
 namespace vellacor {
@@ -37,6 +38,8 @@ class Program {
   std::vector<config::WindowDefinition> windows_;
   AppState state_;
   std::optional<App> app_;
+  // Last, so that the reminder thread stops before the state it works on goes away.
+  std::optional<reminders::ReminderScheduler> scheduler_;
 };
 
 }  // namespace vellacor

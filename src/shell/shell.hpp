@@ -81,6 +81,10 @@ class Shell {
 
   // Sends an event to the page of one window, or to every window when `label` is empty.
   virtual void emit(std::string_view event, const Json& payload, std::string_view label = {}) = 0;
+
+  // Hands a notification to the desktop's notification service; callable from any thread.
+  // It returns without waiting for the notification to be shown.
+  virtual Result<void> notify(const std::string& title, const std::string& body) = 0;
 };
 
 inline std::string not_found_sentence(std::string_view command) {

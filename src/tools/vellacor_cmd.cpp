@@ -15,6 +15,7 @@
 #include "app/json_text.hpp"
 #include "app/program.hpp"
 #include "config/window_definition.hpp"
+#include "platform/desktop_notifications.hpp"
 #include "shell/headless/headless_shell.hpp"
 
 namespace {
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
 
   vellacor::Program program({vellacor::config::main_window()});
   vellacor::shell::HeadlessShell shell(program.callbacks());
+  // Only the windowing is stood in for: notifications reach the desktop for real.
+  shell.set_notifier(vellacor::platform::show_desktop_notification);
   program.attach(shell);
   if (auto ready = program.setup_for_tool(); !ready) {
     std::fprintf(stderr, "vellacor-cmd: %s\n", ready.error().c_str());

@@ -2,7 +2,8 @@
 import { instantMs, toMillisecondPrecision } from "./dates";
 import { normalizeProgressHistory } from "./goalProgress/history";
 import { isObject, type JsonObject } from "./structure/text";
-import { TASK_SNAPSHOT_KEYS, type Task, type TaskSnapshot } from "./taskTypes";
+import { snapshotOf } from "./occurrences/version";
+import type { Task } from "./taskTypes";
 import { validateTask } from "./validateTask";
 
 const TIME_MEMBERS = [
@@ -32,14 +33,6 @@ function withNormalizedHistory<T extends JsonObject>(holder: T): T {
   if (history) nextGoal.progressHistory = history;
   else delete nextGoal.progressHistory;
   return { ...holder, structure: { ...structure, goal: nextGoal } };
-}
-
-function snapshotOf(task: JsonObject): TaskSnapshot {
-  const snapshot: JsonObject = {};
-  for (const key of TASK_SNAPSHOT_KEYS) {
-    if (task[key] !== undefined) snapshot[key] = task[key];
-  }
-  return snapshot as TaskSnapshot;
 }
 
 /** Normalises the histories of every snapshot and fills empty stopped revisions. */

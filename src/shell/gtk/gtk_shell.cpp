@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/json_text.hpp"
+#include "platform/desktop_notifications.hpp"
 #include "shell/gtk/page_bridge.hpp"
 
 namespace vellacor::shell {
@@ -256,6 +257,10 @@ void GtkShell::emit(std::string_view event, const Json& payload, std::string_vie
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
+}
+
+Result<void> GtkShell::notify(const std::string& title, const std::string& body) {
+  return platform::show_desktop_notification(title, body);
 }
 
 const std::string* GtkShell::label_of(WebKitWebView* view) const {

@@ -37,6 +37,7 @@ class GtkShell final : public Shell {
   Result<void> show_window(std::string_view label) override;
   Result<void> hide_window(std::string_view label) override;
   void emit(std::string_view event, const Json& payload, std::string_view label = {}) override;
+  Result<void> notify(const std::string& title, const std::string& body) override;
 
  private:
   struct Window {

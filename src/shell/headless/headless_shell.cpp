@@ -59,6 +59,21 @@ void HeadlessShell::emit(std::string_view event, const Json& payload, std::strin
   events_.push_back(Event{std::string(label), std::string(event), payload});
 }
 
+Result<void> HeadlessShell::notify(const std::string& title, const std::string& body) {
+  Notifier notifier;
+  {
+    std::lock_guard lock(mutex_);
+    notifications_.push_back(Notification{title, body});
+    notifier = notifier_;
+  }
+  return notifier ? notifier(title, body) : Result<void>{};
+}
+
+void HeadlessShell::set_notifier(Notifier notifier) {
+  std::lock_guard lock(mutex_);
+  notifier_ = std::move(notifier);
+}
+
 Result<void> HeadlessShell::start() {
   if (callbacks_.run_event) callbacks_.run_event(RunEvent::Ready);
   return callbacks_.setup ? callbacks_.setup() : Result<void>{};
@@ -127,6 +142,11 @@ const HeadlessShell::Window* HeadlessShell::window(std::string_view label) const
 std::vector<HeadlessShell::Event> HeadlessShell::events() const {
   std::lock_guard lock(mutex_);
   return events_;
+}
+
+std::vector<HeadlessShell::Notification> HeadlessShell::notifications() const {
+  std::lock_guard lock(mutex_);
+  return notifications_;
 }
 
 std::optional<int> HeadlessShell::exit_status() const {

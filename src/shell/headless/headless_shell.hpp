@@ -27,6 +27,11 @@ class HeadlessShell final : public Shell {
     std::string name;
     Json payload;
   };
+  struct Notification {
+    std::string title;
+    std::string body;
+  };
+  using Notifier = std::function<Result<void>(const std::string& title, const std::string& body)>;
 
   explicit HeadlessShell(Callbacks callbacks, unsigned workers = 4);
 
@@ -39,6 +44,10 @@ class HeadlessShell final : public Shell {
   Result<void> show_window(std::string_view label) override;
   Result<void> hide_window(std::string_view label) override;
   void emit(std::string_view event, const Json& payload, std::string_view label = {}) override;
+  // Records the notification and answers success, or hands it to the notifier when one
+  // is set (vellacor-cmd sets the desktop's; tests set failing or slow ones).
+  Result<void> notify(const std::string& title, const std::string& body) override;
+  void set_notifier(Notifier notifier);
 
   // Reports the event loop as ready: runs the setup step. Answers its error.
   Result<void> start();
@@ -54,6 +63,7 @@ class HeadlessShell final : public Shell {
 
   const Window* window(std::string_view label) const;
   std::vector<Event> events() const;
+  std::vector<Notification> notifications() const;
   std::optional<int> exit_status() const;
 
  private:
@@ -64,6 +74,8 @@ class HeadlessShell final : public Shell {
   std::deque<std::function<void()>> queue_;
   std::map<std::string, Window, std::less<>> windows_;
   std::vector<Event> events_;
+  std::vector<Notification> notifications_;
+  Notifier notifier_;
   std::optional<int> exit_status_;
   WorkerPool workers_;  // last: joined before the queue it posts to goes away
 };

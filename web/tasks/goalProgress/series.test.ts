@@ -4,7 +4,9 @@ import { createTask } from "../taskRecord";
 import type { Task } from "../taskTypes";
 import {
   applySeriesProgress,
+  goalOf,
   hasSharedProgress,
+  mergeOccurrenceProgress,
   seriesProgress,
   spreadSeriesProgress,
 } from "./series";
@@ -89,5 +91,79 @@ describe("series progress", () => {
     const exceptionGoal = spread.recurrenceState?.exceptions["2025-03-05"].task?.structure?.goal;
     expect([exceptionGoal?.currentValue, exceptionGoal?.progressHistory?.[0].id]).toEqual([7, "c"]);
     expect(spread.recurrenceState?.revisions[0].task.structure?.goal?.currentValue).toBe(7);
+  });
+});
+
+describe("per-occurrence progress", () => {
+  /** A daily series from 1 March whose occurrences keep their own progress. */
+  function eachSeries(members: Partial<Task> = {}): Task {
+    const each = (goal: Goal): Goal => ({ ...goal, recurrenceProgress: "each" });
+    const task = series();
+    return {
+      ...task,
+      recurrenceStartDate: "2025-03-01",
+      structure: { goal: each(task.structure!.goal!) },
+      recurrenceState: {
+        exceptions: {
+          "2025-03-05": { task: snapshot(each(goal(6, [receipt("c", 5, 6), receipt("a", 5, 9)]))) },
+        },
+        revisions: [
+          {
+            from: "2025-03-03",
+            task: {
+              ...snapshot(each(goal(4, [receipt("b", 3, 4)]))),
+              recurrenceFrequency: "daily",
+              recurrenceStartDate: "2025-03-03",
+            },
+          },
+        ],
+      },
+      ...members,
+    };
+  }
+
+  const historyIds = (task: Task, day: string) =>
+    goalOf(task.recurrenceState?.exceptions[day]?.task)?.progressHistory?.map((entry) => entry.id);
+
+  it("keeps each day's receipts in that day's exception, a receipt under its first claimant", () => {
+    const merged = mergeOccurrenceProgress(eachSeries(), eachSeries(), []);
+    expect(goalOf(merged)?.progressHistory).toBeUndefined();
+    expect(goalOf(merged.recurrenceState!.revisions[0].task)?.progressHistory).toBeUndefined();
+    expect(historyIds(merged, "2025-03-01")).toEqual(["a"]);
+    expect(historyIds(merged, "2025-03-03")).toEqual(["b"]);
+    expect(historyIds(merged, "2025-03-05")).toEqual(["c"]);
+    expect(merged.recurrenceState!.exceptions["2025-03-03"].task?.title).toBe("Run");
+  });
+
+  it("adds, replaces and removes a day's receipts by the updates", () => {
+    const merged = mergeOccurrenceProgress(eachSeries(), eachSeries(), [
+      { day: "2025-03-07", receipts: [receipt("d", 7, 7)], authoritative: false },
+      { day: "2025-03-03", receipts: [receipt("e", 4, 5)], authoritative: true },
+      { day: "2025-03-05", receipts: [], authoritative: true },
+    ]);
+    expect(historyIds(merged, "2025-03-07")).toEqual(["d"]);
+    expect(historyIds(merged, "2025-03-03")).toEqual(["e"]);
+    expect(historyIds(merged, "2025-03-05")).toBeUndefined();
+  });
+
+  it("drops the receipts of days on which the next version no longer occurs", () => {
+    const merged = mergeOccurrenceProgress(eachSeries(), eachSeries(), [
+      { day: "2025-02-20", receipts: [receipt("d", 9, 7)], authoritative: false },
+    ]);
+    expect(merged.recurrenceState!.exceptions["2025-02-20"]).toBeUndefined();
+    expect(historyIds(merged, "2025-03-01")).toEqual(["a"]);
+  });
+
+  it("keeps the latest 300 receipts over all days", () => {
+    const many = Array.from({ length: 301 }, (_, n) => ({
+      ...receipt(`r${n}`, 8, 1),
+      recordedAt: new Date(Date.UTC(2025, 2, 8, 0, 0, n)).toISOString(),
+    }));
+    const merged = mergeOccurrenceProgress(eachSeries(), eachSeries(), [
+      { day: "2025-03-08", receipts: many, authoritative: true },
+    ]);
+    expect(historyIds(merged, "2025-03-08")).toHaveLength(300);
+    expect(historyIds(merged, "2025-03-08")?.[0]).toBe("r1");
+    expect(historyIds(merged, "2025-03-05")).toBeUndefined();
   });
 });

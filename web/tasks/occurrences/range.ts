@@ -1,0 +1,174 @@
+// The occurrences of a task in a window of days, and the next occurrence from a day on.
+import { nextOccurrenceDay, occurrenceDays } from "../../calendar/recurrence";
+import { isDayKey } from "../dates";
+import { isRecurring } from "../recurring";
+import { isObject } from "../structure/text";
+import type { Task } from "../taskTypes";
+import { daysBetween, daysFrom, shiftDay } from "./dayShift";
+import { projectOccurrence } from "./project";
+import { firstVisibleDayFrom, visibleDays, visibleSpans } from "./spans";
+import { occursOnDay, seriesStretches, versionAnchor, type Stretch } from "./version";
+
+/** A task, or an occurrence of a series with its day, and the days it shows on in a window. */
+export interface OccurrenceEntry {
+  task: Task;
+  date?: string;
+  days: string[];
+}
+
+const LAST_DAY = "9998-12-31";
+/** How far a series without a rule is searched day by day for its next occurrence. */
+const OLDER_FORM_SEARCH_DAYS = 8 * 366;
+
+function later(a: string | undefined, b: string | undefined): string | undefined {
+  if (a === undefined) return b;
+  return b === undefined || a >= b ? a : b;
+}
+
+function earlier(a: string | undefined, b: string | undefined): string | undefined {
+  if (a === undefined) return b;
+  return b === undefined || a <= b ? a : b;
+}
+
+function boundDay(text: string | undefined): string | undefined {
+  const day = text?.slice(0, 10);
+  return isDayKey(day) ? day : undefined;
+}
+
+/** Span offsets of a stretch's version, in days from its anchor. */
+function spanOffsets(
+  stretch: Stretch,
+): { anchor: string; offsets: [number, number][] } | undefined {
+  const anchor = versionAnchor(stretch.version);
+  if (anchor === undefined) return undefined;
+  const offsets = visibleSpans(stretch.version, anchor).map((span): [number, number] => [
+    daysBetween(anchor, span.start),
+    daysBetween(anchor, span.end),
+  ]);
+  return { anchor, offsets };
+}
+
+function exceptionDays(task: Task): string[] {
+  const exceptions = task.recurrenceState?.exceptions;
+  return isObject(exceptions) ? Object.keys(exceptions) : [];
+}
+
+function inStretch(stretch: Stretch, day: string): boolean {
+  return (stretch.first === undefined || day >= stretch.first) && day <= (stretch.last ?? LAST_DAY);
+}
+
+/** Days of one stretch on which an occurrence could show between `from` and `to`. */
+function stretchCandidates(stretch: Stretch, from: string, to: string, into: Set<string>): void {
+  const measured = spanOffsets(stretch);
+  if (!measured) return;
+  const { version } = stretch;
+  const first = later(stretch.first, boundDay(version.recurrenceStartDate));
+  const last = earlier(stretch.last, boundDay(version.recurrenceEndDate));
+  for (const [startOffset, endOffset] of measured.offsets) {
+    const low = later(shiftDay(from, -endOffset), first)!;
+    const high = earlier(shiftDay(to, -startOffset), last)!;
+    if (low > high) continue;
+    if (version.recurrenceRule) {
+      const days = occurrenceDays(version.recurrenceRule, shiftDay(low, -2), shiftDay(high, 2));
+      for (const day of days) if (inStretch(stretch, day)) into.add(day);
+    } else {
+      for (const day of daysFrom(low, high)) into.add(day);
+    }
+  }
+}
+
+function entryTime(task: Task): string {
+  return task.reminderAt ?? task.scheduledStart ?? task.startTime ?? task.deadline ?? "";
+}
+
+function compareEntries(a: OccurrenceEntry, b: OccurrenceEntry): number {
+  const text = (x: string, y: string) => (x < y ? -1 : x > y ? 1 : 0);
+  return (
+    text(a.days[0], b.days[0]) ||
+    text(entryTime(a.task), entryTime(b.task)) ||
+    text(a.date ?? "", b.date ?? "")
+  );
+}
+
+/** The task's entries that show between the day keys `from` and `to` (inclusive). */
+export function occurrencesInRange(task: Task, from: string, to: string): OccurrenceEntry[] {
+  if (!isDayKey(from) || !isDayKey(to) || from > to) return [];
+  if (!isRecurring(task)) {
+    const days = visibleDays(task, from, to);
+    return days.length > 0 ? [{ task, days }] : [];
+  }
+  const candidates = new Set<string>();
+  for (const stretch of seriesStretches(task)) stretchCandidates(stretch, from, to, candidates);
+  for (const day of exceptionDays(task)) candidates.add(day);
+  const entries: OccurrenceEntry[] = [];
+  for (const day of [...candidates].sort()) {
+    if (!occursOnDay(task, day)) continue;
+    const occurrence = projectOccurrence(task, day);
+    const days = visibleDays(occurrence, from, to, day);
+    if (days.length > 0) entries.push({ task: occurrence, date: day, days });
+  }
+  return entries.sort(compareEntries);
+}
+
+interface Candidate {
+  date: string;
+  first: string;
+}
+
+/** The first occurrence of a stretch that shows on or after `day`. */
+function stretchNext(task: Task, stretch: Stretch, day: string): Candidate | undefined {
+  const measured = spanOffsets(stretch);
+  if (!measured) return undefined;
+  const { version } = stretch;
+  const rule = version.recurrenceRule;
+  const spanLength = Math.max(0, ...measured.offsets.map(([, end]) => end));
+  const low = [
+    shiftDay(day, -spanLength - 2),
+    stretch.first,
+    boundDay(version.recurrenceStartDate),
+    rule ? boundDay(rule.dtstart) : measured.anchor,
+  ].reduce(later)!;
+  const high = earlier(stretch.last ?? LAST_DAY, boundDay(version.recurrenceEndDate))!;
+  const visit = (candidate: string): Candidate | undefined => {
+    if (!occursOnDay(task, candidate)) return undefined;
+    const first = firstVisibleDayFrom(projectOccurrence(task, candidate), day, candidate);
+    return first === undefined ? undefined : { date: candidate, first };
+  };
+  if (rule) {
+    for (let next = nextOccurrenceDay(rule, low); next !== null && next <= high;) {
+      const found = visit(next);
+      if (found) return found;
+      next = nextOccurrenceDay(rule, shiftDay(next, 1));
+    }
+    return undefined;
+  }
+  const searchEnd = earlier(high, shiftDay(low, OLDER_FORM_SEARCH_DAYS))!;
+  for (const candidate of daysFrom(low, searchEnd)) {
+    const found = visit(candidate);
+    if (found) return found;
+  }
+  return undefined;
+}
+
+/** The day of a series' first occurrence that shows on or after `day`, if any. */
+export function nextVisibleOccurrence(task: Task, day: string): string | undefined {
+  if (!isRecurring(task) || !isDayKey(day)) return undefined;
+  const sameDay = occurrencesInRange(task, day, day)[0];
+  if (sameDay) return sameDay.date;
+  const candidates: Candidate[] = [];
+  for (const exceptionDay of exceptionDays(task)) {
+    const exception = task.recurrenceState?.exceptions[exceptionDay];
+    if (!isObject(exception?.task) || exception.cancelled === true) continue;
+    if (!occursOnDay(task, exceptionDay)) continue;
+    const first = firstVisibleDayFrom(projectOccurrence(task, exceptionDay), day, exceptionDay);
+    if (first !== undefined) candidates.push({ date: exceptionDay, first });
+  }
+  for (const stretch of seriesStretches(task)) {
+    const found = stretchNext(task, stretch, day);
+    if (found) candidates.push(found);
+  }
+  candidates.sort((a, b) =>
+    a.first !== b.first ? (a.first < b.first ? -1 : 1) : a.date < b.date ? -1 : 1,
+  );
+  return candidates[0]?.date;
+}
