@@ -18,6 +18,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j 4
 	npx vitest run
+	node --test tests/e2e/browser/
 
 lint: deps
 	npx tsc --noEmit -p tsconfig.json

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev nlohmann-json3-dev libssl-dev libbrotli-dev libcurl4-openssl-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libnotify-dev libsecret-1-dev
-  xvfb xauth dbus fonts-noto-cjk
+  xvfb xauth dbus fonts-noto-cjk chromium
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 
