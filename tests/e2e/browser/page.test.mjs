@@ -150,3 +150,26 @@ test("the system theme follows the system's appearance without a reload", async 
   );
   await page.close();
 });
+
+test("the sidebar turns into a column of icons at 919 px and starts at the right in Hebrew", async () => {
+  const page = await openPage({ version: 2, settings: { locale: "he", theme: "light" } });
+  await page.evaluate(() => {
+    document.body.insertAdjacentHTML(
+      "beforeend",
+      '<div class="workspace-body" id="frame"><nav class="workspace-sidebar"></nav><div class="workspace-main"></div></div>',
+    );
+  });
+  const layout = () =>
+    page.evaluate(() => {
+      const box = (selector) =>
+        document.querySelector(`#frame ${selector}`).getBoundingClientRect();
+      return { sidebar: box(".workspace-sidebar"), main: box(".workspace-main") };
+    });
+  await page.setViewportSize({ width: 920, height: 700 });
+  assert.equal((await layout()).sidebar.width, 216);
+  await page.setViewportSize({ width: 919, height: 700 });
+  const narrow = await layout();
+  assert.equal(narrow.sidebar.width, 64);
+  assert.ok(narrow.sidebar.x > narrow.main.x, "the sidebar comes first from the right");
+  await page.close();
+});
