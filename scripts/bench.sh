@@ -40,3 +40,5 @@ awk -v o="$o" -v b="$b" 'BEGIN { printf "start-up to the first command: median %
 if compgen -G "bench/*.bench.ts" >/dev/null; then
   npx vitest run --config vitest.bench.config.ts
 fi
+
+node bench/first-load-size.mjs dist
