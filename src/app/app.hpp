@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "desktop/app_menu.hpp"
+#include "desktop/dialog_buttons.hpp"
 #include "oauth/oauth_access.hpp"
 #include "reminders/reminder_access.hpp"
 #include "shell/shell.hpp"
@@ -7,6 +11,7 @@
 #include "speech/speech_state.hpp"
 #include "storage/storage_access.hpp"
 #include "system/quit_watch.hpp"
+#include "system/tray.hpp"
 #include "widget/widget_state.hpp"
 
 namespace vellacor {
@@ -22,6 +27,13 @@ struct AppState {
   speech::SpeechState speech_state;
   system::QuitWatch quit_watch;
   widget::WidgetState widget_state;
+
+  // The labels of the page's alert and confirm panels.
+  desktop::DialogButtons dialog_buttons;
+  // Placed by the setup step once the menu bar and the tray menu exist; used on the main
+  // thread only.
+  std::optional<desktop::AppMenu> app_menu;
+  std::optional<system::TrayMenu> tray_menu;
 };
 
 // The application handle given to command bodies and start-up steps.

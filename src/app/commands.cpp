@@ -2,10 +2,16 @@
 
 #include "app/app.hpp"
 #include "attachments/attachment_store.hpp"
+#include "desktop/app_menu.hpp"
+#include "desktop/login_item.hpp"
+#include "desktop/main_window.hpp"
 #include "reminders/notify.hpp"
 #include "reminders/set_reminders.hpp"
 #include "snapshot/snapshot_store.hpp"
 #include "storage/workspace_file.hpp"
+#include "system/external_links.hpp"
+#include "system/quit_protocol.hpp"
+#include "system/tray.hpp"
 #include "widget/widget_bridge.hpp"
 
 namespace vellacor {
@@ -128,51 +134,51 @@ const Command kCommands[] = {
     {"finish_close", Sync,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(quit, Args(call.command, call.args).boolean("quit"));
-       if (quit) {
-         app.shell.exit(0);
-         return shell::Payload{Json(nullptr)};
-       }
-       if (!app.shell.has_window("main")) return fail("Main window is unavailable.");
-       if (!app.shell.hide_window("main")) return fail("Window could not be hidden.");
-       return shell::Payload{Json(nullptr)};
+       return answer(system::finish_close(app, quit));
      }},
     {"set_window_buttons", Sync,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(visible, Args(call.command, call.args).boolean("visible"));
-       (void)visible;
-       // GTK keeps its own title bar and window buttons, so there is nothing to hide.
-       if (!app.shell.has_window("main")) return fail("Main window is unavailable.");
-       return shell::Payload{Json(nullptr)};
+       return answer(desktop::set_window_buttons(app, visible));
      }},
     {"set_menu_labels", Sync,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(labels, Args(call.command, call.args).object("labels"));
-       (void)labels;
-       return refuse("The application menu could not be relabelled.");
+       for (const auto& [key, value] : labels.items()) {
+         // Every member must be a text: reports the first that is not as the argument error.
+         if (!value.is_string()) {
+           auto refused = Args(call.command, Json{{"labels", value}}).text("labels");
+           return fail(refused.error());
+         }
+       }
+       return answer(desktop::set_menu_labels(app, labels));
      }},
     {"set_tray_labels", Sync,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(open, args.text("open"));
        TRY_ARG(quit, args.text("quit"));
        TRY_ARG(tooltip, args.text("tooltip"));
+       // The widget item's label is decoded and has no item to go to.
        TRY_ARG(widget, args.optional_text("widget"));
-       (void)open, (void)quit, (void)tooltip, (void)widget;
-       return refuse("The tray menu could not be relabelled.");
+       (void)widget;
+       return answer(system::set_tray_labels(app, open, quit, tooltip));
      }},
     {"get_autostart", Async,
-     [](App&, const Call&) { return refuse("Startup setting could not be read."); }},
+     [](App&, const Call&) -> Answer {
+       auto enabled = desktop::get_autostart();
+       if (!enabled) return fail(enabled.error());
+       return shell::Payload{Json(*enabled)};
+     }},
     {"set_autostart", Async,
      [](App&, const Call& call) -> Answer {
        TRY_ARG(enabled, Args(call.command, call.args).boolean("enabled"));
-       (void)enabled;
-       return refuse("Startup setting could not be changed.");
+       return answer(desktop::set_autostart(enabled));
      }},
     {"open_external", Sync,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(url, Args(call.command, call.args).text("url"));
-       (void)url;
-       return refuse("This external URL is not permitted.");
+       return answer(system::open_external(app, url));
      }},
     {"read_auth", Async, [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
     {"write_auth", Async,

@@ -1,22 +1,38 @@
 #include "app/program.hpp"
 
 #include "app/commands.hpp"
+#include "config/permissions.hpp"
+#include "desktop/app_menu.hpp"
+#include "desktop/login_item.hpp"
+#include "desktop/main_window.hpp"
+#include "desktop/window_operations.hpp"
+#include "system/quit_protocol.hpp"
 #include "system/show_workspace.hpp"
+#include "system/tray.hpp"
 #include "widget/widget_bridge.hpp"
 
 namespace vellacor {
 
-Program::Program(std::vector<config::WindowDefinition> windows) : windows_(std::move(windows)) {}
+Program::Program(std::vector<config::WindowDefinition> windows)
+    : windows_(std::move(windows)), fetch_(config::fetch_scope()) {}
 
 shell::Callbacks Program::callbacks() {
   return shell::Callbacks{
-      .menu = [](std::string_view) {},
+      // The menu bar's and the tray's items reach the same callback; their identifiers
+      // differ.
+      .menu =
+          [this](std::string_view id) {
+            desktop::on_menu_item(*app_, id);
+            system::on_tray_item(*app_, id);
+          },
       .setup = [this] { return setup(); },
       .window_event = [this](std::string_view label,
-                             shell::WindowEvent event) { on_window_event(label, event); },
+                             shell::WindowEvent event) {
+        system::on_window_event(*app_, label, event);
+      },
       .command =
           [this](shell::Call call, shell::Responder respond) {
-            return dispatch(*app_, command_table(), std::move(call), std::move(respond));
+            return on_command(std::move(call), std::move(respond));
           },
       .run_event = [this](shell::RunEvent event) { on_run_event(event); },
   };
@@ -24,35 +40,38 @@ shell::Callbacks Program::callbacks() {
 
 void Program::attach(shell::Shell& shell) { app_.emplace(App{shell, state_}); }
 
-Result<void> Program::create_main_window() {
-  for (const auto& window : windows_) {
-    if (window.label == "main") return app_->shell.create_window(window);
-  }
-  return fail("window not found");
-}
-
 Result<void> Program::setup() {
-  if (auto created = create_main_window(); !created) return created;
+  if (auto created = desktop::create_main_window(*app_, windows_); !created) return created;
+  if (auto menu = app_->shell.set_menu_bar(desktop::build_menu(*app_)); !menu) return menu;
+  auto tray_items = system::tray_items();
   widget::load(*app_);
+  system::place_tray_menu(*app_, tray_items);
+  if (auto tray = system::build_tray_icon(*app_, tray_items); !tray) return tray;
   widget::restore(*app_);
   scheduler_.emplace(*app_);
+  // A launch at log-in starts in the tray; the page loads all the same.
+  if (desktop::launched_as_login_item()) (void)app_->shell.hide_window("main");
   return {};
 }
 
 Result<void> Program::setup_for_tool() {
-  if (auto created = create_main_window(); !created) return created;
+  if (auto created = desktop::create_main_window(*app_, windows_); !created) return created;
   widget::load(*app_);
   return {};
 }
 
-void Program::on_window_event(std::string_view label, shell::WindowEvent event) {
-  if (label == "widget") {
-    widget::on_window_event(*app_, label, event);
-    return;
+// The program's commands, then the shell's window and event operations and the fetch
+// bridge's, which pages reach through the same channel.
+bool Program::on_command(shell::Call call, shell::Responder respond) {
+  if (platform::FetchBridge::handles(call.command)) {
+    fetch_.handle(call, std::move(respond));
+    return true;
   }
-  // Until the page can be asked to save first, closing the main window ends the program;
-  // the page writes every change as it happens.
-  if (event == shell::WindowEvent::CloseRequested) app_->shell.exit(0);
+  auto table = command_table();
+  for (const auto& operation : desktop::window_operations()) {
+    if (operation.name == call.command) table = desktop::window_operations();
+  }
+  return dispatch(*app_, table, std::move(call), std::move(respond));
 }
 
 void Program::on_run_event(shell::RunEvent event) {

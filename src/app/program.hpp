@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "config/window_definition.hpp"
+#include "platform/fetch_bridge.hpp"
 #include "reminders/reminder_scheduler.hpp"
 #include "shell/shell.hpp"
 
@@ -31,13 +32,13 @@ class Program {
   Result<void> setup_for_tool();
 
  private:
-  Result<void> create_main_window();
-  void on_window_event(std::string_view label, shell::WindowEvent event);
+  bool on_command(shell::Call call, shell::Responder respond);
   void on_run_event(shell::RunEvent event);
 
   std::vector<config::WindowDefinition> windows_;
   AppState state_;
   std::optional<App> app_;
+  platform::FetchBridge fetch_;
   // Last, so that the reminder thread stops before the state it works on goes away.
   std::optional<reminders::ReminderScheduler> scheduler_;
 };

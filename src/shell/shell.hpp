@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,6 +49,54 @@ using PageFiles = std::function<std::optional<ServedFile>(std::string_view path)
 enum class WindowEvent { CloseRequested, Moved, Resized, Focused, Destroyed };
 enum class RunEvent { Ready, Reopen, Exit };
 
+// One entry of a menu: a custom item (its identifier reaches the menu callback), a
+// standard item (the shell carries out the action its identifier names: "about", "hide",
+// "undo", "redo", "cut", "copy", "paste", "select-all", "minimize", "zoom",
+// "close-window"), a separator, or a submenu. Identifiers also find an item to relabel.
+struct MenuEntry {
+  enum class Kind { Custom, Standard, Separator, Submenu };
+  Kind kind = Kind::Custom;
+  std::string id;
+  std::string label;
+  std::string accelerator;  // GTK accelerator syntax ("<Control>q"); empty for none
+  std::vector<MenuEntry> entries;
+};
+
+// The tray icon: a square RGBA picture (rows from the top, 8 bits a channel), its title,
+// which stands in for a tooltip, and its menu of custom items.
+struct TrayIcon {
+  std::string id;
+  std::string title;
+  int size = 0;
+  Bytes rgba;
+  std::vector<MenuEntry> items;
+};
+
+// What a window's web view asks of the program: the page's alert and confirm panels, and
+// the two steps of a download. `download_requested` answers the path to save to, or
+// nothing to refuse the download.
+struct WebViewHandlers {
+  std::function<void(const std::string& message)> alert;
+  std::function<bool(const std::string& message)> confirm;
+  std::function<std::optional<std::string>(const std::string& url, const std::string& proposed)>
+      download_requested;
+  std::function<void(const std::string& url, bool success)> download_finished;
+};
+
+// A window's place on screen, in physical pixels.
+struct Bounds {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Bounds&) const = default;
+};
+struct InnerSize {
+  int width = 0;  // physical pixels
+  int height = 0;
+  double scale_factor = 1;
+};
+
 // The program's callbacks, installed before the event loop starts.
 struct Callbacks {
   std::function<void(std::string_view item_id)> menu;
@@ -85,6 +134,49 @@ class Shell {
   // Hands a notification to the desktop's notification service; callable from any thread.
   // It returns without waiting for the notification to be shown.
   virtual Result<void> notify(const std::string& title, const std::string& body) = 0;
+
+  // Threads of the program's own (never joined), and sleeping on one: the headless shell
+  // keeps its own clock, which tests step.
+  virtual void start_thread(std::function<void()> body) = 0;
+  virtual void sleep_for(std::chrono::milliseconds period) = 0;
+
+  // The application's menu bar and the tray icon. Labels change by identifier.
+  virtual Result<void> set_menu_bar(std::vector<MenuEntry> menus) = 0;
+  virtual Result<void> set_menu_label(std::string_view id, std::string_view label) = 0;
+  virtual Result<void> create_tray(TrayIcon icon) = 0;
+  virtual bool has_tray(std::string_view id) const = 0;
+  virtual Result<void> set_tray_item_label(std::string_view id, std::string_view label) = 0;
+  virtual Result<void> set_tray_title(std::string_view id, std::string_view title) = 0;
+
+  // Modal panels, on the main thread. `run_panel` shows the message with the buttons in
+  // order (the first is the default) and answers whether the first one was chosen;
+  // `choose_save_path` opens a save panel on the proposed path and answers the chosen one.
+  virtual bool run_panel(const std::string& message, const std::vector<std::string>& buttons) = 0;
+  virtual std::optional<std::string> choose_save_path(const std::string& proposed) = 0;
+  virtual Result<void> set_web_view_handlers(std::string_view label, WebViewHandlers handlers) = 0;
+
+  // Hands a URL to the desktop's default handler for it.
+  virtual Result<void> open_url(const std::string& url) = 0;
+
+  // Window operations, by label, on the main thread. Sizes given are logical pixels;
+  // positions given and everything read are physical pixels. `close_window` asks the
+  // window to close as its close button does: the program hears a close request.
+  virtual Result<void> close_window(std::string_view label) = 0;
+  virtual Result<void> minimize_window(std::string_view label) = 0;
+  virtual Result<void> set_maximized(std::string_view label, bool maximized) = 0;
+  virtual Result<bool> is_maximized(std::string_view label) = 0;
+  virtual Result<void> set_window_size(std::string_view label, double width, double height) = 0;
+  virtual Result<void> set_window_min_size(std::string_view label, double width,
+                                           double height) = 0;
+  virtual Result<void> set_window_position(std::string_view label, int x, int y) = 0;
+  virtual Result<void> set_always_on_top(std::string_view label, bool on_top) = 0;
+  virtual Result<void> start_dragging(std::string_view label) = 0;
+  virtual Result<InnerSize> inner_size(std::string_view label) = 0;
+  virtual Result<Bounds> outer_bounds(std::string_view label) = 0;
+  // The work area of the monitor that holds the window, or nothing when none does.
+  virtual Result<std::optional<Bounds>> work_area(std::string_view label) = 0;
+  // Shows or hides the window's close, minimise and maximise buttons.
+  virtual Result<void> set_window_buttons(std::string_view label, bool visible) = 0;
 };
 
 inline std::string not_found_sentence(std::string_view command) {

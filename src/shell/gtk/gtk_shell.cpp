@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/json_text.hpp"
+#include "config/permissions.hpp"
 #include "platform/desktop_notifications.hpp"
 #include "shell/gtk/page_bridge.hpp"
 
@@ -143,6 +144,11 @@ void GtkShell::activate() {
         static_cast<GtkShell*>(self)->serve_command(request);
       },
       this, nullptr);
+  g_signal_connect_swapped(context_, "download-started",
+                           G_CALLBACK(+[](GtkShell* self, WebKitDownload* download) {
+                             self->on_download_started(download);
+                           }),
+                           this);
 
   if (callbacks_.run_event) callbacks_.run_event(RunEvent::Ready);
   if (callbacks_.setup) {
@@ -165,6 +171,11 @@ bool GtkShell::on_main_thread() const {
 }
 
 void GtkShell::exit(int status) {
+  // The quit watchdog ends the program from its own thread.
+  if (!on_main_thread()) {
+    post([this, status] { exit(status); });
+    return;
+  }
   exit_status_ = status;
   for (auto& [label, window] : windows_) gtk_widget_hide(window.window);
   g_application_quit(G_APPLICATION(application_));
@@ -204,7 +215,10 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  watch_web_view(view);
 
   std::string label(definition.label);
   g_object_set_data_full(G_OBJECT(window), "vellacor-label", g_strdup(label.c_str()), g_free);
@@ -219,7 +233,7 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
                      return TRUE;  // the program decides what a close does
                    }),
                    this);
-  windows_.emplace(label, Window{window, view});
+  windows_.emplace(label, Window{window, view, box, {}});
 
   webkit_web_view_load_uri(view, (std::string(kPageOrigin) + "/").c_str());
   gtk_widget_show_all(window);
@@ -285,12 +299,6 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   const std::string* label = view ? label_of(view) : nullptr;
   const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
   std::string origin_prefix = std::string(kPageOrigin) + "/";
-  // Only the program's own pages in its own windows reach the commands.
-  if (!label || !page || !g_str_has_prefix(page, origin_prefix.c_str())) {
-    finish(request, 403, "Command channel refused.", "text/plain; charset=utf-8", std::nullopt,
-           true);
-    return;
-  }
   if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
     finish(request, 405, "Commands are sent with POST.", "text/plain; charset=utf-8",
            std::nullopt, true);
@@ -298,10 +306,17 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   }
 
   Call call;
-  call.window = *label;
   char* name = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request) + 1, nullptr);
   call.command = name ? name : "";
   g_free(name);
+  // Only the program's own pages in its own windows reach anything, and each only what its
+  // window's permission set grants.
+  bool own_page = label && page && g_str_has_prefix(page, origin_prefix.c_str());
+  if (auto permitted = config::permit(label ? *label : "", own_page, call.command); !permitted) {
+    finish(request, 403, permitted.error(), "text/plain; charset=utf-8", std::nullopt, true);
+    return;
+  }
+  call.window = *label;
   std::string body = read_body(request);
   std::string args_text = query_args(webkit_uri_scheme_request_get_uri(request));
   if (!args_text.empty()) {

@@ -14,6 +14,9 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitDownload WebKitDownload;
+typedef struct _GtkAccelGroup GtkAccelGroup;
+typedef struct _AppIndicator AppIndicator;
 
 namespace vellacor::shell {
 
@@ -38,17 +41,49 @@ class GtkShell final : public Shell {
   Result<void> hide_window(std::string_view label) override;
   void emit(std::string_view event, const Json& payload, std::string_view label = {}) override;
   Result<void> notify(const std::string& title, const std::string& body) override;
+  void start_thread(std::function<void()> body) override;
+  void sleep_for(std::chrono::milliseconds period) override;
+  Result<void> set_menu_bar(std::vector<MenuEntry> menus) override;
+  Result<void> set_menu_label(std::string_view id, std::string_view label) override;
+  Result<void> create_tray(TrayIcon icon) override;
+  bool has_tray(std::string_view id) const override;
+  Result<void> set_tray_item_label(std::string_view id, std::string_view label) override;
+  Result<void> set_tray_title(std::string_view id, std::string_view title) override;
+  bool run_panel(const std::string& message, const std::vector<std::string>& buttons) override;
+  std::optional<std::string> choose_save_path(const std::string& proposed) override;
+  Result<void> set_web_view_handlers(std::string_view label, WebViewHandlers handlers) override;
+  Result<void> open_url(const std::string& url) override;
+  Result<void> close_window(std::string_view label) override;
+  Result<void> minimize_window(std::string_view label) override;
+  Result<void> set_maximized(std::string_view label, bool maximized) override;
+  Result<bool> is_maximized(std::string_view label) override;
+  Result<void> set_window_size(std::string_view label, double width, double height) override;
+  Result<void> set_window_min_size(std::string_view label, double width, double height) override;
+  Result<void> set_window_position(std::string_view label, int x, int y) override;
+  Result<void> set_always_on_top(std::string_view label, bool on_top) override;
+  Result<void> start_dragging(std::string_view label) override;
+  Result<InnerSize> inner_size(std::string_view label) override;
+  Result<Bounds> outer_bounds(std::string_view label) override;
+  Result<std::optional<Bounds>> work_area(std::string_view label) override;
+  Result<void> set_window_buttons(std::string_view label, bool visible) override;
 
  private:
   struct Window {
     GtkWidget* window;
     WebKitWebView* view;
+    GtkWidget* box;  // the menu bar, when the window has one, above the web view
+    WebViewHandlers handlers;
   };
 
   void activate();
   void serve_page(WebKitURISchemeRequest* request);
   void serve_command(WebKitURISchemeRequest* request);
   const std::string* label_of(WebKitWebView* view) const;
+  Window* find_window(std::string_view label);
+  GtkWidget* build_menu_item(const MenuEntry& entry, GtkAccelGroup* accelerators);
+  void run_standard_item(const std::string& action);
+  void on_download_started(WebKitDownload* download);
+  void watch_web_view(WebKitWebView* view);
 
   std::string application_id_;
   Callbacks callbacks_;
@@ -56,6 +91,11 @@ class GtkShell final : public Shell {
   GtkApplication* application_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, Window, std::less<>> windows_;
+  // Menu-bar and tray items by identifier, and the tray icon.
+  std::map<std::string, GtkWidget*, std::less<>> menu_items_;
+  std::map<std::string, GtkWidget*, std::less<>> tray_items_;
+  std::string tray_id_;
+  AppIndicator* tray_ = nullptr;
   bool activated_ = false;
   int exit_status_ = 0;
   WorkerPool workers_{4};

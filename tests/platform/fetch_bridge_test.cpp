@@ -1,0 +1,205 @@
+#include "platform/fetch_bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <semaphore>
+
+#include "platform/http_test_server.hpp"
+
+namespace vellacor::platform {
+namespace {
+
+using Json = nlohmann::json;
+using testing::HttpTestServer;
+using namespace std::chrono_literals;
+
+class FetchBridgeTest : public ::testing::Test {
+ protected:
+  FetchBridgeTest() : scope_{server_.url("/*")}, bridge_(scope_) {}
+
+  // Runs one operation and waits for its answer.
+  shell::Answer call(const std::string& command, Json args,
+                     std::optional<shell::Bytes> body = std::nullopt) {
+    auto promise = std::make_shared<std::promise<shell::Answer>>();
+    auto future = promise->get_future();
+    bridge_.handle(shell::Call{command, std::move(args), std::move(body), "main"},
+                   [promise](shell::Answer answer) { promise->set_value(std::move(answer)); });
+    if (future.wait_for(10s) != std::future_status::ready) {
+      ADD_FAILURE() << command << " got no answer";
+      return fail("no answer");
+    }
+    return future.get();
+  }
+
+  std::uint64_t open(const std::string& url, Json extra = Json::object()) {
+    Json args = {{"url", url}, {"method", "GET"}, {"headers", Json::array()}};
+    args.update(extra);
+    auto rid = call("fetch_open", args);
+    EXPECT_TRUE(rid) << (rid ? "" : rid.error());
+    return rid ? std::get<Json>(*rid).get<std::uint64_t>() : 0;
+  }
+
+  // Reads the body to its end.
+  std::string read_all(std::uint64_t rid) {
+    std::string body;
+    for (;;) {
+      auto chunk = call("fetch_read_body", {{"rid", rid}});
+      if (!chunk) {
+        ADD_FAILURE() << chunk.error();
+        return body;
+      }
+      auto& bytes = std::get<shell::Bytes>(*chunk);
+      if (bytes.empty()) return body;
+      body.append(bytes.begin(), bytes.end());
+    }
+  }
+
+  HttpTestServer server_;
+  std::vector<std::string> scope_;
+  FetchBridge bridge_;
+};
+
+TEST_F(FetchBridgeTest, ReadsAResponseWithItsHeadersAndBody) {
+  server_.route("/hello", [](int socket, const HttpTestServer::Request& request) {
+    HttpTestServer::send_all(
+        socket, HttpTestServer::response(201, "Created", "X-Echo: " + request.method + "\r\n",
+                                         "hello " + request.body));
+  });
+  auto rid = open(server_.url("/hello?x=1"),
+                  {{"method", "post"},
+                   {"headers", Json::array({Json::array({"Content-Type", "text/plain"}),
+                                            Json::array({"X-Key", "k"})})}});
+  auto sent = call("fetch_send", {{"rid", rid}});
+  ASSERT_TRUE(sent) << sent.error();
+  auto head = std::get<Json>(*sent);
+  EXPECT_EQ(head["status"], 201);
+  EXPECT_EQ(head["statusText"], "Created");
+  EXPECT_EQ(head["url"], server_.url("/hello?x=1"));
+  EXPECT_EQ(head["redirected"], false);
+  EXPECT_NE(std::ranges::find(head["headers"], Json{"X-Echo", "POST"}), head["headers"].end());
+  EXPECT_EQ(read_all(rid), "hello ");
+  auto seen = server_.requests().front();
+  EXPECT_NE(seen.head.find("X-Key: k"), std::string::npos);
+  EXPECT_NE(seen.head.find("Content-Type: text/plain"), std::string::npos);
+}
+
+TEST_F(FetchBridgeTest, SendsTheRequestBody) {
+  server_.route("/echo", [](int socket, const HttpTestServer::Request& request) {
+    HttpTestServer::send_all(socket, HttpTestServer::response(200, "OK", "", request.body));
+  });
+  std::string text = "{\"a\":1}";
+  auto rid = call("fetch_open",
+                  {{"url", server_.url("/echo")}, {"method", "PUT"}, {"headers", Json::array()}},
+                  shell::Bytes(text.begin(), text.end()));
+  ASSERT_TRUE(rid);
+  auto id = std::get<Json>(*rid).get<std::uint64_t>();
+  ASSERT_TRUE(call("fetch_send", {{"rid", id}}));
+  EXPECT_EQ(read_all(id), text);
+  EXPECT_EQ(server_.requests().front().method, "PUT");
+}
+
+TEST_F(FetchBridgeTest, RefusesAUrlOutsideTheScopeBeforeConnecting) {
+  std::string outside = "http://localhost:" + std::to_string(server_.port()) + "/hello";
+  auto rid = call("fetch_open", {{"url", outside}, {"method", "GET"}, {"headers", Json::array()}});
+  ASSERT_FALSE(rid);
+  EXPECT_EQ(rid.error(), "url not allowed on the configured scope: " + outside);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(FetchBridgeTest, FollowsRedirectsInsideTheScopeOnly) {
+  std::string outside = "http://localhost:" + std::to_string(server_.port()) + "/final";
+  server_.route("/final", [](int socket, const HttpTestServer::Request& request) {
+    HttpTestServer::send_all(socket, HttpTestServer::response(200, "OK", "", request.method));
+  });
+  server_.route("/inside", [](int socket, const HttpTestServer::Request&) {
+    HttpTestServer::send_all(
+        socket, HttpTestServer::response(303, "See Other", "Location: /final\r\n", ""));
+  });
+  server_.route("/outside", [outside](int socket, const HttpTestServer::Request&) {
+    HttpTestServer::send_all(
+        socket, HttpTestServer::response(302, "Found", "Location: " + outside + "\r\n", ""));
+  });
+
+  auto followed = open(server_.url("/inside"), {{"method", "POST"}});
+  auto head = call("fetch_send", {{"rid", followed}});
+  ASSERT_TRUE(head) << head.error();
+  EXPECT_EQ(std::get<Json>(*head)["status"], 200);
+  EXPECT_EQ(std::get<Json>(*head)["url"], server_.url("/final"));
+  EXPECT_EQ(std::get<Json>(*head)["redirected"], true);
+  EXPECT_EQ(read_all(followed), "GET");  // 303 turns the POST into a GET
+
+  auto refused = open(server_.url("/outside"));
+  auto answer = call("fetch_send", {{"rid", refused}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "url not allowed on the configured scope: " + outside);
+  for (const auto& request : server_.requests())
+    EXPECT_NE(request.head.find("127.0.0.1"), std::string::npos);
+
+  auto manual = open(server_.url("/outside"), {{"redirect", "manual"}});
+  auto redirect = call("fetch_send", {{"rid", manual}});
+  ASSERT_TRUE(redirect);
+  EXPECT_EQ(std::get<Json>(*redirect)["status"], 302);
+
+  auto strict = open(server_.url("/inside"), {{"redirect", "error"}});
+  EXPECT_FALSE(call("fetch_send", {{"rid", strict}}));
+}
+
+TEST_F(FetchBridgeTest, StreamsTheBodyAndCancelsMidway) {
+  std::binary_semaphore more(0);
+  server_.route("/stream", [&more](int socket, const HttpTestServer::Request&) {
+    HttpTestServer::send_all(socket,
+                             "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfirst\r\n");
+    more.acquire();
+    HttpTestServer::send_all(socket, "6\r\nsecond\r\n");
+    more.acquire();
+  });
+  auto rid = open(server_.url("/stream"));
+  ASSERT_TRUE(call("fetch_send", {{"rid", rid}}));
+  auto first = call("fetch_read_body", {{"rid", rid}});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(std::get<shell::Bytes>(*first), (shell::Bytes{'f', 'i', 'r', 's', 't'}));
+  more.release();
+  auto second = call("fetch_read_body", {{"rid", rid}});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(std::get<shell::Bytes>(*second).size(), 6u);
+  ASSERT_TRUE(call("fetch_cancel_body", {{"rid", rid}}));
+  more.release();
+  auto gone = call("fetch_read_body", {{"rid", rid}});
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error(), "The request is unknown.");
+}
+
+TEST_F(FetchBridgeTest, ChecksItsArguments) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"fetch_open",
+       {{"method", "GET"}, {"headers", Json::array()}},
+       "invalid args `url` for command `fetch_open`: command fetch_open missing required key url"},
+      {"fetch_open",
+       {{"url", "http://127.0.0.1/"}, {"method", "G ET"}, {"headers", Json::array()}},
+       "invalid args `method` for command `fetch_open`: invalid value: not an HTTP method"},
+      {"fetch_open",
+       {{"url", "http://127.0.0.1/"},
+        {"method", "GET"},
+        {"headers", Json::array({Json::array({"X-A", "a\r\nX-B: b"})})}},
+       "invalid args `headers` for command `fetch_open`: invalid value: expected [name, value] "
+       "pairs"},
+      {"fetch_send", Json::object(),
+       "invalid args `rid` for command `fetch_send`: command fetch_send missing required key rid"},
+      {"fetch_send", {{"rid", 999u}}, "The request is unknown."},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.command, c.args);
+    ASSERT_FALSE(answer) << c.command;
+    EXPECT_EQ(answer.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace vellacor::platform
