@@ -221,7 +221,7 @@ const Command kCommands[] = {
      }},
     {"get_desktop_widget", Sync,
      [](App& app, const Call&) -> Answer {
-       return shell::Payload{Json(widget::is_enabled(app))};
+       return shell::Payload{Json(widget::get_desktop_widget(app))};
      }},
     {"set_desktop_widget", Async,
      [](App& app, const Call& call) -> Answer {
@@ -229,16 +229,21 @@ const Command kCommands[] = {
        return answer(widget::set_enabled(app, enabled));
      }},
     {"read_desktop_widget", Sync,
-     [](App& app, const Call&) -> Answer { return shell::Payload{widget::read_summary(app)}; }},
+     [](App& app, const Call&) -> Answer {
+       return shell::Payload{widget::read_desktop_widget(app)};
+     }},
     {"publish_desktop_widget", Sync,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(state, Args(call.command, call.args).value("state"));
-       return answer(widget::publish_summary(app, state));
+       return answer(widget::publish_desktop_widget(app, state));
      }},
     {"desktop_widget_action", Async,
      [](App& app, const Call& call) -> Answer {
-       TRY_ARG(action, Args(call.command, call.args).value("action"));
-       return answer(widget::handle_action(app, action));
+       Args args(call.command, call.args);
+       TRY_ARG(value, args.value("action"));
+       auto action = widget::read_action(value);
+       if (!action) return fail(args.error("action", action.error()));
+       return answer(widget::desktop_widget_action(app, *action));
      }},
     {"read_own_ai_key", Async,
      [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},

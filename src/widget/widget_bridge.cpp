@@ -1,36 +1,103 @@
+// The widget's switch and the memory of its window's position.
 #include "widget/widget_bridge.hpp"
 
+#include <system_error>
+
 #include "app/app.hpp"
+#include "widget/main_thread.hpp"
 
 namespace vellacor::widget {
+namespace {
 
-bool is_enabled(App& app) {
-  std::lock_guard lock(app.state.widget_state.lock);
-  return app.state.widget_state.enabled;
+constexpr char kWidgetWindow[] = "widget";
+constexpr char kMainWindow[] = "main";
+constexpr char kChangedEvent[] = "desktop-widget-changed";
+
+// A window at or beyond this coordinate is parked off-screen (minimised), not placed.
+constexpr std::int32_t kParkedCoordinate = -30'000;
+// The position is written once the window stayed put this long.
+constexpr std::chrono::milliseconds kQuietPeriod{600};
+
+}  // namespace
+
+void restore(App& app) {
+  {
+    auto settings = app.state.widget_state.settings.take();
+    if (!settings || !(*settings)->enabled) return;
+    (*settings)->enabled = false;
+  }
+  sync_tray(app);
 }
 
-Result<void> set_enabled(App&, bool enabled) {
-  if (enabled) return fail("The desktop widget is only available on Windows.");
-  return {};
+Result<void> set_enabled(App& app, bool enabled) {
+  auto& state = app.state.widget_state;
+  auto switching = state.operation.take();
+  if (!switching) return fail(kUnavailable);
+  // Switching off would also destroy the widget window, but no widget window exists here.
+  {
+    auto settings = state.settings.take();
+    if (!settings) return fail(kUnavailable);
+    (*settings)->enabled = false;
+  }
+  auto written = persist(app);
+  sync_tray(app);
+  run_on_main(app, [app] { app.shell.emit(kChangedEvent, false, kMainWindow); });
+  if (enabled) return fail(kOnlyOnWindows);
+  return written;
 }
 
-nlohmann::json read_summary(App& app) {
-  std::lock_guard lock(app.state.widget_state.lock);
-  return app.state.widget_state.summary.value_or(nullptr);
+void toggle(App& app) {
+  bool requested = true;
+  if (auto settings = app.state.widget_state.settings.take()) requested = !(*settings)->enabled;
+  app.shell.spawn([app, requested]() mutable { (void)set_enabled(app, requested); });
 }
 
-Result<void> publish_summary(App& app, const nlohmann::json& state) {
-  std::lock_guard lock(app.state.widget_state.lock);
-  app.state.widget_state.summary = state;
-  return {};
+// The tray menu has no widget item yet, so there is nothing to uncheck.
+void sync_tray(App&) {}
+
+bool get_desktop_widget(App& app) {
+  auto settings = app.state.widget_state.settings.take();
+  return settings && (*settings)->enabled;
 }
 
-Result<void> handle_action(App&, const nlohmann::json&) { return fail("Unknown widget action."); }
+void on_window_event(App& app, std::string_view label, shell::WindowEvent event) {
+  if (label != kWidgetWindow) return;
+  // The shell keeps the window open; switching the widget off closes it.
+  if (event == shell::WindowEvent::CloseRequested) {
+    app.shell.spawn([app]() mutable { (void)set_enabled(app, false); });
+  }
+}
 
-}  // namespace vellacor::widget
+void on_window_moved(App& app, std::int32_t x, std::int32_t y) {
+  if (x <= kParkedCoordinate || y <= kParkedCoordinate) return;
+  auto& state = app.state.widget_state;
+  {
+    auto settings = state.settings.take();
+    if (!settings || !(*settings)->enabled) return;
+    if ((*settings)->position == Position{x, y}) return;
+    (*settings)->position = Position{x, y};
+  }
+  state.moves.fetch_add(1);
+  if (state.saver_waiting.exchange(true)) return;
+  try {
+    state.saver.start([app]() mutable { remember_position(app); });
+  } catch (const std::system_error&) {
+    // No thread for now: the position stays in memory, and the next move tries again.
+    state.saver_waiting = false;
+  }
+}
 
-namespace vellacor::widget {
-void load(App&) {}
-void restore(App&) {}
-void on_window_event(App&, std::string_view, shell::WindowEvent) {}
+void remember_position(App& app) {
+  auto& state = app.state.widget_state;
+  auto seen = state.moves.load();
+  for (;;) {
+    state.saver.pause(kQuietPeriod);
+    auto now = state.moves.load();
+    if (now == seen) break;
+    seen = now;
+  }
+  state.saver_waiting = false;
+  (void)persist(app);
+}
+
 }  // namespace vellacor::widget
