@@ -52,7 +52,7 @@ void toggle(App& app) {
   app.shell.spawn([app, requested]() mutable { (void)set_enabled(app, requested); });
 }
 
-// The tray menu has no widget item yet, so there is nothing to uncheck.
+// The tray menu holds only Open and Quit, no widget check item, so there is nothing to uncheck.
 void sync_tray(App&) {}
 
 bool get_desktop_widget(App& app) {
