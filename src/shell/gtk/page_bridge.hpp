@@ -6,8 +6,9 @@ namespace vellacor::shell {
 // `window.__VELLACOR__`, whose presence tells the page it runs inside the desktop shell:
 // `invoke(command, args, bytes?)` posts the call to the command channel and resolves with
 // the JSON answer (or a Uint8Array for a command that answers bytes) or rejects with the
-// command's sentence; `listen(event, handler)` resolves with a function that stops
-// listening. The shell delivers events through `__vellacorDispatch`.
+// command's sentence; `listen(event, handler)`, once the window's permissions allow it,
+// resolves with a function that stops listening. The shell delivers events through
+// `__vellacorDispatch`.
 inline constexpr const char* kPageBridgeScript = R"js((() => {
   if (window.__VELLACOR__) return;
   const listeners = new Map();
@@ -35,10 +36,15 @@ inline constexpr const char* kPageBridgeScript = R"js((() => {
     return response.json();
   }
   async function listen(event, handler) {
+    await invoke("event_listen", { event });
     if (!listeners.has(event)) listeners.set(event, new Set());
     const entry = (payload) => handler({ event, payload });
     listeners.get(event).add(entry);
-    return () => listeners.get(event)?.delete(entry);
+    return () => {
+      if (listeners.get(event)?.delete(entry)) {
+        invoke("event_unlisten", { event }).catch(() => {});
+      }
+    };
   }
   Object.defineProperty(window, "__vellacorDispatch", {
     value: (event, payload) => {
