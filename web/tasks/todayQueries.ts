@@ -1,0 +1,173 @@
+// The Today list's queries, shared by the Today page, the assistant and the widget summary.
+import { parseDateTime, dayKey } from "./dates";
+import { occurrencesInRange } from "./occurrences/range";
+import {
+  isCompletedOn,
+  isMemoTask,
+  isParcelTask,
+  isReminderTask,
+  taskAnchorDay,
+} from "./occurrences/taskDays";
+import { isRecurring } from "./recurring";
+import type { Task } from "./taskTypes";
+
+/** One entry of the Today list: a task, or one occurrence of a series on the day. */
+export interface TodayEntry {
+  task: Task;
+  /** The occurrence's day, for an occurrence of a recurring task. */
+  date?: string;
+  /** The occurrence's own version of the task. */
+  projection?: Task;
+}
+
+export function isGoalTask(task: Task): boolean {
+  const target = task.structure?.goal?.target;
+  return typeof target === "string" && target.trim() !== "";
+}
+
+function present(value: unknown): value is string {
+  return typeof value === "string" && value !== "";
+}
+
+/** The day a task is due: its first date of reminder, deadline, end, start; an end at midnight counts for the day before. */
+function dueDay(task: Task): string | undefined {
+  const end = task.endTime ?? task.scheduledEnd;
+  const candidates: [unknown, boolean][] = [
+    [isReminderTask(task) ? task.reminderAt : undefined, false],
+    [task.deadline, false],
+    [end, true],
+    [task.startTime, false],
+    [task.scheduledStart, false],
+    [task.reminderAt, false],
+  ];
+  const found = candidates.find(([value]) => present(value));
+  if (!found) return undefined;
+  const [text, isEnd] = found as [string, boolean];
+  const date = parseDateTime(text);
+  if (!date) return undefined;
+  return isEnd && text.length > 10 ? dayKey(new Date(date.getTime() - 1)) : dayKey(date);
+}
+
+/** A one-off task that is not completed on the day and was due before it. */
+export function isOverdue(task: Task, day: string): boolean {
+  const due = dueDay(task);
+  return due !== undefined && due < day && !isRecurring(task) && !isCompletedOn(task, day);
+}
+
+/** A one-off task completed on that day. */
+export function isOneOffDoneToday(task: Task, day: string): boolean {
+  return !isRecurring(task) && task.isCompleted === true && task.completedDates.at(-1) === day;
+}
+
+/** Tasks the Today list leaves out: goals, archived tasks, parcels and memos. */
+function isListed(task: Task): boolean {
+  return (
+    !isGoalTask(task) && task.archivedAt === undefined && !isParcelTask(task) && !isMemoTask(task)
+  );
+}
+
+/** How many of the day's entries are left and done. */
+export function todayCounts(tasks: readonly Task[], day: string): { left: number; done: number } {
+  let left = 0;
+  let done = 0;
+  for (const task of tasks) {
+    if (!isListed(task)) continue;
+    if (isOverdue(task, day)) {
+      left += 1;
+      continue;
+    }
+    const entries = occurrencesInRange(task, day, day);
+    if (entries.length === 0) {
+      if (isOneOffDoneToday(task, day)) done += 1;
+      continue;
+    }
+    for (const entry of entries) {
+      if (isCompletedOn(task, entry.date ?? day)) done += 1;
+      else left += 1;
+    }
+  }
+  return { left, done };
+}
+
+/** The key of an entry in the user's order: the occurrence id, else the task id. */
+export function todayEntryKey(entry: TodayEntry): string {
+  return entry.date === undefined ? entry.task.id : `${entry.task.id}::${entry.date}`;
+}
+
+function isEntryDone(entry: TodayEntry, day: string): boolean {
+  return isCompletedOn(entry.task, entry.date ?? day);
+}
+
+/**
+ * The day's entries, split into pending and done. Pending entries follow the user's order when
+ * one is given (entries it lacks last), else overdue one-off tasks come first.
+ */
+export function todayEntries(
+  tasks: readonly Task[],
+  day: string,
+  order?: readonly string[] | null,
+): { pending: TodayEntry[]; done: TodayEntry[] } {
+  const candidates: { task: Task; entries: TodayEntry[] }[] = [];
+  for (const task of tasks) {
+    if (!isListed(task)) continue;
+    const occurrences = occurrencesInRange(task, day, day);
+    if (occurrences.length === 0 && !isOverdue(task, day) && !isOneOffDoneToday(task, day))
+      continue;
+    const entries = occurrences.map((occurrence): TodayEntry =>
+      occurrence.date === undefined
+        ? { task }
+        : { task, date: occurrence.date, projection: occurrence.task },
+    );
+    candidates.push({ task, entries: entries.length > 0 ? entries : [{ task }] });
+  }
+  const rank = ({ task }: { task: Task }) =>
+    [
+      isCompletedOn(task, day) ? 1 : 0,
+      taskAnchorDay(task) ?? "9999",
+      -(typeof task.priority === "number" ? task.priority : 0),
+    ] as const;
+  candidates.sort((a, b) => {
+    const [doneA, anchorA, priorityA] = rank(a);
+    const [doneB, anchorB, priorityB] = rank(b);
+    if (doneA !== doneB) return doneA - doneB;
+    if (anchorA !== anchorB) return anchorA < anchorB ? -1 : 1;
+    return priorityA - priorityB;
+  });
+  const all = candidates.flatMap((candidate) => candidate.entries);
+  const done = all.filter((entry) => isEntryDone(entry, day));
+  const pending = all.filter((entry) => !isEntryDone(entry, day));
+  if (order) {
+    const position = new Map(order.map((key, index) => [key, index]));
+    const place = (entry: TodayEntry) => position.get(todayEntryKey(entry)) ?? Infinity;
+    pending.sort((a, b) => place(a) - place(b));
+  } else {
+    const overdueFirst = (entry: TodayEntry) =>
+      entry.date === undefined && isOverdue(entry.task, day) ? 0 : 1;
+    pending.sort((a, b) => overdueFirst(a) - overdueFirst(b));
+  }
+  return { pending, done };
+}
+
+const timeFormats = new Map<string, Intl.DateTimeFormat>();
+
+function timeFormat(locale: string): Intl.DateTimeFormat {
+  let format = timeFormats.get(locale);
+  if (!format) {
+    const options: Intl.DateTimeFormatOptions = { hour: "numeric", minute: "2-digit" };
+    try {
+      format = new Intl.DateTimeFormat(locale, options);
+    } catch {
+      format = new Intl.DateTimeFormat(undefined, options);
+    }
+    timeFormats.set(locale, format);
+  }
+  return format;
+}
+
+/** The clock time of the task's reminder, else its start; empty for all-day and date-only values. */
+export function taskTimeLabel(task: Task, locale: string): string {
+  const value = [task.reminderAt, task.scheduledStart, task.startTime].find(present);
+  if (value === undefined || task.calendarAllDay === true || value.length === 10) return "";
+  const date = parseDateTime(value);
+  return date ? timeFormat(locale).format(date) : "";
+}
