@@ -50,6 +50,11 @@ function oneOf(value: unknown, allowed: readonly string[]): string | undefined {
   return typeof value === "string" && allowed.includes(value) ? value : undefined;
 }
 
+/** A non-empty text, else undefined. */
+function text(value: unknown): string | undefined {
+  return typeof value === "string" && value !== "" ? value : undefined;
+}
+
 function numberOnly(value: unknown): number | undefined {
   return typeof value === "number" ? value : undefined;
 }
@@ -135,8 +140,12 @@ export function rowToTask(row: Record<string, unknown>): Task {
     "recurrenceRule",
     isObject(state) ? normalizeRecurrenceRule(state.rule) : undefined,
   );
-  setMember(task, "recurrenceStartDate", row.recurrence_start_day ?? row.recurrence_start_date);
-  setMember(task, "recurrenceEndDate", row.recurrence_end_day ?? row.recurrence_end_date);
+  setMember(
+    task,
+    "recurrenceStartDate",
+    text(row.recurrence_start_day) ?? row.recurrence_start_date,
+  );
+  setMember(task, "recurrenceEndDate", text(row.recurrence_end_day) ?? row.recurrence_end_date);
   if (Array.isArray(row.attachments)) task.attachments = sanitizeAttachments(row.attachments);
   if (row.calendar_all_day === true) task.calendarAllDay = true;
   setMember(task, "structure", structure);

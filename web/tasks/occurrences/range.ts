@@ -7,7 +7,13 @@ import type { Task } from "../taskTypes";
 import { daysBetween, daysFrom, shiftDay } from "./dayShift";
 import { projectOccurrence } from "./project";
 import { firstVisibleDayFrom, visibleDays, visibleSpans } from "./spans";
-import { occursOnDay, seriesStretches, versionAnchor, type Stretch } from "./version";
+import {
+  occursOnDay,
+  seriesStartDay,
+  seriesStretches,
+  versionAnchor,
+  type Stretch,
+} from "./version";
 
 /** A task, or an occurrence of a series with its day, and the days it shows on in a window. */
 export interface OccurrenceEntry {
@@ -62,7 +68,12 @@ function stretchCandidates(stretch: Stretch, from: string, to: string, into: Set
   const measured = spanOffsets(stretch);
   if (!measured) return;
   const { version } = stretch;
-  const first = later(stretch.first, boundDay(version.recurrenceStartDate));
+  // Days before the series start never occur; leaving them out keeps the range small.
+  const first = [
+    stretch.first,
+    boundDay(version.recurrenceStartDate),
+    seriesStartDay(version),
+  ].reduce(later);
   const last = earlier(stretch.last, boundDay(version.recurrenceEndDate));
   for (const [startOffset, endOffset] of measured.offsets) {
     const low = later(shiftDay(from, -endOffset), first)!;

@@ -85,7 +85,7 @@ export function versionAnchor(version: Task): string | undefined {
 }
 
 /** The first day of a version of a series. */
-function seriesStartDay(version: Task): string | undefined {
+export function seriesStartDay(version: Task): string | undefined {
   const ruleStart = version.recurrenceRule?.dtstart?.slice(0, 10);
   return (
     version.recurrenceStartDate?.slice(0, 10) ??
