@@ -1,7 +1,7 @@
 // The widget's switch and the memory of its window's position.
 #include "widget/widget_bridge.hpp"
 
-#include <system_error>
+#include <chrono>
 
 #include "app/app.hpp"
 #include "widget/main_thread.hpp"
@@ -78,12 +78,8 @@ void on_window_moved(App& app, std::int32_t x, std::int32_t y) {
     (*settings)->position = Position{x, y};
   }
   state.moves.fetch_add(1);
-  if (state.saver_waiting.exchange(true)) return;
-  try {
-    state.saver.start([app]() mutable { remember_position(app); });
-  } catch (const std::system_error&) {
-    // No thread for now: the position stays in memory, and the next move tries again.
-    state.saver_waiting = false;
+  if (!state.saver_waiting.exchange(true)) {
+    app.shell.start_thread([app]() mutable { remember_position(app); });
   }
 }
 
@@ -91,7 +87,7 @@ void remember_position(App& app) {
   auto& state = app.state.widget_state;
   auto seen = state.moves.load();
   for (;;) {
-    state.saver.pause(kQuietPeriod);
+    app.shell.sleep_for(kQuietPeriod);
     auto now = state.moves.load();
     if (now == seen) break;
     seen = now;

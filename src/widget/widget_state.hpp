@@ -1,12 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <thread>
 
 #include "storage/access_lock.hpp"
 #include "widget/guarded.hpp"
@@ -26,17 +23,6 @@ struct Settings {
   std::optional<Position> position;
 };
 
-// How the position saver runs: on a plain thread of its own, waiting out quiet periods by
-// sleeping. Tests replace both to follow the thread and to step its time.
-struct SaverHooks {
-  std::function<void(std::function<void()> body)> start = [](std::function<void()> body) {
-    std::thread(std::move(body)).detach();
-  };
-  std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds period) {
-    std::this_thread::sleep_for(period);
-  };
-};
-
 // The widget's shared state, created once at start-up. Lock order: `operation`, then `file`,
 // then `settings`; `settings` is never held while another lock is taken, and `summary` is
 // never held together with any other.
@@ -52,7 +38,6 @@ struct WidgetState {
   std::atomic<std::uint64_t> moves{0};
   // Set while a saver thread is waiting to write the position.
   std::atomic<bool> saver_waiting{false};
-  SaverHooks saver;
 };
 
 }  // namespace vellacor::widget

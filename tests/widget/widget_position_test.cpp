@@ -1,44 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <system_error>
-#include <thread>
-
 #include "widget_fixture.hpp"
 
 namespace vellacor::widget {
 namespace {
 
-// The saver's threads are started through the test, so each is joined before the program
-// goes away.
+using std::chrono::milliseconds;
+
+// The saver sleeps on the headless shell's clock, which moves only when a test advances it.
 class WidgetPosition : public WidgetTest {
  protected:
   void SetUp() override {
     start();
-    state().saver.start = [this](std::function<void()> body) {
-      ++starts_;
-      savers_.emplace_back(std::move(body));
-    };
+    switch_on_in_memory();
   }
-
-  void join_savers() {
-    for (auto& saver : savers_) saver.join();
-    savers_.clear();
-  }
-
-  int starts_ = 0;
-  std::vector<std::jthread> savers_;
 };
 
 TEST_F(WidgetPosition, MovesWhileSwitchedOffChangeNothing) {
+  restore(app());
+  ASSERT_FALSE(get_desktop_widget(app()));
   on_window_moved(app(), 10, 20);
   EXPECT_EQ(position(), std::nullopt);
   EXPECT_EQ(state().moves.load(), 0u);
-  EXPECT_EQ(starts_, 0);
+  EXPECT_FALSE(state().saver_waiting.load());
 }
 
 TEST_F(WidgetPosition, ParkedAndRepeatedPositionsDoNotCount) {
-  state().saver.pause = [](std::chrono::milliseconds) {};
-  switch_on_in_memory();
   on_window_moved(app(), -32'000, -32'000);
   on_window_moved(app(), 10, -30'000);
   EXPECT_EQ(position(), std::nullopt);
@@ -48,72 +35,56 @@ TEST_F(WidgetPosition, ParkedAndRepeatedPositionsDoNotCount) {
   on_window_moved(app(), -29'999, 5);
   EXPECT_EQ(position(), (Position{-29'999, 5}));
   EXPECT_EQ(state().moves.load(), 1u);
-  join_savers();
+  shell().advance(milliseconds(600));
   EXPECT_EQ(settings_bytes(), R"({"enabled":true,"x":-29999,"y":5})");
 }
 
-// Moves every 100 ms for two seconds, replayed in stepped time: the saver's pause lets the
-// moves due within it happen before it returns.
 TEST_F(WidgetPosition, AStreamOfMovesIsWrittenOnceAfterAQuietPeriod) {
-  switch_on_in_memory();
-  std::vector<std::pair<int, Position>> moves;
-  for (int at = 0; at <= 2000; at += 100) moves.push_back({at, Position{at, -at}});
-  std::size_t next = 1;
   int now = 0;
-  bool written_early = false;
-  state().saver.pause = [&](std::chrono::milliseconds period) {
-    written_early = written_early || fs::exists(settings_file());
-    int until = now + static_cast<int>(period.count());
-    for (; next < moves.size() && moves[next].first <= until; ++next) {
-      now = moves[next].first;
-      on_window_moved(app(), moves[next].second.x, moves[next].second.y);
-    }
-    now = until;
+  std::optional<int> written_at;
+  auto step = [&] {
+    shell().advance(milliseconds(100));
+    now += 100;
+    if (!written_at && fs::exists(settings_file())) written_at = now;
   };
+  for (; now <= 2000;) {
+    on_window_moved(app(), now, -now);
+    EXPECT_TRUE(state().saver_waiting.load());
+    step();
+  }
+  while (now < 4000) step();
 
-  on_window_moved(app(), moves[0].second.x, moves[0].second.y);
-  join_savers();
-
-  EXPECT_EQ(starts_, 1);
-  EXPECT_FALSE(written_early);
-  EXPECT_EQ(next, moves.size());
-  EXPECT_GE(now - 2000, 600);
-  EXPECT_LE(now - 2000, 1200);
+  ASSERT_TRUE(written_at.has_value());
+  EXPECT_GE(*written_at - 2000, 600);
+  EXPECT_LE(*written_at - 2000, 1200);
   EXPECT_EQ(settings_bytes(), R"({"enabled":true,"x":2000,"y":-2000})");
   EXPECT_FALSE(state().saver_waiting.load());
+
+  // Nothing is left waiting to write again.
+  fs::remove(settings_file());
+  shell().advance(milliseconds(5000));
+  EXPECT_FALSE(fs::exists(settings_file()));
 }
 
-TEST_F(WidgetPosition, AMoveAfterTheSaverFinishedStartsAnother) {
-  state().saver.pause = [](std::chrono::milliseconds) {};
-  switch_on_in_memory();
+TEST_F(WidgetPosition, AMoveAfterTheSaverWroteStartsAnother) {
   on_window_moved(app(), 1, 1);
-  join_savers();
+  shell().advance(milliseconds(600));
+  EXPECT_EQ(settings_bytes(), R"({"enabled":true,"x":1,"y":1})");
   on_window_moved(app(), 2, 2);
-  join_savers();
-  EXPECT_EQ(starts_, 2);
+  EXPECT_TRUE(state().saver_waiting.load());
+  shell().advance(milliseconds(600));
   EXPECT_EQ(settings_bytes(), R"({"enabled":true,"x":2,"y":2})");
 }
 
-TEST_F(WidgetPosition, ASaverThatCannotStartLeavesThePositionForTheNextMoveOrSwitch) {
-  state().saver.start = [this](std::function<void()>) {
-    ++starts_;
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  };
-  switch_on_in_memory();
-  on_window_moved(app(), 3, 4);
+TEST_F(WidgetPosition, SwitchingOffWritesAPositionTheSaverHasNotWrittenYet) {
   on_window_moved(app(), 5, 6);
-  EXPECT_EQ(starts_, 2);
-  EXPECT_FALSE(fs::exists(settings_file()));
-
   EXPECT_TRUE(is_value(invoke("set_desktop_widget", {{"enabled", false}}), nullptr));
   EXPECT_EQ(settings_bytes(), R"({"enabled":false,"x":5,"y":6})");
 }
 
-TEST_F(WidgetPosition, APositionWrittenByTheSaverIsRestoredAtTheNextStart) {
-  state().saver.pause = [](std::chrono::milliseconds) {};
-  switch_on_in_memory();
+TEST_F(WidgetPosition, AWrittenPositionIsRestoredAtTheNextStart) {
   on_window_moved(app(), -640, 480);
-  join_savers();
+  shell().advance(milliseconds(600));
 
   testing::HeadlessProgram next_run;
   ASSERT_TRUE(next_run.shell.start().has_value());
