@@ -129,6 +129,7 @@ class Shell {
   virtual Result<void> hide_window(std::string_view label) = 0;
 
   // Sends an event to the page of one window, or to every window when `label` is empty.
+  // Callable from any thread.
   virtual void emit(std::string_view event, const Json& payload, std::string_view label = {}) = 0;
 
   // Hands a notification to the desktop's notification service; callable from any thread.

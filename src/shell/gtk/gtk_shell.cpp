@@ -62,6 +62,9 @@ void finish(WebKitURISchemeRequest* request, int status, std::string bytes,
   if (policy) soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
   if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  // WebKit takes these headers over the response's content type, so the type goes here too
+  // (the page tells an answer of bytes from a JSON one by it).
+  soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -262,6 +265,13 @@ Result<void> GtkShell::hide_window(std::string_view label) {
 }
 
 void GtkShell::emit(std::string_view event, const Json& payload, std::string_view label) {
+  // Reminder and widget workers send events too; the web views live on the main thread.
+  if (!on_main_thread()) {
+    post([this, event = std::string(event), payload, label = std::string(label)] {
+      emit(event, payload, label);
+    });
+    return;
+  }
   std::string script = "window.__vellacorDispatch && window.__vellacorDispatch(" +
                        Json(event).dump() + "," +
                        payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
