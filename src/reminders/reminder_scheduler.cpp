@@ -28,10 +28,7 @@ ReminderDelivery::ReminderDelivery(App& app, std::function<std::uint64_t()> now_
     : app_(app), now_ms_(std::move(now_ms)) {}
 
 void ReminderDelivery::send_error(const char* text) {
-  // Events reach the pages from the main thread.
-  shell::Shell& shell = app_.shell;
-  shell.post(
-      [&shell, payload = nlohmann::json(text)] { shell.emit(kReminderErrorEvent, payload); });
+  app_.shell.emit(kReminderErrorEvent, nlohmann::json(text));
 }
 
 void ReminderDelivery::run_pass() {

@@ -33,7 +33,6 @@ class ReminderDelivering : public ::testing::Test {
     return titles;
   }
   std::vector<std::string> error_events() {
-    program.shell.pump();
     std::vector<std::string> texts;
     for (const auto& event : program.shell.events()) {
       if (event.name == kReminderErrorEvent) {
