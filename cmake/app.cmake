@@ -43,3 +43,18 @@ add_executable(vellacor-bench-window tests/bench/window_bench.cpp)
 target_link_libraries(vellacor-bench-window PRIVATE vellacor_gtk vellacor_assets)
 add_executable(bare-webview tests/bench/bare_webview.cpp)
 target_link_libraries(bare-webview PRIVATE PkgConfig::GTKWEB)
+
+# Desktop tests of the real GTK program, each in a private session with a virtual display,
+# a window manager and a session bus (tests/e2e/desktop_scenarios.sh). They drive the
+# program with test pages through vellacor-e2e and read its dialogs with atspi-probe.
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+add_executable(vellacor-e2e tests/e2e/vellacor_e2e.cpp)
+target_link_libraries(vellacor-e2e PRIVATE vellacor_gtk)
+add_executable(atspi-probe tests/e2e/atspi_probe.cpp)
+target_link_libraries(atspi-probe PRIVATE PkgConfig::ATSPI PkgConfig::GIO)
+foreach(scenario quit-shortcut close-hides panels downloads tray-autostart)
+  add_test(NAME DesktopE2E.${scenario}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_scenarios.sh ${scenario}
+            $<TARGET_FILE_DIR:vellacor>)
+  set_tests_properties(DesktopE2E.${scenario} PROPERTIES TIMEOUT 180)
+endforeach()

@@ -110,7 +110,11 @@ GtkShell::~GtkShell() {
 
 int GtkShell::run() {
   int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
-  return status != 0 ? status : exit_status_;
+  if (status == 0) status = exit_status_;
+  // The process ends here: the web views' own threads are still running, and tearing the
+  // toolkits down under them can crash an exit that has already done its work.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void GtkShell::activate() {

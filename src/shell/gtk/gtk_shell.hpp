@@ -28,8 +28,9 @@ class GtkShell final : public Shell {
   GtkShell(std::string application_id, Callbacks callbacks, PageFiles files);
   ~GtkShell() override;
 
-  // Enters the event loop; answers the exit status.
-  int run();
+  // Enters the event loop. When the loop ends, the process ends with the exit status:
+  // this does not return.
+  [[noreturn]] int run();
 
   void post(std::function<void()> task) override;
   void spawn(std::function<void()> task) override;

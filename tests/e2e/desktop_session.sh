@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A private desktop session for one desktop test, sourced by the test scripts: a session
+# bus, a virtual display with a window manager, and HOME and the XDG folders in a
+# temporary folder. Everything started here is stopped when the script exits.
+set -euo pipefail
+
+work=$(mktemp -d)
+session_pids=()
+artifacts=${E2E_ARTIFACTS:-$PWD/e2e-artifacts}
+mkdir -p "$artifacts"
+
+end_session() {
+  local status=$?
+  for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+    kill "${session_pids[i]}" 2>/dev/null || true
+  done
+  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if ((status != 0)) && [[ -f "$work/program.log" ]]; then
+    echo "--- program output"; cat "$work/program.log"
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap end_session EXIT
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export HOME=$work/home
+export XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export XDG_RUNTIME_DIR=$work/runtime
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+session_pids+=($!)
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Started with the display in its environment, for the services it starts on demand.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+session_pids+=($!)
+for _ in $(seq 50); do [[ -s "$work/bus" ]] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+
+openbox --sm-disable >/dev/null 2>&1 &
+session_pids+=($!)
+sleep 0.5
+
+workspace=$XDG_DATA_HOME/com.vellacor.desktop/workspace-v2.json
+
+# Starts a program of the session in the background; its output goes to program.log.
+start_program() {
+  "$@" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  session_pids+=("$program_pid")
+}
+
+# Waits until the page has written a workspace holding TEXT.
+wait_for_workspace() {
+  local text=$1 seconds=${2:-60}
+  for _ in $(seq $((seconds * 10))); do
+    if [[ -f "$workspace" ]] && grep -qF -- "$text" "$workspace"; then return 0; fi
+    kill -0 "$program_pid" 2>/dev/null || { echo "the program ended early"; return 1; }
+    sleep 0.1
+  done
+  echo "the page never wrote $text; workspace: $(cat "$workspace" 2>/dev/null)"
+  return 1
+}
+
+# The X window of the visible main window.
+main_window() { xdotool search --sync --onlyvisible --name '^Vellacor$' | head -n1; }
+
+screenshot() { xwd -root -silent >"$artifacts/$1.xwd"; }
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
