@@ -52,7 +52,8 @@ add_executable(vellacor-e2e tests/e2e/vellacor_e2e.cpp)
 target_link_libraries(vellacor-e2e PRIVATE vellacor_gtk)
 add_executable(atspi-probe tests/e2e/atspi_probe.cpp)
 target_link_libraries(atspi-probe PRIVATE PkgConfig::ATSPI PkgConfig::GIO)
-foreach(scenario quit-shortcut close-hides panels downloads tray-autostart)
+foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
+    navigation-and-permissions)
   add_test(NAME DesktopE2E.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_scenarios.sh ${scenario}
             $<TARGET_FILE_DIR:vellacor>)

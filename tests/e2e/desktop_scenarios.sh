@@ -127,6 +127,17 @@ case "$scenario" in
     echo "tray labels: $layout"
     ;;
 
+  navigation-and-permissions)
+    # The page cannot leave the program's pages nor call what its window is not granted.
+    start_program "$bin/vellacor-e2e" "$here/pages/navigation.html"
+    wait_for_workspace '"phase":"stayed"'
+    grep -qF '"href":"vellacor://localhost/"' "$workspace" || fail "navigated: $(cat "$workspace")"
+    grep -qF '"refusal":"Command read_desktop_widget not allowed by ACL"' "$workspace" ||
+      fail "permissions: $(cat "$workspace")"
+    [[ $(xdotool search --onlyvisible --name '.' | wc -l) -le 2 ]] || fail "a window opened"
+    echo "the page stayed on its own origin and was refused what its window is not granted"
+    ;;
+
   *)
     fail "unknown scenario $scenario"
     ;;
