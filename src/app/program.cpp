@@ -26,10 +26,10 @@ shell::Callbacks Program::callbacks() {
             system::on_tray_item(*app_, id);
           },
       .setup = [this] { return setup(); },
-      .window_event = [this](std::string_view label,
-                             shell::WindowEvent event) {
-        system::on_window_event(*app_, label, event);
-      },
+      .window_event =
+          [this](std::string_view label, shell::WindowEvent event) {
+            system::on_window_event(*app_, label, event);
+          },
       .command =
           [this](shell::Call call, shell::Responder respond) {
             return on_command(std::move(call), std::move(respond));

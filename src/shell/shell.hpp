@@ -167,8 +167,7 @@ class Shell {
   virtual Result<void> set_maximized(std::string_view label, bool maximized) = 0;
   virtual Result<bool> is_maximized(std::string_view label) = 0;
   virtual Result<void> set_window_size(std::string_view label, double width, double height) = 0;
-  virtual Result<void> set_window_min_size(std::string_view label, double width,
-                                           double height) = 0;
+  virtual Result<void> set_window_min_size(std::string_view label, double width, double height) = 0;
   virtual Result<void> set_window_position(std::string_view label, int x, int y) = 0;
   virtual Result<void> set_always_on_top(std::string_view label, bool on_top) = 0;
   virtual Result<void> start_dragging(std::string_view label) = 0;

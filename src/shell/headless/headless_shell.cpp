@@ -294,7 +294,8 @@ std::optional<std::string> HeadlessShell::choose_save_path(const std::string& pr
   return chosen;
 }
 
-Result<void> HeadlessShell::set_web_view_handlers(std::string_view label, WebViewHandlers handlers) {
+Result<void> HeadlessShell::set_web_view_handlers(std::string_view label,
+                                                  WebViewHandlers handlers) {
   std::lock_guard lock(mutex_);
   auto found = windows_.find(label);
   if (found == windows_.end()) return fail("window not found");
@@ -454,7 +455,8 @@ void HeadlessShell::page_alert(std::string_view label, const std::string& messag
   if (auto alert = handler_of(mutex_, windows_, label, &WebViewHandlers::alert)) alert(message);
 }
 
-std::optional<bool> HeadlessShell::page_confirm(std::string_view label, const std::string& message) {
+std::optional<bool> HeadlessShell::page_confirm(std::string_view label,
+                                                const std::string& message) {
   auto confirm = handler_of(mutex_, windows_, label, &WebViewHandlers::confirm);
   if (!confirm) return std::nullopt;
   return confirm(message);
