@@ -59,3 +59,12 @@ foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
             $<TARGET_FILE_DIR:vellacor>)
   set_tests_properties(DesktopE2E.${scenario} PROPERTIES TIMEOUT 180)
 endforeach()
+
+add_executable(vellacor-bench-attachments tests/bench/attachment_bench.cpp)
+target_include_directories(vellacor-bench-attachments PRIVATE tests)
+target_link_libraries(vellacor-bench-attachments PRIVATE vellacor_gtk vellacor_assets)
+
+# A due reminder reaches a real notification server (dunst on a private session bus).
+add_test(NAME ReminderDesktopNotification.RealServer
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/reminders/notification_server_e2e.sh $<TARGET_FILE:vellacor-tests>)
+set_tests_properties(ReminderDesktopNotification.RealServer PROPERTIES TIMEOUT 120)

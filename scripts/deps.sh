@@ -11,7 +11,7 @@ packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libnotify-dev libsecret-1-dev
   xvfb xauth dbus fonts-noto-cjk chromium
-  openbox xdotool wmctrl x11-apps x11-utils bc libglib2.0-bin at-spi2-core libatspi2.0-dev
+  dunst openbox xdotool wmctrl x11-apps x11-utils bc libglib2.0-bin at-spi2-core libatspi2.0-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

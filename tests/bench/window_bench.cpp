@@ -36,7 +36,8 @@ addEventListener("load", async () => {
   for (let i = 0; i < 200; i++) await __VELLACOR__.invoke("get_desktop_widget");
   const command = await time(() => __VELLACOR__.invoke("get_desktop_widget"));
   const file = await time(() => fetch("/ping.txt").then((r) => r.text()));
-  await __VELLACOR__.invoke("bench_report", { command, file });
+  // The figures come back through a command the window may call; the bench catches it.
+  await __VELLACOR__.invoke("notify", { title: "bench", body: JSON.stringify({ command, file }) });
 });
 </script>)html";
 
@@ -74,8 +75,11 @@ int main(int argc, char** argv) {
     auto dispatch = callbacks.command;
     callbacks.command = [dispatch, &shell_ref](vellacor::shell::Call call,
                                                vellacor::shell::Responder respond) {
-      if (call.command != "bench_report") return dispatch(std::move(call), std::move(respond));
-      double command = call.args["command"], file = call.args["file"];
+      if (call.command != "notify" || call.args.value("title", "") != "bench") {
+        return dispatch(std::move(call), std::move(respond));
+      }
+      auto figures = nlohmann::json::parse(call.args.value("body", "{}"));
+      double command = figures["command"], file = figures["file"];
       std::printf("small-command round trip in the real window: median %.3f ms, own-scheme fetch %.3f ms, ratio %.2f (aim <= 1 ms)\n",
                   command, file, command / file);
       std::fflush(stdout);
