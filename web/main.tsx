@@ -1,12 +1,6 @@
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { WorkspaceProbe } from "./shell/WorkspaceProbe";
 import { markPlatform } from "./shell/theme/rootAttributes";
+import { startPage } from "./tasks/startup/startPage";
 
 markPlatform();
-
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <WorkspaceProbe />
-  </StrictMode>,
-);
+void startPage(createRoot(document.getElementById("root")!));

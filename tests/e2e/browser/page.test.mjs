@@ -1,6 +1,8 @@
-// Loads the built main page in headless Chromium (Debian's chromium package) and checks
-// the root attributes that carry language, direction, theme and platform, and the theme
-// switching; keeps light and dark screenshots in test-artifacts/browser/.
+// Loads the built main page in headless Chromium (Debian's chromium package), the browser
+// preview that keeps the workspace in local storage: start-up, saving, the boot error
+// screen, the page shortcuts, the root attributes that carry language, direction, theme
+// and platform, and the theme switching; keeps light and dark screenshots of the frame in
+// test-artifacts/browser/.
 //
 //   node --test tests/e2e/browser/        (after `npx vite build`)
 import assert from "node:assert/strict";
@@ -54,23 +56,58 @@ after(async () => {
   if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
-// Opens the page with the given stored workspace (or none) and waits for it to start.
-async function openPage(workspace) {
+// A stored workspace document with the given settings.
+function workspace(settings = {}) {
+  return {
+    version: 2,
+    owner: "guest",
+    accounts: { guest: { tasks: [], deleted: {}, chats: [], moodEntries: [] } },
+    timer: null,
+    settings: {
+      locale: "en",
+      theme: "system",
+      cloudSyncEnabled: true,
+      aiConsent: false,
+      notifications: false,
+      alwaysOnTop: false,
+      assistantPermissions: {
+        add: false,
+        edit: false,
+        complete: false,
+        delete: false,
+        confirm: true,
+      },
+      ...settings,
+    },
+  };
+}
+
+// Opens the page with the given stored text under the workspace key (or none) and waits
+// for the frame or the boot error screen.
+async function openPage(stored, { expect = ".desktop-workspace" } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
   await page.addInitScript(
     ([key, text]) => {
+      // Only the first load of a test decides what is stored; a reload keeps what is there.
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
       if (text === null) localStorage.removeItem(key);
       else localStorage.setItem(key, text);
     },
-    [WORKSPACE_KEY, workspace === null ? null : JSON.stringify(workspace)],
+    [
+      WORKSPACE_KEY,
+      stored === null ? null : typeof stored === "string" ? stored : JSON.stringify(stored),
+    ],
   );
   await page.goto(server.url);
-  await page.waitForSelector('[data-probe="ready"]', { timeout: 15_000 });
+  await page.waitForSelector(expect, { timeout: 15_000 });
   assert.deepEqual(errors, []);
   return page;
 }
+
+const storedText = (page) => page.evaluate((key) => localStorage.getItem(key), WORKSPACE_KEY);
 
 const rootAttributes = (page) =>
   page.evaluate(() => {
@@ -86,11 +123,13 @@ const rootAttributes = (page) =>
 const backgroundOf = (page) =>
   page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
 const mascotOf = (page) => page.getAttribute("svg.mascot image", "href");
+const shownPage = (page) =>
+  page.getAttribute('.sidebar-nav-button[aria-current="page"]', "data-page");
 
 const LIGHT_BG = "rgb(245, 244, 240)";
 const DARK_BG = "rgb(0, 0, 0)";
 
-test("a first start negotiates the language and saves a new workspace", async () => {
+test("an empty storage starts the frame and stores the workspace with the first change", async () => {
   const page = await openPage(null);
   assert.deepEqual(await rootAttributes(page), {
     lang: "en-US",
@@ -98,15 +137,70 @@ test("a first start negotiates the language and saves a new workspace", async ()
     theme: "system",
     platform: "windows",
   });
-  assert.equal(
-    await page.evaluate((key) => localStorage.getItem(key), WORKSPACE_KEY),
-    '{"version":2}',
+  assert.equal(await page.title(), "Vellacor · Today");
+  assert.equal(await storedText(page), null, "start-up writes nothing");
+
+  await page.click('[aria-label="Keep on top"]');
+  await page.waitForFunction((key) => localStorage.getItem(key) !== null, WORKSPACE_KEY);
+  const stored = JSON.parse(await storedText(page));
+  assert.equal(stored.version, 2);
+  assert.equal(stored.settings.locale, "en-US");
+  assert.equal(stored.settings.alwaysOnTop, true);
+
+  await page.reload();
+  await page.waitForSelector('[aria-label="Keep on top"][aria-pressed="true"]');
+  await page.close();
+});
+
+test("a damaged stored workspace shows the boot error screen and stays as it was", async () => {
+  const damaged = '{"version":2,"owner":';
+  const page = await openPage(damaged, { expect: "main.boot-error" });
+  assert.equal(await page.textContent("main.boot-error h1"), "Couldn’t read your saved data.");
+  assert.equal(await page.textContent("main.boot-error button.primary"), "Reopen");
+  await page.screenshot({ path: path.join(ARTIFACTS, "boot-error.png") });
+  await page.click("main.boot-error button.primary");
+  await page.waitForSelector("main.boot-error");
+  assert.equal(await storedText(page), damaged);
+  await page.close();
+});
+
+test("Ctrl+1 to Ctrl+9 switch pages, and do nothing while a modal is open", async () => {
+  const page = await openPage(workspace());
+  const order = [
+    "today",
+    "calendar",
+    "goals",
+    "assistant",
+    "friends",
+    "history",
+    "moods",
+    "settings",
+    "parcels",
+  ];
+  for (const [index, name] of order.entries()) {
+    await page.keyboard.press(`Control+${index + 1}`);
+    assert.equal(await shownPage(page), name);
+  }
+  assert.equal(await page.title(), "Vellacor · Parcels to pick up");
+  await page.keyboard.press("Control+Shift+2");
+  assert.equal(await shownPage(page), "parcels");
+
+  await page.evaluate(() =>
+    document.body.insertAdjacentHTML(
+      "beforeend",
+      '<div id="modal" role="dialog" aria-modal="true"></div>',
+    ),
   );
+  await page.keyboard.press("Control+2");
+  assert.equal(await shownPage(page), "parcels");
+  await page.evaluate(() => document.getElementById("modal").remove());
+  await page.keyboard.press("Control+2");
+  assert.equal(await shownPage(page), "calendar");
   await page.close();
 });
 
 test("Hebrew is written right to left, in the dark theme", async () => {
-  const page = await openPage({ version: 2, settings: { locale: "he", theme: "dark" } });
+  const page = await openPage(workspace({ locale: "he", theme: "dark" }));
   assert.deepEqual(await rootAttributes(page), {
     lang: "he",
     dir: "rtl",
@@ -115,31 +209,42 @@ test("Hebrew is written right to left, in the dark theme", async () => {
   });
   assert.equal(await backgroundOf(page), DARK_BG);
   assert.match(await mascotOf(page), /idle-dark/);
-  await page.screenshot({ path: path.join(ARTIFACTS, "page-dark.png") });
   await page.close();
 });
 
-test("the light theme stays light on a dark system, with the Simplified Chinese fonts", async () => {
-  const page = await openPage({ version: 2, settings: { locale: "zh-CN", theme: "light" } });
+test("the light and dark frame", async () => {
+  const page = await openPage(workspace({ theme: "light" }));
   await page.emulateMedia({ colorScheme: "dark" });
-  assert.deepEqual(await rootAttributes(page), {
-    lang: "zh-CN",
-    dir: "ltr",
-    theme: "light",
-    platform: "windows",
-  });
   assert.equal(await backgroundOf(page), LIGHT_BG);
   assert.match(await mascotOf(page), /idle-light/);
+  await page.screenshot({ path: path.join(ARTIFACTS, "frame-light.png") });
+  await page.close();
+
+  const dark = await openPage(workspace({ theme: "dark" }));
+  assert.match(await mascotOf(dark), /idle-dark/);
+  await dark.screenshot({ path: path.join(ARTIFACTS, "frame-dark.png") });
+  await dark.close();
+});
+
+test("Simplified Chinese gets its fonts and the converted inline texts", async () => {
+  const page = await openPage(workspace({ locale: "zh-CN", theme: "light" }));
+  assert.equal((await rootAttributes(page)).lang, "zh-CN");
   const fonts = await page.evaluate(() => getComputedStyle(document.documentElement).fontFamily);
   assert.match(fonts, /Microsoft YaHei UI.*Noto Sans CJK SC/);
   assert.doesNotMatch(fonts, /JhengHei/);
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.screenshot({ path: path.join(ARTIFACTS, "page-light.png") });
+  assert.equal(
+    await page.textContent('.sidebar-nav-button[data-page="history"] .sidebar-nav-label'),
+    "任务记录",
+  );
+  assert.equal(
+    await page.textContent('.sidebar-nav-button[data-page="moods"] .sidebar-nav-label'),
+    "心情与回顾",
+  );
   await page.close();
 });
 
 test("the system theme follows the system's appearance without a reload", async () => {
-  const page = await openPage({ version: 2, settings: { locale: "hi", theme: "system" } });
+  const page = await openPage(workspace({ locale: "hi", theme: "system" }));
   assert.equal((await rootAttributes(page)).dir, "ltr");
   await page.emulateMedia({ colorScheme: "light" });
   assert.equal(await backgroundOf(page), LIGHT_BG);
@@ -152,17 +257,10 @@ test("the system theme follows the system's appearance without a reload", async 
 });
 
 test("the sidebar turns into a column of icons at 919 px and starts at the right in Hebrew", async () => {
-  const page = await openPage({ version: 2, settings: { locale: "he", theme: "light" } });
-  await page.evaluate(() => {
-    document.body.insertAdjacentHTML(
-      "beforeend",
-      '<div class="workspace-body" id="frame"><nav class="workspace-sidebar"></nav><div class="workspace-main"></div></div>',
-    );
-  });
+  const page = await openPage(workspace({ locale: "he", theme: "light" }));
   const layout = () =>
     page.evaluate(() => {
-      const box = (selector) =>
-        document.querySelector(`#frame ${selector}`).getBoundingClientRect();
+      const box = (selector) => document.querySelector(selector).getBoundingClientRect();
       return { sidebar: box(".workspace-sidebar"), main: box(".workspace-main") };
     });
   await page.setViewportSize({ width: 920, height: 700 });
@@ -171,5 +269,6 @@ test("the sidebar turns into a column of icons at 919 px and starts at the right
   const narrow = await layout();
   assert.equal(narrow.sidebar.width, 64);
   assert.ok(narrow.sidebar.x > narrow.main.x, "the sidebar comes first from the right");
+  assert.equal(await page.isVisible(".sidebar-nav-label"), false);
   await page.close();
 });

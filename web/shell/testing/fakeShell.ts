@@ -36,7 +36,10 @@ export function installFakeShell(): FakeShell {
       };
     },
   };
-  vi.stubGlobal("window", { __VELLACOR__: channel });
+  // Under jsdom the window is the global object and keeps its document; elsewhere a bare
+  // window object carries the channel.
+  if (typeof document === "undefined") vi.stubGlobal("window", { __VELLACOR__: channel });
+  else vi.stubGlobal("__VELLACOR__", channel);
   return {
     calls,
     answer: (command, handler) => handlers.set(command, handler),

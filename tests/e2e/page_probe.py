@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Reads the page of a running program through the accessibility bus, for desktop tests.
+
+  page_probe.py APP SECONDS NAME...   waits until APP shows an element named NAME (each in
+                                      turn); prints "NAME<TAB>role<TAB>pressed|-" per name,
+                                      or exits with status 1 after SECONDS
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def walk(node, depth=0):
+    if node is None or depth > 60:
+        return
+    yield node
+    for index in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(index), depth + 1)
+
+
+def find(app_name, name):
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(index)
+        if app is None or app.get_name() != app_name:
+            continue
+        for node in walk(app):
+            try:
+                if node.get_name() == name:
+                    return node
+            except Exception:
+                continue
+    return None
+
+
+def main():
+    app_name, seconds, names = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
+    deadline = time.monotonic() + seconds
+    for name in names:
+        node = None
+        while node is None and time.monotonic() < deadline:
+            node = find(app_name, name)
+            if node is None:
+                time.sleep(0.5)
+        if node is None:
+            print(f"not found: {name}")
+            return 1
+        pressed = node.get_state_set().contains(Atspi.StateType.PRESSED)
+        print(f"{name}\t{node.get_role_name()}\t{'pressed' if pressed else '-'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,2 @@
+// The program's version text.
+export const APP_VERSION = "1.1.0";

@@ -1,0 +1,8 @@
+// A page whose view is not part of the program yet: its title over an empty region.
+export function PagePlaceholder({ label }: { label: string }) {
+  return (
+    <section className="workspace-page" aria-label={label}>
+      <h1 className="workspace-page-title">{label}</h1>
+    </section>
+  );
+}

@@ -1,0 +1,104 @@
+import { Minus, Pin, Square, Sparkles, X } from "lucide-react";
+import type { MouseEvent, PointerEvent, ReactNode } from "react";
+import {
+  closeWindow,
+  isDesktop,
+  isMacOS,
+  minimizeWindow,
+  startDragging,
+  toggleMaximize,
+} from "../bridge";
+import { PressButton } from "../components/PressButton";
+import { chineseTextTag } from "../localisation";
+
+// Presses on these start no window drag.
+const CONTROLS = "button, input, select, a";
+
+function startsDrag(event: MouseEvent | PointerEvent): boolean {
+  return (
+    isDesktop &&
+    event.button === 0 &&
+    !(event.target instanceof Element && event.target.closest(CONTROLS))
+  );
+}
+
+export function TitleBar({
+  locale,
+  alwaysOnTop,
+  onToggleAlwaysOnTop,
+}: {
+  locale: string;
+  alwaysOnTop: boolean;
+  onToggleAlwaysOnTop: () => void;
+}) {
+  const zh = chineseTextTag(locale);
+  const isZh = locale.startsWith("zh");
+  const pick = (traditional: string, english: string) => (isZh ? traditional : english);
+  const keepOnTop = pick(zh`置頂視窗`, "Keep on top");
+
+  // On macOS a press drags the window and a double press maximises it; elsewhere a
+  // pointer press drags it.
+  const dragging = isMacOS
+    ? {
+        onMouseDown: (event: MouseEvent) => {
+          if (!startsDrag(event)) return;
+          void (event.detail === 2 ? toggleMaximize() : startDragging()).catch(() => {});
+        },
+      }
+    : {
+        onPointerDown: (event: PointerEvent) => {
+          if (startsDrag(event)) void startDragging().catch(() => {});
+        },
+      };
+
+  const windowButton = (label: string, icon: ReactNode, action: () => Promise<void>) => (
+    <PressButton
+      className="desktop-window-button"
+      aria-label={label}
+      title={label}
+      disabled={!isDesktop}
+      onClick={() => void action().catch(() => {})}
+    >
+      {icon}
+    </PressButton>
+  );
+
+  return (
+    <header className="workspace-titlebar" {...dragging}>
+      <div className="workspace-brand">
+        <Sparkles size={16} aria-hidden="true" />
+        <span>Vellacor {isMacOS ? "macOS" : "Windows"}</span>
+      </div>
+      <div className="desktop-titlebar-actions">
+        <PressButton
+          className="desktop-window-button"
+          aria-label={keepOnTop}
+          title={keepOnTop}
+          aria-pressed={alwaysOnTop}
+          onClick={onToggleAlwaysOnTop}
+        >
+          <Pin size={16} aria-hidden="true" />
+        </PressButton>
+        {!isMacOS && (
+          <>
+            {windowButton(
+              pick(zh`最小化`, "Minimize"),
+              <Minus size={16} aria-hidden="true" />,
+              minimizeWindow,
+            )}
+            {windowButton(
+              pick(zh`最大化或還原`, "Maximize or restore"),
+              <Square size={14} aria-hidden="true" />,
+              toggleMaximize,
+            )}
+            {windowButton(
+              pick(zh`收進系統匣`, "Hide to tray"),
+              <X size={16} aria-hidden="true" />,
+              closeWindow,
+            )}
+          </>
+        )}
+      </div>
+    </header>
+  );
+}

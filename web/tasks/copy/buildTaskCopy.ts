@@ -1,0 +1,45 @@
+// The copy object of the task views for one locale: keyed entries from the locale tables
+// (with the chosen table's text as their fallback), inline entries from the English,
+// Traditional or Simplified Chinese table, and the locale's weekday names.
+import { isMacOS } from "../../shell/bridge";
+import { translate } from "../../shell/localisation";
+import { ENGLISH_COPY, ENGLISH_MACOS } from "./taskCopyEnglish";
+import { TASK_COPY_KEYS, type MacOSTexts, type TaskCopyTable } from "./taskCopyEntries";
+import { SIMPLIFIED_COPY, SIMPLIFIED_MACOS } from "./taskCopySimplified";
+import { TRADITIONAL_COPY, TRADITIONAL_MACOS } from "./taskCopyTraditional";
+
+export type TaskCopy = TaskCopyTable & {
+  /** The long weekday names of the locale, Sunday first. */
+  weekdayNames: string[];
+};
+
+function chooseTable(locale: string): [TaskCopyTable, MacOSTexts] {
+  const lower = locale.toLowerCase();
+  if (lower.startsWith("zh-cn") || lower.startsWith("zh-sg")) {
+    return [SIMPLIFIED_COPY, SIMPLIFIED_MACOS];
+  }
+  if (lower.startsWith("zh")) return [TRADITIONAL_COPY, TRADITIONAL_MACOS];
+  return [ENGLISH_COPY, ENGLISH_MACOS];
+}
+
+function weekdayNames(locale: string): string[] {
+  const options: Intl.DateTimeFormatOptions = { weekday: "long", timeZone: "UTC" };
+  let format: Intl.DateTimeFormat;
+  try {
+    format = new Intl.DateTimeFormat(locale, options);
+  } catch {
+    format = new Intl.DateTimeFormat(undefined, options);
+  }
+  // 2026-01-04 is a Sunday.
+  return Array.from({ length: 7 }, (_, day) => format.format(Date.UTC(2026, 0, 4 + day)));
+}
+
+export function buildTaskCopy(locale: string): TaskCopy {
+  const [table, macOS] = chooseTable(locale);
+  const copy: TaskCopyTable = isMacOS ? { ...table, ...macOS } : { ...table };
+  for (const [entry, key] of Object.entries(TASK_COPY_KEYS)) {
+    const name = entry as keyof typeof TASK_COPY_KEYS;
+    copy[name] = translate(locale, key, copy[name]);
+  }
+  return { ...copy, weekdayNames: weekdayNames(locale) };
+}
