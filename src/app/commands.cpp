@@ -46,7 +46,9 @@ Answer refuse(const char* sentence) { return fail(sentence); }
 
 const Command kCommands[] = {
     {"read_workspace", Async,
-     [](App& app, const Call&) { return answer(storage::read_workspace(app.state.storage_access)); }},
+     [](App& app, const Call&) {
+       return answer(storage::read_workspace(app.state.storage_access));
+     }},
     {"write_workspace", Async,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(value, Args(call.command, call.args).value("value"));
