@@ -67,8 +67,20 @@ wait_for_workspace() {
   return 1
 }
 
-# The X window of the visible main window.
-main_window() { xdotool search --sync --onlyvisible --name '^Vellacor$' | head -n1; }
+# The X window of the visible main window. A search can end in an X error when another
+# window goes away while it looks, so it is repeated rather than left to wait on its own.
+main_window() {
+  local window
+  for _ in $(seq 1 120); do
+    window=$(xdotool search --onlyvisible --name '^Vellacor$' 2>/dev/null | head -n1) || true
+    if [[ -n "$window" ]]; then
+      echo "$window"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
 
 screenshot() { xwd -root -silent >"$artifacts/$1.xwd"; }
 

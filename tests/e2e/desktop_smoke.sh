@@ -54,8 +54,15 @@ sleep 0.5
 start_program() {
   setsid "$program" >"$work/program.log" 2>&1 &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vellacor$' | head -n1) ||
-    fail "no window within 60 s"
+  # A search can end in an X error when another window goes away while it looks, so it
+  # is repeated rather than left to wait on its own.
+  window=
+  for _ in $(seq 1 120); do
+    window=$(xdotool search --onlyvisible --name '^Vellacor$' 2>/dev/null | head -n1) || true
+    [[ -n "$window" ]] && break
+    sleep 0.5
+  done
+  [[ -n "$window" ]] || fail "no window within 60 s"
 }
 
 # Waits until the page shows an element of that name; prints its role and pressed state.
