@@ -45,8 +45,8 @@ const nlohmann::json* Args::find(std::string_view key) const {
 Result<const nlohmann::json*> Args::require(std::string_view key) const {
   const Json* member = find(key);
   if (!member) {
-    return fail(error(key, "command " + std::string(command_) + " missing required key " +
-                               std::string(key)));
+    return fail(error(
+        key, "command " + std::string(command_) + " missing required key " + std::string(key)));
   }
   return member;
 }

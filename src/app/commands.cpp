@@ -35,14 +35,16 @@ Answer answer(Result<void> result) {
   return shell::Payload{Json(nullptr)};
 }
 
-#define TRY_ARG(name, expr)                      \
-  auto name##_arg = (expr);                      \
+#define TRY_ARG(name, expr)                         \
+  auto name##_arg = (expr);                         \
   if (!name##_arg) return fail(name##_arg.error()); \
   auto& name = *name##_arg
 
 // Commands whose subsystem is not part of this build answer with their own refusal once
 // their arguments decode, so a page never takes a refusal for success.
-Answer refuse(const char* sentence) { return fail(sentence); }
+Answer refuse(const char* sentence) {
+  return fail(sentence);
+}
 
 const Command kCommands[] = {
     {"read_workspace", Async,
@@ -260,6 +262,8 @@ const Command kCommands[] = {
 
 }  // namespace
 
-std::span<const Command> command_table() { return kCommands; }
+std::span<const Command> command_table() {
+  return kCommands;
+}
 
 }  // namespace vellacor

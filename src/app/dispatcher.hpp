@@ -24,7 +24,6 @@ struct Command {
 
 // Matches the call's name exactly against `table` and answers it exactly once through
 // `respond`. Answers false, without replying, when no command has that name.
-bool dispatch(App& app, std::span<const Command> table, shell::Call call,
-              shell::Responder respond);
+bool dispatch(App& app, std::span<const Command> table, shell::Call call, shell::Responder respond);
 
 }  // namespace vellacor

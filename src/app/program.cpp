@@ -38,7 +38,9 @@ shell::Callbacks Program::callbacks() {
   };
 }
 
-void Program::attach(shell::Shell& shell) { app_.emplace(App{shell, state_}); }
+void Program::attach(shell::Shell& shell) {
+  app_.emplace(App{shell, state_});
+}
 
 Result<void> Program::setup() {
   if (auto created = desktop::create_main_window(*app_, windows_); !created) return created;

@@ -11,12 +11,14 @@ TEST(AppJsonText, LoneSurrogatesReadAsReplacementCharacter) {
     const char* expected;  // the decoded string, UTF-8
   };
   const Case cases[] = {
-      {R"("\ud83d")", "\xEF\xBF\xBD"},                         // cut high half
-      {R"("a\ude00b")", "a\xEF\xBF\xBD" "b"},                  // lone low half
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},               // a proper pair stays
+      {R"("\ud83d")", "\xEF\xBF\xBD"},  // cut high half
+      {R"("a\ude00b")",
+       "a\xEF\xBF\xBD"
+       "b"},                                                        // lone low half
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},                    // a proper pair stays
       {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},  // lone, then a pair
-      {R"("\\ud83d")", "\\ud83d"},                             // an escaped backslash
-      {R"("x\ud83d")", "x\xEF\xBF\xBD"},                       // at the very end
+      {R"("\\ud83d")", "\\ud83d"},                                  // an escaped backslash
+      {R"("x\ud83d")", "x\xEF\xBF\xBD"},                            // at the very end
   };
   for (const auto& c : cases) {
     auto value = parse_json_text(c.text);

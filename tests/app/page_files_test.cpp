@@ -28,7 +28,8 @@ TEST(AppPageFiles, ServesPagesWithTheProductionPolicy) {
 
 TEST(AppPageFiles, UnknownPathsAreNotFound) {
   auto files = page_files(configuration());
-  for (const char* path : {"/missing.html", "/assets/", "/index.html/", "index.html", "/INDEX.HTML"}) {
+  for (const char* path :
+       {"/missing.html", "/assets/", "/index.html/", "index.html", "/INDEX.HTML"}) {
     EXPECT_FALSE(files(path)) << path;
   }
 }

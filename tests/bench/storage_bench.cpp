@@ -75,8 +75,10 @@ int main() {
       floor.push_back(vellacor::bench::elapsed_ms(start));
     }
     double a = vellacor::bench::median(ours), b = vellacor::bench::median(floor);
-    std::printf("write_workspace %2zu MiB: median %8.2f ms, floor %8.2f ms, ratio %.2f (aim <= 3 at 16 MiB)\n",
-                mib, a, b, a / b);
+    std::printf(
+        "write_workspace %2zu MiB: median %8.2f ms, floor %8.2f ms, ratio %.2f (aim <= 3 at 16 "
+        "MiB)\n",
+        mib, a, b, a / b);
   }
   return 0;
 }

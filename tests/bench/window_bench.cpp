@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
       }
       auto figures = nlohmann::json::parse(call.args.value("body", "{}"));
       double command = figures["command"], file = figures["file"];
-      std::printf("small-command round trip in the real window: median %.3f ms, own-scheme fetch %.3f ms, ratio %.2f (aim <= 1 ms)\n",
-                  command, file, command / file);
+      std::printf(
+          "small-command round trip in the real window: median %.3f ms, own-scheme fetch %.3f ms, "
+          "ratio %.2f (aim <= 1 ms)\n",
+          command, file, command / file);
       std::fflush(stdout);
       respond(vellacor::shell::Payload{nlohmann::json(nullptr)});
       shell_ref->exit(0);

@@ -168,4 +168,3 @@ TEST(ConfigFixtureAssets, PagePolicyAllowsEveryStoredScript) {
 
 }  // namespace
 }  // namespace vellacor::config
-

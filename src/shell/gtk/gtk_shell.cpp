@@ -27,7 +27,9 @@ gboolean run_posted(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void drop_posted(gpointer data) { delete static_cast<PostedTask*>(data); }
+void drop_posted(gpointer data) {
+  delete static_cast<PostedTask*>(data);
+}
 
 std::string read_body(WebKitURISchemeRequest* request) {
   std::string body;
@@ -54,13 +56,13 @@ void finish(WebKitURISchemeRequest* request, int status, std::string bytes,
   gint64 length = static_cast<gint64>(g_bytes_get_size(data));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   g_bytes_unref(data);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, length);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   if (policy) soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
-  if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
+  if (cross_origin)
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   // WebKit takes these headers over the response's content type, so the type goes here too
   // (the page tells an answer of bytes from a JSON one by it).
@@ -171,7 +173,9 @@ void GtkShell::post(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new PostedTask{std::move(task)}, drop_posted);
 }
 
-void GtkShell::spawn(std::function<void()> task) { workers_.spawn(std::move(task)); }
+void GtkShell::spawn(std::function<void()> task) {
+  workers_.spawn(std::move(task));
+}
 
 bool GtkShell::on_main_thread() const {
   return g_main_context_is_owner(g_main_context_default());
@@ -210,13 +214,13 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), definition.skip_taskbar);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* bridge = webkit_user_script_new(
-      kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* bridge =
+      webkit_user_script_new(kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                             "user-content-manager", content, nullptr));
+                                            "user-content-manager", content, nullptr));
   g_object_unref(content);
   if (definition.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
@@ -314,8 +318,8 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
   std::string origin_prefix = std::string(kPageOrigin) + "/";
   if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
-    finish(request, 405, "Commands are sent with POST.", "text/plain; charset=utf-8",
-           std::nullopt, true);
+    finish(request, 405, "Commands are sent with POST.", "text/plain; charset=utf-8", std::nullopt,
+           true);
     return;
   }
 
@@ -352,11 +356,11 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
     if (answered->exchange(true)) return;
     auto reply = [request, answer = std::move(answer)]() mutable {
       if (!answer) {
-        finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8",
-               std::nullopt, true);
+        finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8", std::nullopt,
+               true);
       } else if (auto* bytes = std::get_if<Bytes>(&*answer)) {
-        finish(request, 200, std::string(bytes->begin(), bytes->end()),
-               "application/octet-stream", std::nullopt, true);
+        finish(request, 200, std::string(bytes->begin(), bytes->end()), "application/octet-stream",
+               std::nullopt, true);
       } else {
         finish(request, 200,
                std::get<Json>(*answer).dump(-1, ' ', false, Json::error_handler_t::replace),

@@ -18,9 +18,13 @@ void HeadlessShell::post(std::function<void()> task) {
   queued_.notify_all();
 }
 
-void HeadlessShell::spawn(std::function<void()> task) { workers_.spawn(std::move(task)); }
+void HeadlessShell::spawn(std::function<void()> task) {
+  workers_.spawn(std::move(task));
+}
 
-bool HeadlessShell::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+bool HeadlessShell::on_main_thread() const {
+  return std::this_thread::get_id() == main_thread_;
+}
 
 void HeadlessShell::exit(int status) {
   std::lock_guard lock(mutex_);
@@ -29,7 +33,8 @@ void HeadlessShell::exit(int status) {
 
 Result<void> HeadlessShell::create_window(const config::WindowDefinition& definition) {
   std::lock_guard lock(mutex_);
-  if (windows_.contains(definition.label)) return fail("a window with the same label already exists");
+  if (windows_.contains(definition.label))
+    return fail("a window with the same label already exists");
   Window window{definition, definition.visible};
   window.width = definition.width;
   window.height = definition.height;
@@ -124,10 +129,9 @@ Answer HeadlessShell::invoke(std::string window, std::string command, Json args,
     });
   };
   std::string name = command;
-  bool handled = callbacks_.command &&
-                 callbacks_.command(Call{std::move(command), std::move(args), std::move(body),
-                                         std::move(window)},
-                                    respond);
+  bool handled = callbacks_.command && callbacks_.command(Call{std::move(command), std::move(args),
+                                                               std::move(body), std::move(window)},
+                                                          respond);
   if (!handled) return fail(not_found_sentence(name));
   pump_until([&] { return answer->has_value(); }, std::chrono::hours(1));
   return std::move(**answer);
