@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "storage/file_ops.hpp"
+#include "support/headless_program.hpp"
 
 namespace vellacor::testing {
 
@@ -70,20 +71,14 @@ class ScopedEnv {
 class DataHomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vellacor-data-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    env_.emplace("XDG_DATA_HOME", root_.c_str());
+    home_.emplace();
+    root_ = home_->root();
   }
-  void TearDown() override {
-    env_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path data_folder() const { return root_ / "com.vellacor.desktop"; }
+  void TearDown() override { home_.reset(); }
+  fs::path data_folder() const { return home_->data_folder(); }
 
   fs::path root_;
-  std::optional<ScopedEnv> env_;
+  std::optional<TempDataHome> home_;
 };
 
 // The real file operations, except for the failures a test scripts, and a record of calls.
