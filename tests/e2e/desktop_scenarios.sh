@@ -119,6 +119,7 @@ case "$scenario" in
     layout=$(menu_labels)
     [[ "$layout" == *$'開啟 Vellacor / Open'* && "$layout" == *$'結束 / Quit'* ]] ||
       fail "menu $layout"
+    printf '{"version":2,"phase":"relabel"}' >"$workspace.next" && mv "$workspace.next" "$workspace"
     wait_for_workspace '"phase":"relabelled"'
     sleep 0.5
     layout=$(menu_labels)
