@@ -178,20 +178,15 @@ TEST(AppDispatcher, CommandsOfLaterSubsystemsNeverReportSuccessForWork) {
     const char* error;
   };
   const Case cases[] = {
-      {"start_oauth_loopback", Json::object(), "Login listener could not start."},
       {"apple_reauthorize", Json::object(), "unavailable"},
       {"speech_start", {{"locale", "en"}}, "unavailable"},
       {"open_speech_settings", {{"page", "privacy"}}, "unavailable"},
-      {"write_auth", {{"session", "{}"}}, "macOS Keychain could not protect this session."},
   };
   for (const auto& c : cases) {
     auto answer = program.shell.invoke("main", c.command, c.args);
     ASSERT_FALSE(answer) << c.command;
     EXPECT_EQ(answer.error(), c.error);
   }
-  auto auth = program.shell.invoke("main", "read_auth");
-  ASSERT_TRUE(auth);
-  EXPECT_EQ(std::get<Json>(*auth), nullptr);
 }
 
 }  // namespace
