@@ -124,8 +124,10 @@ TEST(AppDispatcher, IgnoresExtraMembersAndAcceptsAbsentOptionals) {
   auto read = program.shell.invoke("main", "read_workspace", {{"unused", 1}});
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(std::get<Json>(*read), nullptr);
-  auto cleared = program.shell.invoke("main", "write_auth", {{"session", nullptr}});
-  ASSERT_TRUE(cleared) << cleared.error();
+  auto labels =
+      program.shell.invoke("main", "set_tray_labels",
+                           {{"open", "o"}, {"quit", "q"}, {"tooltip", "t"}, {"widget", nullptr}});
+  ASSERT_TRUE(labels) << labels.error();
 }
 
 // A table of probes shows where each kind runs and that a throwing body answers once.
