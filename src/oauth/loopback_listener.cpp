@@ -140,7 +140,8 @@ enum class Served { Refused, Delivered };
 
 // Answers one connection; a valid redirect is handed to the page.
 Served serve(App& app, const Listener& listener, int connection) {
-  // Accepted sockets do not inherit the listener's non-blocking mode.
+  // The accepted socket blocks (it does not inherit the listener's non-blocking mode), and
+  // each read and write waits at most 2 seconds.
   setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &kConnectionTimeout, sizeof kConnectionTimeout);
   setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &kConnectionTimeout, sizeof kConnectionTimeout);
   const auto request = read_request(connection);
@@ -174,7 +175,7 @@ void listen_for_callback(App app, const ListenerRuntime& runtime, const Listener
         runtime.sleep(runtime.poll);
         continue;
       }
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EINTR) continue;
       break;
     }
     UniqueFd connection(accepted);
