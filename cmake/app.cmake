@@ -68,3 +68,8 @@ target_link_libraries(vellacor-bench-attachments PRIVATE vellacor_gtk vellacor_a
 add_test(NAME ReminderDesktopNotification.RealServer
   COMMAND ${CMAKE_SOURCE_DIR}/tests/reminders/notification_server_e2e.sh $<TARGET_FILE:vellacor-tests>)
 set_tests_properties(ReminderDesktopNotification.RealServer PROPERTIES TIMEOUT 120)
+
+# The session vault against a real gnome-keyring daemon on a private session bus.
+add_test(NAME SessionVault.RealKeyring
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/storage/session_keyring_e2e.sh $<TARGET_FILE:vellacor-cmd>)
+set_tests_properties(SessionVault.RealKeyring PROPERTIES TIMEOUT 120)

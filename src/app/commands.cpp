@@ -5,9 +5,13 @@
 #include "desktop/app_menu.hpp"
 #include "desktop/login_item.hpp"
 #include "desktop/main_window.hpp"
+#include "oauth/loopback_listener.hpp"
 #include "reminders/notify.hpp"
 #include "reminders/set_reminders.hpp"
 #include "snapshot/snapshot_store.hpp"
+#include "storage/keyring.hpp"
+#include "storage/own_key_vault.hpp"
+#include "storage/session_vault.hpp"
 #include "storage/workspace_file.hpp"
 #include "system/external_links.hpp"
 #include "system/quit_protocol.hpp"
@@ -184,18 +188,27 @@ const Command kCommands[] = {
        TRY_ARG(url, Args(call.command, call.args).text("url"));
        return answer(system::open_external(app, url));
      }},
-    {"read_auth", Async, [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
+    {"read_auth", Async,
+     [](App& app, const Call&) {
+       storage::SecretServiceKeyring keyring;
+       return answer(storage::read_auth(app.state.storage_access, keyring));
+     }},
     {"write_auth", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(session, Args(call.command, call.args).optional_text("session"));
-       // Nothing is ever stored, so removing the session is already done.
-       if (!session) return shell::Payload{Json(nullptr)};
-       return refuse("macOS Keychain could not protect this session.");
+       storage::SecretServiceKeyring keyring;
+       return answer(storage::write_auth(app.state.storage_access, keyring, session));
      }},
     {"start_oauth_loopback", Async,
-     [](App&, const Call&) { return refuse("Login listener could not start."); }},
+     [](App& app, const Call&) -> Answer {
+       auto loopback = oauth::start_oauth_loopback(app);
+       if (!loopback) return fail(loopback.error());
+       return shell::Payload{Json{{"redirectUri", loopback->redirect_uri}}};
+     }},
     {"cancel_oauth_loopback", Sync,
-     [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
+     [](App& app, const Call&) {
+       return answer(oauth::cancel_oauth_loopback(app.state.oauth_access));
+     }},
     {"apple_reauthorize", Async, [](App&, const Call&) { return refuse("unavailable"); }},
     {"speech_start", Async,
      [](App&, const Call& call) -> Answer {
@@ -250,13 +263,15 @@ const Command kCommands[] = {
        return answer(widget::desktop_widget_action(app, *action));
      }},
     {"read_own_ai_key", Async,
-     [](App&, const Call&) -> Answer { return shell::Payload{Json(nullptr)}; }},
+     [](App& app, const Call&) {
+       storage::SecretServiceKeyring keyring;
+       return answer(storage::read_own_ai_key(app.state.storage_access, keyring));
+     }},
     {"write_own_ai_key", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(key, Args(call.command, call.args).optional_text("key"));
-       // Nothing is ever stored, so removing the key is already done.
-       if (!key || key->empty()) return shell::Payload{Json(nullptr)};
-       return refuse("The system keychain could not store this key.");
+       storage::SecretServiceKeyring keyring;
+       return answer(storage::write_own_ai_key(app.state.storage_access, keyring, key));
      }},
 };
 

@@ -2,15 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+
+#include "widget/guarded.hpp"
 
 namespace vellacor::oauth {
 
 // State of the browser sign-in listener: whether a sign-in is waiting, and a generation
-// number that tells a waiting listener it was superseded.
+// number that tells a waiting listener it was superseded. Every start and every cancel
+// raises the generation by one; the listener reads it without the lock at every poll.
 struct OAuthAccess {
-  std::mutex lock;
-  bool busy = false;  // guarded by `lock`
+  widget::Guarded<bool> busy;
   std::atomic<std::uint64_t> generation{0};
 };
 

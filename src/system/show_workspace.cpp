@@ -5,8 +5,10 @@
 namespace vellacor::system {
 
 void show_workspace(App& app) {
-  auto show = [&app] {
-    if (app.shell.has_window("main")) (void)app.shell.show_window("main");
+  // Holds the shell itself, which outlives every caller: a caller on another thread may be
+  // gone, with its copy of the handle, before the main loop runs this.
+  auto show = [&shell = app.shell] {
+    if (shell.has_window("main")) (void)shell.show_window("main");
   };
   if (app.shell.on_main_thread()) {
     show();

@@ -124,8 +124,10 @@ TEST(AppDispatcher, IgnoresExtraMembersAndAcceptsAbsentOptionals) {
   auto read = program.shell.invoke("main", "read_workspace", {{"unused", 1}});
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(std::get<Json>(*read), nullptr);
-  auto cleared = program.shell.invoke("main", "write_auth", {{"session", nullptr}});
-  ASSERT_TRUE(cleared) << cleared.error();
+  auto labels =
+      program.shell.invoke("main", "set_tray_labels",
+                           {{"open", "o"}, {"quit", "q"}, {"tooltip", "t"}, {"widget", nullptr}});
+  ASSERT_TRUE(labels) << labels.error();
 }
 
 // A table of probes shows where each kind runs and that a throwing body answers once.
@@ -178,20 +180,15 @@ TEST(AppDispatcher, CommandsOfLaterSubsystemsNeverReportSuccessForWork) {
     const char* error;
   };
   const Case cases[] = {
-      {"start_oauth_loopback", Json::object(), "Login listener could not start."},
       {"apple_reauthorize", Json::object(), "unavailable"},
       {"speech_start", {{"locale", "en"}}, "unavailable"},
       {"open_speech_settings", {{"page", "privacy"}}, "unavailable"},
-      {"write_auth", {{"session", "{}"}}, "macOS Keychain could not protect this session."},
   };
   for (const auto& c : cases) {
     auto answer = program.shell.invoke("main", c.command, c.args);
     ASSERT_FALSE(answer) << c.command;
     EXPECT_EQ(answer.error(), c.error);
   }
-  auto auth = program.shell.invoke("main", "read_auth");
-  ASSERT_TRUE(auth);
-  EXPECT_EQ(std::get<Json>(*auth), nullptr);
 }
 
 }  // namespace

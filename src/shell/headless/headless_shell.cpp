@@ -229,6 +229,11 @@ void HeadlessShell::advance(std::chrono::milliseconds period) {
   sleepers_changed_.wait(lock, settled);
 }
 
+std::chrono::milliseconds HeadlessShell::now() const {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
 void HeadlessShell::join_threads() {
   std::vector<std::thread> threads;
   {

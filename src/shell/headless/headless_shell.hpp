@@ -97,6 +97,8 @@ class HeadlessShell final : public Shell {
   // `advance` wakes the sleepers whose time has come and waits until each has either
   // finished its thread or gone back to sleep.
   void advance(std::chrono::milliseconds period);
+  // How far the clock has been advanced since the shell was made.
+  std::chrono::milliseconds now() const;
   // Waits for every thread started with `start_thread` to end.
   void join_threads();
 
