@@ -1,0 +1,506 @@
+// The authentication paths under /auth/v1/: sessions with rotating refresh tokens, password
+// sign-in and sign-up, six-digit mailed codes, the user record, and the browser sign-in page
+// that stands in for the external providers and returns to a loopback address.
+import type { IncomingMessage, ServerResponse } from "node:http";
+import { randomInt } from "node:crypto";
+import type pg from "pg";
+import { ApiError, asRecord, authError, readJson, send, sendJson } from "./http.js";
+import { base64urlSha256, randomToken, sha256, type Claims, type Tokens } from "./tokens.js";
+
+const CODE_SECONDS = 3600;
+const CODE_ATTEMPTS = 5;
+const FLOW_SECONDS = 300;
+const PROVIDERS = new Set(["google", "apple"]);
+
+export interface AuthOptions {
+  confirmSignups: boolean;
+}
+
+type UserRow = Record<string, unknown> & { id: string; email: string };
+
+const USER_COLUMNS = `id, email, email_confirmed_at, new_email, raw_user_meta_data, raw_app_meta_data,
+  identities, created_at, updated_at`;
+
+export function normalizeEmail(value: unknown): string | null {
+  if (typeof value !== "string") return null;
+  const email = value.trim().toLowerCase();
+  return email.length <= 254 && /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email) ? email : null;
+}
+
+function userJson(row: UserRow) {
+  const iso = (value: unknown) => (value instanceof Date ? value.toISOString() : (value ?? null));
+  const user: Record<string, unknown> = {
+    id: row.id,
+    aud: "authenticated",
+    role: "authenticated",
+    email: row.email,
+    email_confirmed_at: iso(row.email_confirmed_at),
+    phone: "",
+    app_metadata: row.raw_app_meta_data,
+    user_metadata: row.raw_user_meta_data,
+    identities: row.identities,
+    created_at: iso(row.created_at),
+    updated_at: iso(row.updated_at),
+  };
+  if (row.new_email) user.new_email = row.new_email;
+  return user;
+}
+
+const invalidCode = () => authError(403, "otp_expired", "Token has expired or is invalid");
+const weakPassword = () =>
+  authError(422, "weak_password", "Password should be at least 6 characters.");
+
+export class Auth {
+  constructor(
+    private readonly pool: pg.Pool,
+    private readonly tokens: Tokens,
+    private readonly options: AuthOptions,
+  ) {}
+
+  async handle(
+    request: IncomingMessage,
+    response: ServerResponse,
+    path: string,
+    params: URLSearchParams,
+    claims: Claims | null,
+  ) {
+    const route = `${request.method} ${path}`;
+    switch (route) {
+      case "GET health":
+      case "HEAD health":
+        return sendJson(response, 200, {
+          name: "vellacor-local-backend",
+          version: "1",
+          description: "Local stand-in backend",
+        });
+      case "POST token":
+        return sendJson(
+          response,
+          200,
+          await this.token(params.get("grant_type"), asRecord(await readJson(request))),
+        );
+      case "POST signup":
+        return sendJson(response, 200, await this.signup(asRecord(await readJson(request))));
+      case "POST recover":
+        await this.recover(asRecord(await readJson(request)));
+        return sendJson(response, 200, {});
+      case "POST verify":
+        return sendJson(response, 200, await this.verify(asRecord(await readJson(request))));
+      case "GET user":
+        return sendJson(response, 200, userJson(await this.currentUser(claims)));
+      case "PUT user":
+        return sendJson(
+          response,
+          200,
+          await this.updateUser(claims, asRecord(await readJson(request))),
+        );
+      case "POST logout":
+        await this.logout(claims, params.get("scope") ?? "global");
+        return send(response, 204, null);
+      case "GET authorize":
+        return this.authorize(response, params);
+      default:
+        throw authError(404, "not_found", "Not found");
+    }
+  }
+
+  // --- sessions ----------------------------------------------------------------------------
+
+  private async issue(user: UserRow, sessionId?: string) {
+    if (!sessionId) {
+      const session = await this.pool.query(
+        "insert into auth.sessions (user_id) values ($1) returning id",
+        [user.id],
+      );
+      sessionId = session.rows[0].id as string;
+    }
+    const refresh = randomToken();
+    await this.pool.query(
+      "insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)",
+      [sha256(refresh), sessionId],
+    );
+    const expiresIn = this.tokens.accessSeconds;
+    return {
+      access_token: await this.tokens.access(user, sessionId),
+      token_type: "bearer",
+      expires_in: expiresIn,
+      expires_at: Math.floor(Date.now() / 1000) + expiresIn,
+      refresh_token: refresh,
+      user: userJson(user),
+    };
+  }
+
+  private async userBy(column: "id" | "email", value: string): Promise<UserRow | null> {
+    const result = await this.pool.query(
+      `select ${USER_COLUMNS} from auth.users where ${column} = $1`,
+      [value],
+    );
+    return (result.rows[0] as UserRow) ?? null;
+  }
+
+  private async token(grant: string | null, body: Record<string, unknown>) {
+    if (grant === "password") return this.passwordGrant(body);
+    if (grant === "refresh_token") return this.refreshGrant(body);
+    if (grant === "pkce") return this.pkceGrant(body);
+    throw authError(400, "unsupported_grant_type", "Unsupported grant type");
+  }
+
+  private async passwordGrant(body: Record<string, unknown>) {
+    const email = normalizeEmail(body.email);
+    const password = typeof body.password === "string" ? body.password : "";
+    const match = email
+      ? await this.pool.query(
+          `select id from auth.users where email = $1 and encrypted_password is not null
+             and encrypted_password = extensions.crypt($2, encrypted_password)`,
+          [email, password],
+        )
+      : { rows: [] };
+    if (match.rows.length === 0)
+      throw authError(400, "invalid_credentials", "Invalid login credentials");
+    const user = (await this.userBy("id", match.rows[0].id))!;
+    if (!user.email_confirmed_at)
+      throw authError(400, "email_not_confirmed", "Email not confirmed");
+    return this.issue(user);
+  }
+
+  // Every refresh token is used once: using it revokes it and hands out its successor. A token
+  // used a second time ends its whole session, since a copy of it has leaked.
+  private async refreshGrant(body: Record<string, unknown>) {
+    const hash = sha256(typeof body.refresh_token === "string" ? body.refresh_token : "");
+    const used = await this.pool.query(
+      `update auth.refresh_tokens t set revoked = true from auth.sessions s
+       where t.token_hash = $1 and not t.revoked and s.id = t.session_id and s.ended_at is null
+       returning s.id as session_id, s.user_id`,
+      [hash],
+    );
+    if (used.rows.length === 0) {
+      const reused = await this.pool.query(
+        `update auth.sessions s set ended_at = coalesce(ended_at, now()) from auth.refresh_tokens t
+         where t.token_hash = $1 and s.id = t.session_id returning s.id`,
+        [hash],
+      );
+      if (reused.rows.length > 0)
+        throw authError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+      throw authError(
+        400,
+        "refresh_token_not_found",
+        "Invalid Refresh Token: Refresh Token Not Found",
+      );
+    }
+    const user = await this.userBy("id", used.rows[0].user_id);
+    if (!user) throw authError(400, "user_not_found", "User not found");
+    return this.issue(user, used.rows[0].session_id);
+  }
+
+  private async pkceGrant(body: Record<string, unknown>) {
+    const flow = await this.pool.query(
+      "delete from auth.flow_state where auth_code = $1 and expires_at > now() returning *",
+      [typeof body.auth_code === "string" ? body.auth_code : ""],
+    );
+    const row = flow.rows[0];
+    if (!row)
+      throw authError(400, "flow_state_not_found", "Invalid flow state, no valid flow state found");
+    const verifier = typeof body.code_verifier === "string" ? body.code_verifier : "";
+    const expected = row.code_challenge_method === "s256" ? base64urlSha256(verifier) : verifier;
+    if (expected !== row.code_challenge)
+      throw authError(
+        400,
+        "bad_code_verifier",
+        "code challenge does not match previously saved code verifier",
+      );
+    return this.issue((await this.userBy("id", row.user_id))!);
+  }
+
+  // --- sign-up and mailed codes --------------------------------------------------------------
+
+  private async signup(body: Record<string, unknown>) {
+    const email = normalizeEmail(body.email);
+    if (!email)
+      throw authError(400, "validation_failed", "Unable to validate email address: invalid format");
+    const password = typeof body.password === "string" ? body.password : "";
+    if (password.length < 6) throw weakPassword();
+    const metadata = asRecord(body.data);
+    const created = await this.pool.query(
+      `insert into auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data, raw_app_meta_data)
+       values ($1, extensions.crypt($2, extensions.gen_salt('bf', 8)), case when $3 then null else now() end, $4, $5)
+       on conflict (email) do nothing returning id`,
+      [
+        email,
+        password,
+        this.options.confirmSignups,
+        JSON.stringify(metadata),
+        JSON.stringify({ provider: "email", providers: ["email"] }),
+      ],
+    );
+    if (created.rows.length === 0)
+      throw authError(422, "user_already_exists", "User already registered");
+    const id = created.rows[0].id as string;
+    await this.pool.query("update auth.users set identities = $2 where id = $1", [
+      id,
+      JSON.stringify([{ id, user_id: id, provider: "email", identity_data: { sub: id, email } }]),
+    ]);
+    const user = (await this.userBy("id", id))!;
+    if (!this.options.confirmSignups) return this.issue(user);
+    await this.mailCode(user.id, email, "signup");
+    return userJson(user);
+  }
+
+  private async mailCode(userId: string, recipient: string, purpose: string) {
+    const code = String(randomInt(0, 1_000_000)).padStart(6, "0");
+    await this.pool.query(
+      `insert into auth.one_time_codes (user_id, purpose, code_hash, expires_at)
+       values ($1, $2, $3, now() + make_interval(secs => $4))
+       on conflict (user_id, purpose) do update
+         set code_hash = excluded.code_hash, failed_attempts = 0, expires_at = excluded.expires_at`,
+      [userId, purpose, sha256(code), CODE_SECONDS],
+    );
+    await this.pool.query(
+      "insert into auth.outbox (recipient, purpose, code) values ($1, $2, $3)",
+      [recipient, purpose, code],
+    );
+  }
+
+  private async recover(body: Record<string, unknown>) {
+    const email = normalizeEmail(body.email);
+    if (!email)
+      throw authError(400, "validation_failed", "Unable to validate email address: invalid format");
+    const user = await this.userBy("email", email);
+    if (user) await this.mailCode(user.id, email, "recovery");
+  }
+
+  private async verify(body: Record<string, unknown>) {
+    const email = normalizeEmail(body.email);
+    const type = body.type;
+    if (type !== "recovery" && type !== "signup")
+      throw authError(400, "validation_failed", "Verify requires a verification type");
+    const user = email ? await this.userBy("email", email) : null;
+    if (!user) throw invalidCode();
+    const code = typeof body.token === "string" ? body.token.trim() : "";
+    const redeemed = await this.pool.query(
+      `delete from auth.one_time_codes where user_id = $1 and purpose = $2 and code_hash = $3
+         and expires_at > now() and failed_attempts < $4 returning user_id`,
+      [user.id, type, sha256(code), CODE_ATTEMPTS],
+    );
+    if (redeemed.rows.length === 0) {
+      await this.pool.query(
+        "update auth.one_time_codes set failed_attempts = failed_attempts + 1 where user_id = $1 and purpose = $2",
+        [user.id, type],
+      );
+      throw invalidCode();
+    }
+    await this.pool.query(
+      "update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = $1",
+      [user.id],
+    );
+    return this.issue((await this.userBy("id", user.id))!);
+  }
+
+  // --- the signed-in user ----------------------------------------------------------------------
+
+  private async currentUser(claims: Claims | null): Promise<UserRow> {
+    if (!claims || claims.role !== "authenticated" || !claims.sub)
+      throw authError(401, "no_authorization", "This endpoint requires a valid Bearer token");
+    const session = await this.pool.query(
+      "select 1 from auth.sessions where id = $1 and ended_at is null",
+      [claims.session_id ?? null],
+    );
+    const user = session.rows.length ? await this.userBy("id", claims.sub) : null;
+    if (!user)
+      throw authError(
+        401,
+        "session_not_found",
+        "Session from session_id claim in JWT does not exist",
+      );
+    return user;
+  }
+
+  private async updateUser(claims: Claims | null, body: Record<string, unknown>) {
+    const user = await this.currentUser(claims);
+    if (body.password !== undefined) {
+      if (typeof body.password !== "string" || body.password.length < 6) throw weakPassword();
+      await this.pool.query(
+        "update auth.users set encrypted_password = extensions.crypt($2, extensions.gen_salt('bf', 8)), updated_at = now() where id = $1",
+        [user.id, body.password],
+      );
+    }
+    if (body.email !== undefined) {
+      const email = normalizeEmail(body.email);
+      if (!email)
+        throw authError(
+          400,
+          "validation_failed",
+          "Unable to validate email address: invalid format",
+        );
+      if (email !== user.email) {
+        const taken = await this.userBy("email", email);
+        if (taken)
+          throw authError(
+            422,
+            "email_exists",
+            "A user with this email address has already been registered",
+          );
+        await this.pool.query(
+          "update auth.users set new_email = $2, updated_at = now() where id = $1",
+          [user.id, email],
+        );
+        await this.mailCode(user.id, email, "email_change");
+      }
+    }
+    if (body.data !== undefined) {
+      await this.pool.query(
+        "update auth.users set raw_user_meta_data = raw_user_meta_data || $2, updated_at = now() where id = $1",
+        [user.id, JSON.stringify(asRecord(body.data))],
+      );
+    }
+    return userJson((await this.userBy("id", user.id))!);
+  }
+
+  private async logout(claims: Claims | null, scope: string) {
+    const user = await this.currentUser(claims);
+    if (scope === "local") {
+      await this.pool.query("update auth.sessions set ended_at = now() where id = $1", [
+        claims!.session_id,
+      ]);
+    } else {
+      const keep = scope === "others" ? claims!.session_id : null;
+      await this.pool.query(
+        "update auth.sessions set ended_at = now() where user_id = $1 and ended_at is null and id is distinct from $2",
+        [user.id, keep],
+      );
+    }
+  }
+
+  /** Test hook: the pending address change of the user with `email` takes effect. */
+  async confirmEmailChange(email: string): Promise<boolean> {
+    const changed = await this.pool.query(
+      `update auth.users set email = new_email, new_email = null, updated_at = now()
+       where email = $1 and new_email is not null returning id`,
+      [normalizeEmail(email)],
+    );
+    if (changed.rows.length)
+      await this.pool.query(
+        "delete from auth.one_time_codes where user_id = $1 and purpose = 'email_change'",
+        [changed.rows[0].id],
+      );
+    return changed.rows.length > 0;
+  }
+
+  /** Test hook: an access token of the user with `email` that expires in `seconds` (may be negative). */
+  async tokenFor(email: string, seconds: number): Promise<string | null> {
+    const user = await this.userBy("email", normalizeEmail(email) ?? "");
+    if (!user) return null;
+    const session = await this.pool.query(
+      "insert into auth.sessions (user_id) values ($1) returning id",
+      [user.id],
+    );
+    return this.tokens.access(user, session.rows[0].id, seconds);
+  }
+
+  async outbox(email: string) {
+    const result = await this.pool.query(
+      "select recipient, purpose, code, internal.iso(sent_at) as sent_at from auth.outbox where recipient = $1 order by id",
+      [normalizeEmail(email)],
+    );
+    return result.rows;
+  }
+
+  // --- browser sign-in -------------------------------------------------------------------------
+
+  // Stands in for the providers' sign-in pages: without `email` it shows a one-field form; with
+  // it, the user of that address (created on first use) is signed in and the browser is sent to
+  // the loopback redirect address with a one-time code.
+  private async authorize(response: ServerResponse, params: URLSearchParams) {
+    const provider = params.get("provider") ?? "";
+    if (!PROVIDERS.has(provider))
+      throw authError(400, "validation_failed", "Unsupported provider: provider is not enabled");
+    const redirect = loopbackRedirect(params.get("redirect_to"));
+    const challenge = params.get("code_challenge") ?? "";
+    const method = (params.get("code_challenge_method") ?? "").toLowerCase();
+    if (!/^[A-Za-z0-9._~-]{43,128}$/.test(challenge) || (method !== "s256" && method !== "plain")) {
+      throw authError(
+        400,
+        "validation_failed",
+        "PKCE flow requires code_challenge and code_challenge_method",
+      );
+    }
+    const email = params.get("email");
+    if (email === null) return send(response, 200, signInPage(params), "text/html; charset=utf-8");
+    const address = normalizeEmail(email);
+    if (!address)
+      throw authError(400, "validation_failed", "Unable to validate email address: invalid format");
+    const user = await this.providerUser(address, provider);
+    const code = randomToken();
+    await this.pool.query(
+      `insert into auth.flow_state (auth_code, user_id, code_challenge, code_challenge_method, provider, expires_at)
+       values ($1, $2, $3, $4, $5, now() + make_interval(secs => $6))`,
+      [code, user.id, challenge, method, provider, FLOW_SECONDS],
+    );
+    redirect.searchParams.set("code", code);
+    response.writeHead(302, { Location: redirect.toString() });
+    response.end();
+  }
+
+  private async providerUser(email: string, provider: string): Promise<UserRow> {
+    const subject = sha256(`${provider}:${email}`).slice(0, 21);
+    const identity = { provider, identity_data: { sub: subject, email } };
+    await this.pool.query(
+      `insert into auth.users (email, email_confirmed_at, raw_app_meta_data)
+       values ($1, now(), jsonb_build_object('provider', $2::text, 'providers', jsonb_build_array($2::text)))
+       on conflict (email) do nothing`,
+      [email, provider],
+    );
+    await this.pool.query(
+      `update auth.users set
+         identities = identities || jsonb_build_array($2::jsonb || jsonb_build_object('id', id, 'user_id', id)),
+         raw_app_meta_data = jsonb_set(raw_app_meta_data, '{providers}',
+           coalesce(raw_app_meta_data -> 'providers', '[]') || jsonb_build_array($3::text))
+       where email = $1 and not identities @> jsonb_build_array(jsonb_build_object('provider', $3::text))`,
+      [email, JSON.stringify(identity), provider],
+    );
+    return (await this.userBy("email", email))!;
+  }
+}
+
+/** The redirect address must be plain HTTP on the loopback interface, nothing else. */
+function loopbackRedirect(value: string | null): URL {
+  let url: URL | null = null;
+  try {
+    url = value ? new URL(value) : null;
+  } catch {
+    url = null;
+  }
+  if (
+    !url ||
+    url.protocol !== "http:" ||
+    !["127.0.0.1", "localhost", "[::1]"].includes(url.hostname) ||
+    url.username ||
+    url.password
+  ) {
+    throw new ApiError(400, {
+      code: 400,
+      error_code: "validation_failed",
+      msg: "redirect_to must be a loopback http address",
+    });
+  }
+  return url;
+}
+
+const escapeHtml = (text: string) =>
+  text.replace(
+    /[&<>"']/g,
+    (ch) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[ch]!,
+  );
+
+function signInPage(params: URLSearchParams): string {
+  const hidden = [...params]
+    .filter(([key]) => key !== "email")
+    .map(
+      ([key, value]) =>
+        `<input type="hidden" name="${escapeHtml(key)}" value="${escapeHtml(value)}">`,
+    )
+    .join("");
+  return `<!doctype html><html><head><meta charset="utf-8"><title>Sign in</title></head><body>
+<h1>Sign in with ${escapeHtml(params.get("provider") ?? "")} (local backend)</h1>
+<form method="get" action="authorize">${hidden}<label>E-mail <input name="email" type="email" required autofocus></label>
+<button type="submit">Continue</button></form></body></html>`;
+}

@@ -1,0 +1,169 @@
+// A private PostgreSQL 15 cluster: copied from a prepared template folder and reached only
+// through a Unix socket inside its own folder.
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync } from "node:fs";
+import { homedir, tmpdir, userInfo } from "node:os";
+import { join } from "node:path";
+import pg from "pg";
+
+const PG_BIN = "/usr/lib/postgresql/15/bin";
+const SQL_DIR = new URL("../../sql/", import.meta.url).pathname;
+const SQL_FILES = ["schema.sql", "procedures.sql"];
+
+// When run as root, PostgreSQL runs as this unprivileged user (it refuses to run as root).
+const SERVICE_USER = { uid: 65534, gid: 65534 };
+
+export interface Cluster {
+  socketDir: string;
+  database: string;
+  user: string;
+  stop(): Promise<void>;
+}
+
+const asRoot = () => process.getuid?.() === 0;
+const ownerIds = () => (asRoot() ? SERVICE_USER : {});
+
+function run(command: string, args: string[]) {
+  const result = spawnSync(command, args, { ...ownerIds(), encoding: "utf8" });
+  if (result.status !== 0) {
+    throw new Error(
+      `${command} failed: ${result.stderr || result.error?.message || result.status}`,
+    );
+  }
+}
+
+function handOver(folder: string) {
+  if (asRoot()) spawnSync("chown", ["-R", `${SERVICE_USER.uid}:${SERVICE_USER.gid}`, folder]);
+}
+
+function schemaHash(): string {
+  const hash = createHash("sha256");
+  for (const file of SQL_FILES) hash.update(readFileSync(join(SQL_DIR, file)));
+  return hash.digest("hex").slice(0, 16);
+}
+
+// Under root the cluster runs as the service user, who cannot enter root's home folder.
+function templateRoot(): string {
+  if (asRoot()) return "/var/tmp/vellacor-backend";
+  const cache = process.env.XDG_CACHE_HOME || join(homedir() || tmpdir(), ".cache");
+  return join(cache, "vellacor-backend");
+}
+
+function startPostgres(dataDir: string): ChildProcess {
+  const options = [
+    ["listen_addresses", ""],
+    ["unix_socket_directories", dataDir],
+    ["unix_socket_permissions", "0700"],
+    ["fsync", "off"],
+    ["synchronous_commit", "off"],
+    ["full_page_writes", "off"],
+    ["shared_buffers", "16MB"],
+    ["max_connections", "40"],
+    ["log_min_messages", "fatal"],
+    ["timezone", "UTC"],
+  ].flatMap(([name, value]) => ["-c", `${name}=${value}`]);
+  return spawn(join(PG_BIN, "postgres"), ["-D", dataDir, ...options], {
+    ...ownerIds(),
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+}
+
+async function waitReady(child: ChildProcess, socketDir: string, user: string): Promise<void> {
+  let stderr = "";
+  child.stderr?.on("data", (chunk) => (stderr += chunk));
+  for (let attempt = 0; attempt < 500; attempt++) {
+    if (child.exitCode !== null) throw new Error(`postgres exited: ${stderr.trim()}`);
+    const client = new pg.Client({ host: socketDir, user, database: "postgres" });
+    try {
+      await client.connect();
+      await client.end();
+      return;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  }
+  throw new Error(`postgres did not become ready: ${stderr.trim()}`);
+}
+
+async function stopPostgres(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  child.kill("SIGINT"); // fast shutdown
+  const timer = setTimeout(() => child.kill("SIGKILL"), 5000);
+  await exited;
+  clearTimeout(timer);
+}
+
+// The template: an initialised cluster with the schema applied, keyed by the schema's hash so a
+// changed schema builds a new one. Built in a side folder and renamed into place, so concurrent
+// starts never see half a template.
+async function ensureTemplate(user: string): Promise<string> {
+  const root = templateRoot();
+  const template = join(root, `template-${schemaHash()}`);
+  if (existsSync(join(template, "PG_VERSION"))) return template;
+  mkdirSync(root, { recursive: true });
+  const building = mkdtempSync(join(root, "building-"));
+  try {
+    handOver(building);
+    run(join(PG_BIN, "initdb"), [
+      "-D",
+      building,
+      "-U",
+      user,
+      "--auth=trust",
+      "-E",
+      "UTF8",
+      "--locale=C.UTF-8",
+      "--no-sync",
+    ]);
+    const child = startPostgres(building);
+    try {
+      await waitReady(child, building, user);
+      const client = new pg.Client({ host: building, user, database: "postgres" });
+      await client.connect();
+      try {
+        for (const file of SQL_FILES) await client.query(readFileSync(join(SQL_DIR, file), "utf8"));
+      } finally {
+        await client.end();
+      }
+    } finally {
+      await stopPostgres(child);
+    }
+    rmSync(join(building, "postmaster.pid"), { force: true });
+    try {
+      renameSync(building, template);
+    } catch {
+      // Another start finished the same template first.
+    }
+  } finally {
+    rmSync(building, { recursive: true, force: true });
+  }
+  return template;
+}
+
+function copyTemplate(template: string, target: string) {
+  const result = spawnSync("cp", ["-a", `${template}/.`, target]);
+  if (result.status !== 0) throw new Error(`copying the template failed: ${result.stderr}`);
+  handOver(target);
+}
+
+/** Starts the cluster kept in `folder`, first copying the template there when it holds none. */
+export async function startCluster(folder: string): Promise<Cluster> {
+  const user = asRoot() ? "postgres" : userInfo().username;
+  const template = await ensureTemplate(user);
+  if (!existsSync(join(folder, "PG_VERSION"))) {
+    mkdirSync(folder, { recursive: true, mode: 0o700 });
+    copyTemplate(template, folder);
+  }
+  rmSync(join(folder, "postmaster.pid"), { force: true });
+  const child = startPostgres(folder);
+  const stop = () => stopPostgres(child);
+  try {
+    await waitReady(child, folder, user);
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return { socketDir: folder, database: "postgres", user, stop };
+}

@@ -1,0 +1,104 @@
+// The connection pool, the catalogue of tables and procedures, and the per-request transaction
+// that runs as the caller's role with the caller's token claims.
+import pg from "pg";
+import type { Claims } from "./tokens.js";
+import { restError, ApiError } from "./http.js";
+import type { Columns } from "./query.js";
+
+export interface Procedure {
+  args: Map<string, string>; // argument name -> type
+  returnsSet: boolean;
+  returnsVoid: boolean;
+}
+
+export interface Catalogue {
+  tables: Map<string, Columns>;
+  primaryKeys: Map<string, string[]>;
+  procedures: Map<string, Procedure>;
+}
+
+export async function loadCatalogue(pool: pg.Pool): Promise<Catalogue> {
+  const tables = new Map<string, Columns>();
+  const columns = await pool.query(
+    `select table_name, column_name, data_type from information_schema.columns
+     where table_schema = 'public' order by table_name, ordinal_position`,
+  );
+  for (const row of columns.rows) {
+    if (!tables.has(row.table_name)) tables.set(row.table_name, new Map());
+    tables.get(row.table_name)!.set(row.column_name, row.data_type);
+  }
+  const primaryKeys = new Map<string, string[]>();
+  const keys = await pool.query(
+    `select c.relname as table_name, array_agg(a.attname order by k.ord) as columns
+     from pg_index i
+     join pg_class c on c.oid = i.indrelid
+     join lateral unnest(i.indkey) with ordinality k(attnum, ord) on true
+     join pg_attribute a on a.attrelid = c.oid and a.attnum = k.attnum
+     where i.indisprimary and c.relnamespace = 'public'::regnamespace
+     group by c.relname`,
+  );
+  for (const row of keys.rows) primaryKeys.set(row.table_name, row.columns);
+  const procedures = new Map<string, Procedure>();
+  const functions = await pool.query(
+    `select p.proname, p.proretset, p.prorettype = 'void'::regtype as returns_void,
+       coalesce(p.proargnames, '{}') as names,
+       array(select format_type(t, null) from unnest(p.proargtypes) t) as types
+     from pg_proc p where p.pronamespace = 'public'::regnamespace and p.prokind = 'f'`,
+  );
+  for (const row of functions.rows) {
+    const args = new Map<string, string>();
+    (row.types as string[]).forEach((type, index) => args.set(row.names[index], type));
+    procedures.set(row.proname, { args, returnsSet: row.proretset, returnsVoid: row.returns_void });
+  }
+  return { tables, primaryKeys, procedures };
+}
+
+const BAD_REQUEST = new Set([
+  "22P02",
+  "22007",
+  "22008",
+  "22003",
+  "22023",
+  "22001",
+  "23502",
+  "23514",
+  "42703",
+  "42883",
+  "P0001",
+]);
+
+/** Maps a PostgreSQL error to the answer of the REST interface. */
+export function fromDatabaseError(error: unknown, role: string): ApiError {
+  if (error instanceof ApiError) return error;
+  const failure = error as pg.DatabaseError;
+  if (typeof failure?.code !== "string") return restError(500, "internal", String(error));
+  let status = 500;
+  if (failure.code === "23505" || failure.code === "23503") status = 409;
+  else if (failure.code === "42501") status = role === "anon" ? 401 : 403;
+  else if (BAD_REQUEST.has(failure.code)) status = 400;
+  return restError(status, failure.code, failure.message, failure.detail ?? null);
+}
+
+/** Runs `work` in one transaction as the caller's role with the caller's claims. */
+export async function asCaller<T>(
+  pool: pg.Pool,
+  claims: Claims,
+  work: (client: pg.PoolClient) => Promise<T>,
+): Promise<T> {
+  const client = await pool.connect();
+  try {
+    await client.query("begin");
+    await client.query(
+      "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+      [claims.role, JSON.stringify(claims)],
+    );
+    const result = await work(client);
+    await client.query("commit");
+    return result;
+  } catch (error) {
+    await client.query("rollback").catch(() => undefined);
+    throw fromDatabaseError(error, claims.role);
+  } finally {
+    client.release();
+  }
+}

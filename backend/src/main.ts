@@ -1,0 +1,124 @@
+// Starts the local backend: the PostgreSQL cluster, then the HTTP server on 127.0.0.1.
+//
+//   node backend/build/src/main.js [--port N] [--data DIR] [--json] [--test-hooks]
+//     [--confirm-signups] [--ai-fixtures DIR] [--access-token-seconds N] [--exit-on-stdin-end]
+//
+// Without --data everything lives in a temporary folder that is removed on exit. With --data the
+// cluster, the stored objects and the signing secret are kept in DIR between starts.
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { parseArgs } from "node:util";
+import pg from "pg";
+import { startCluster } from "./cluster.js";
+import { createBackend } from "./server.js";
+import { randomToken, Tokens } from "./tokens.js";
+
+const started = performance.now();
+const { values: args } = parseArgs({
+  options: {
+    port: { type: "string", default: "0" },
+    data: { type: "string" },
+    json: { type: "boolean", default: false },
+    "test-hooks": { type: "boolean", default: false },
+    "confirm-signups": { type: "boolean", default: false },
+    "ai-fixtures": {
+      type: "string",
+      default: new URL("../../fixtures/ai", import.meta.url).pathname,
+    },
+    "access-token-seconds": { type: "string", default: "3600" },
+    "exit-on-stdin-end": { type: "boolean", default: false },
+  },
+});
+
+const throwaway = !args.data;
+const base = args.data ? resolve(args.data) : mkdtempSync(join(tmpdir(), "vellacor-backend-"));
+mkdirSync(base, { recursive: true, mode: 0o700 });
+// The cluster may run as another user (under root), who must be able to pass through.
+chmodSync(base, 0o711);
+
+/** The signing secret: kept in a persistent data folder so the keys stay valid across starts. */
+function signingSecret(): string {
+  if (throwaway) return randomToken(48);
+  const file = join(base, "jwt-secret");
+  if (!existsSync(file)) writeFileSync(file, randomToken(48), { mode: 0o600 });
+  return readFileSync(file, "utf8").trim();
+}
+
+let stopCluster: (() => Promise<void>) | null = null;
+let pool: pg.Pool | null = null;
+let stopping: Promise<void> | null = null;
+
+function shutdown(code: number): Promise<void> {
+  stopping ??= (async () => {
+    try {
+      await pool?.end().catch(() => undefined);
+      await stopCluster?.();
+    } finally {
+      if (throwaway) rmSync(base, { recursive: true, force: true });
+      process.exit(code);
+    }
+  })();
+  return stopping;
+}
+
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"] as const)
+  process.on(signal, () => void shutdown(0));
+
+try {
+  const cluster = await startCluster(join(base, "postgres"));
+  stopCluster = cluster.stop;
+  pool = new pg.Pool({
+    host: cluster.socketDir,
+    user: cluster.user,
+    database: cluster.database,
+    max: 12,
+  });
+  pool.on("error", () => undefined); // an idle connection dropped while stopping
+  const tokens = new Tokens(signingSecret(), Number(args["access-token-seconds"]));
+  const storageRoot = join(base, "storage");
+  mkdirSync(storageRoot, { recursive: true, mode: 0o700 });
+  const server = await createBackend({
+    pool,
+    tokens,
+    storageRoot,
+    aiFixtures: resolve(args["ai-fixtures"]!),
+    confirmSignups: args["confirm-signups"]!,
+    testHooks: args["test-hooks"]!,
+  });
+  await new Promise<void>((ready, fail) => {
+    server.once("error", fail);
+    server.listen(Number(args.port), "127.0.0.1", ready);
+  });
+  const address = server.address();
+  const port = typeof address === "object" && address ? address.port : Number(args.port);
+  const url = `http://127.0.0.1:${port}`;
+  const anonKey = await tokens.anonKey();
+  const readyMs = Math.round(performance.now() - started);
+  if (args.json) {
+    console.log(JSON.stringify({ url, anonKey, readyMs, folder: base }));
+  } else {
+    console.log(`Local backend ready in ${readyMs} ms`);
+    console.log(`  URL         ${url}`);
+    console.log(`  public key  ${anonKey}`);
+    console.log(`  data folder ${base}`);
+    console.log("Point the program at it with:");
+    console.log(`  VITE_VELLACOR_BACKEND_URL=${url} VITE_VELLACOR_BACKEND_KEY=${anonKey}`);
+    console.log("Stop with Ctrl+C.");
+  }
+  if (args["exit-on-stdin-end"]) {
+    process.stdin.on("end", () => void shutdown(0));
+    process.stdin.resume();
+  }
+} catch (error) {
+  console.error(error instanceof Error ? error.message : error);
+  await shutdown(1);
+}

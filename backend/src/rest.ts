@@ -1,0 +1,220 @@
+// The REST tables and remote procedures under /rest/v1/. PostgreSQL builds every JSON answer.
+import type { IncomingMessage, ServerResponse } from "node:http";
+import type pg from "pg";
+import { asCaller, type Catalogue } from "./database.js";
+import { readJson, restError, send } from "./http.js";
+import {
+  Binds,
+  checkColumn,
+  parseTableQuery,
+  quoteIdent,
+  renderColumns,
+  whereSql,
+  type Columns,
+} from "./query.js";
+import type { Claims } from "./tokens.js";
+
+const SINGLE_OBJECT = "application/vnd.pgrst.object+json";
+
+interface Prefer {
+  representation: boolean;
+  resolution: "merge" | "ignore" | null;
+}
+
+function parsePrefer(header: string): Prefer {
+  const items = header.split(",").map((item) => item.trim());
+  const resolution = items.includes("resolution=merge-duplicates")
+    ? "merge"
+    : items.includes("resolution=ignore-duplicates")
+      ? "ignore"
+      : null;
+  return { representation: items.includes("return=representation"), resolution };
+}
+
+/** Query parameters decoded without turning "+" into a blank (timestamps carry "+00:00"). */
+export function queryParams(search: string): URLSearchParams {
+  const params = new URLSearchParams();
+  for (const part of search.replace(/^\?/, "").split("&")) {
+    if (part === "") continue;
+    const equals = part.indexOf("=");
+    const key = equals < 0 ? part : part.slice(0, equals);
+    const value = equals < 0 ? "" : part.slice(equals + 1);
+    try {
+      params.append(decodeURIComponent(key), decodeURIComponent(value));
+    } catch {
+      throw restError(400, "invalid_query", "malformed percent-encoding in the query");
+    }
+  }
+  return params;
+}
+
+const answerSql = (columns: Columns, names: string[], source: string) =>
+  `select coalesce(json_agg(r), '[]'::json)::text as body from (select ${renderColumns(columns, names)} from ${source}) r`;
+
+function rowsOf(body: unknown): Record<string, unknown>[] {
+  const rows = Array.isArray(body) ? body : [body];
+  for (const row of rows) {
+    if (!row || typeof row !== "object" || Array.isArray(row))
+      throw restError(400, "invalid_body", "every row must be a JSON object");
+  }
+  return rows as Record<string, unknown>[];
+}
+
+function writeColumns(columns: Columns, table: string, rows: Record<string, unknown>[]): string[] {
+  const names = new Set<string>();
+  for (const row of rows)
+    for (const key of Object.keys(row)) names.add(checkColumn(columns, table, key));
+  return [...names];
+}
+
+export class Rest {
+  constructor(
+    private readonly pool: pg.Pool,
+    private readonly catalogue: Catalogue,
+  ) {}
+
+  async handle(
+    request: IncomingMessage,
+    response: ServerResponse,
+    path: string,
+    search: string,
+    claims: Claims,
+  ) {
+    if (path.startsWith("rpc/")) return this.rpc(request, response, path.slice(4), claims);
+    const columns = this.catalogue.tables.get(path);
+    if (!columns) throw restError(404, "42P01", `relation "public.${path}" does not exist`);
+    const query = parseTableQuery(columns, path, queryParams(search));
+    const prefer = parsePrefer(String(request.headers.prefer ?? ""));
+    const binds = new Binds();
+    const table = `public.${quoteIdent(path)}`;
+    // Filters narrow reads, updates and deletions; an insert ignores them.
+    const where = request.method === "POST" ? "" : whereSql(query.where, binds);
+    let sql: string;
+    let status: number;
+    switch (request.method) {
+      case "GET":
+      case "HEAD": {
+        const order = query.order.length ? ` order by ${query.order.join(", ")}` : "";
+        const limit = query.limit === null ? "" : ` limit ${query.limit}`;
+        const offset = query.offset === null ? "" : ` offset ${query.offset}`;
+        sql = answerSql(columns, query.select, `${table}${where}${order}${limit}${offset}`);
+        status = 200;
+        break;
+      }
+      case "POST": {
+        const rows = rowsOf(await readJson(request));
+        const names = writeColumns(columns, path, rows);
+        if (rows.length === 0 || names.length === 0)
+          return this.answer(request, response, 201, prefer, "[]");
+        const list = names.map(quoteIdent).join(", ");
+        const source = `json_populate_recordset(null::${table}, ${binds.add(JSON.stringify(rows))}::json)`;
+        sql = `insert into ${table} (${list}) select ${list} from ${source}${this.conflictSql(path, query.onConflict, prefer, names)} returning *`;
+        sql = `with w as (${sql}) ${answerSql(columns, query.select, "w")}`;
+        status = 201;
+        break;
+      }
+      case "PATCH": {
+        const rows = rowsOf(await readJson(request));
+        if (rows.length !== 1) throw restError(400, "invalid_body", "PATCH takes one JSON object");
+        const names = writeColumns(columns, path, rows);
+        if (names.length === 0) return this.answer(request, response, 200, prefer, "[]");
+        const list = names.map(quoteIdent).join(", ");
+        const source = `json_populate_record(null::${table}, ${binds.add(JSON.stringify(rows[0]))}::json)`;
+        sql = `with w as (update ${table} set (${list}) = (select ${list} from ${source})${where} returning *) ${answerSql(columns, query.select, "w")}`;
+        status = 200;
+        break;
+      }
+      case "DELETE":
+        sql = `with w as (delete from ${table}${where} returning *) ${answerSql(columns, query.select, "w")}`;
+        status = 200;
+        break;
+      default:
+        throw restError(405, "method_not_allowed", `${request.method} is not supported`);
+    }
+    const body = await asCaller(
+      this.pool,
+      claims,
+      async (client) => (await client.query(sql, binds.values)).rows[0].body,
+    );
+    return this.answer(request, response, status, prefer, body);
+  }
+
+  private conflictSql(
+    table: string,
+    onConflict: string[] | null,
+    prefer: Prefer,
+    names: string[],
+  ): string {
+    if (!prefer.resolution) return "";
+    const target = onConflict ?? this.catalogue.primaryKeys.get(table) ?? [];
+    if (target.length === 0)
+      throw restError(400, "invalid_query", `${table} has no key to resolve duplicates on`);
+    const conflict = ` on conflict (${target.map(quoteIdent).join(", ")})`;
+    const updates = names.filter((name) => !target.includes(name));
+    if (prefer.resolution === "ignore" || updates.length === 0) return `${conflict} do nothing`;
+    return `${conflict} do update set ${updates.map((name) => `${quoteIdent(name)} = excluded.${quoteIdent(name)}`).join(", ")}`;
+  }
+
+  private answer(
+    request: IncomingMessage,
+    response: ServerResponse,
+    status: number,
+    prefer: Prefer,
+    body: string,
+  ) {
+    const read = request.method === "GET" || request.method === "HEAD";
+    if (!read && !prefer.representation) return send(response, status === 201 ? 201 : 204, null);
+    if ((request.headers.accept ?? "").includes(SINGLE_OBJECT)) {
+      const rows = JSON.parse(body) as unknown[];
+      if (rows.length !== 1) {
+        throw restError(
+          406,
+          "not_single",
+          "JSON object requested, multiple (or no) rows returned",
+          `The result contains ${rows.length} rows`,
+        );
+      }
+      return send(response, status, JSON.stringify(rows[0]));
+    }
+    send(response, status, request.method === "HEAD" ? null : body);
+  }
+
+  private async rpc(
+    request: IncomingMessage,
+    response: ServerResponse,
+    name: string,
+    claims: Claims,
+  ) {
+    const procedure = this.catalogue.procedures.get(name);
+    if (!procedure || request.method !== "POST") {
+      throw restError(404, "42883", `function public.${name} does not exist`);
+    }
+    const args = await readJson(request);
+    if (!args || typeof args !== "object" || Array.isArray(args))
+      throw restError(400, "invalid_body", "arguments must be a JSON object");
+    const binds = new Binds();
+    const named = Object.entries(args).map(([key, value]) => {
+      const type = procedure.args.get(key);
+      if (!type) throw restError(404, "42883", `function public.${name} has no argument ${key}`);
+      const json = type === "json" || type === "jsonb";
+      const bound =
+        json || (value && typeof value === "object" && !Array.isArray(value))
+          ? JSON.stringify(value)
+          : value;
+      return `${quoteIdent(key)} => ${binds.add(bound)}::${type}`;
+    });
+    const call = `public.${quoteIdent(name)}(${named.join(", ")})`;
+    const sql = procedure.returnsVoid
+      ? `select ${call}, null::text as body`
+      : procedure.returnsSet
+        ? `select coalesce(json_agg(r), '[]'::json)::text as body from ${call} r`
+        : `select to_json(${call})::text as body`;
+    const body = await asCaller(
+      this.pool,
+      claims,
+      async (client) => (await client.query(sql, binds.values)).rows[0].body,
+    );
+    if (body === null) return send(response, 204, null);
+    send(response, 200, body);
+  }
+}
