@@ -120,13 +120,19 @@ export class Storage {
       .split(";")[0]
       .trim();
     const owner = name.split("/")[BUCKETS[bucket].ownerSegment].toLowerCase();
-    const record = await this.pool.query(
-      `insert into internal.objects (bucket, name, owner, size, content_type) values ($1, $2, $3, $4, $5)
+    const record = await this.pool
+      .query(
+        `insert into internal.objects (bucket, name, owner, size, content_type) values ($1, $2, $3, $4, $5)
        on conflict (bucket, name) do update set size = excluded.size, content_type = excluded.content_type, updated_at = now()
          where $6
        returning id`,
-      [bucket, name, owner, body.length, type, upsert],
-    );
+        [bucket, name, owner, body.length, type, upsert],
+      )
+      .catch((error) => {
+        // The token outlived its user (the account was deleted).
+        if (error?.code === "23503") throw storageError(401, "Unauthorized", "User not found");
+        throw error;
+      });
     if (record.rows.length === 0)
       throw storageError(409, "Duplicate", "The resource already exists");
     const target = this.file(bucket, name);

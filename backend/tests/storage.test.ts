@@ -1,0 +1,224 @@
+// File storage and functions: byte-exact round trips, per-user paths, signed links, the account
+// deletion and the canned AI replies.
+import assert from "node:assert/strict";
+import { randomBytes } from "node:crypto";
+import { after, before, describe, test } from "node:test";
+import {
+  call,
+  clientFor,
+  REPRESENTATION,
+  signUp,
+  startBackend,
+  type Backend,
+  type Session,
+} from "./harness.js";
+
+let backend: Backend;
+let alice: Session;
+let bob: Session;
+
+before(async () => {
+  backend = await startBackend();
+  [alice, bob] = await Promise.all([signUp(backend, "alice"), signUp(backend, "bob")]);
+});
+
+after(() => backend.stop());
+
+const upload = (session: Session, path: string, bytes: Uint8Array, type: string, upsert: boolean) =>
+  call(backend, "POST", `/storage/v1/object/${path}`, {
+    token: session.access_token,
+    raw: bytes,
+    headers: { "Content-Type": type, "x-upsert": String(upsert) },
+  });
+
+async function download(session: Session, path: string) {
+  const response = await fetch(`${backend.url}/storage/v1/object/${path}`, {
+    headers: { apikey: backend.anonKey, Authorization: `Bearer ${session.access_token}` },
+  });
+  return {
+    status: response.status,
+    type: response.headers.get("content-type"),
+    bytes: Buffer.from(await response.arrayBuffer()),
+  };
+}
+
+describe("objects", () => {
+  test("upload, info, download and delete round trip byte for byte", async () => {
+    const bytes = randomBytes(300_000);
+    const path = `vellacor-attachments/${alice.user.id}/task-1/photo.png`;
+    const put = await upload(alice, path, bytes, "image/png", false);
+    assert.equal(put.status, 200);
+    assert.equal(put.body.Key, path);
+    const info = await call(backend, "GET", `/storage/v1/object/info/${path}`, {
+      token: alice.access_token,
+    });
+    assert.equal(info.body.size, bytes.length);
+    assert.equal(info.body.content_type, "image/png");
+    const got = await download(alice, path);
+    assert.equal(got.type, "image/png");
+    assert.ok(got.bytes.equals(bytes));
+    assert.equal(
+      (await call(backend, "DELETE", `/storage/v1/object/${path}`, { token: alice.access_token }))
+        .status,
+      200,
+    );
+    const gone = await call(backend, "GET", `/storage/v1/object/info/${path}`, {
+      token: alice.access_token,
+    });
+    assert.equal(gone.status, 404);
+    assert.equal(gone.body.statusCode, "404");
+  });
+
+  test("x-upsert decides whether an existing object is replaced", async () => {
+    const path = `vellacor-attachments/${alice.user.id}/diary_1.jpg`;
+    assert.equal((await upload(alice, path, Buffer.from("one"), "image/jpeg", false)).status, 200);
+    const refused = await upload(alice, path, Buffer.from("two"), "image/jpeg", false);
+    assert.equal(refused.status, 409);
+    assert.equal((await download(alice, path)).bytes.toString(), "one");
+    assert.equal((await upload(alice, path, Buffer.from("three"), "image/jpeg", true)).status, 200);
+    assert.equal((await download(alice, path)).bytes.toString(), "three");
+  });
+
+  test("another user's path is refused for every operation", async () => {
+    const path = `vellacor-attachments/${alice.user.id}/secret.bin`;
+    await upload(alice, path, Buffer.from("mine"), "application/octet-stream", true);
+    assert.equal(
+      (await upload(bob, path, Buffer.from("x"), "application/octet-stream", true)).status,
+      403,
+    );
+    assert.equal((await download(bob, path)).status, 403);
+    assert.equal(
+      (await call(backend, "GET", `/storage/v1/object/info/${path}`, { token: bob.access_token }))
+        .status,
+      403,
+    );
+    assert.equal(
+      (await call(backend, "DELETE", `/storage/v1/object/${path}`, { token: bob.access_token }))
+        .status,
+      403,
+    );
+    assert.equal(
+      (
+        await call(backend, "POST", `/storage/v1/object/sign/${path}`, {
+          token: bob.access_token,
+          body: { expiresIn: 60 },
+        })
+      ).status,
+      403,
+    );
+    assert.equal((await download(alice, path)).bytes.toString(), "mine");
+  });
+
+  const badPaths: [string, (id: string) => string, number][] = [
+    [
+      "an encoded slash inside a segment",
+      (id) => `vellacor-attachments/${id}/..%2F..%2Fa.png`,
+      400,
+    ],
+    ["an unknown bucket", (id) => `other-bucket/${id}/a.png`, 404],
+    ["chat images outside their folder", (id) => `chat-images/${id}/a.png`, 403],
+    ["a bare user folder", (id) => `vellacor-attachments/${id}`, 403],
+  ];
+  for (const [name, path, status] of badPaths) {
+    test(`refuses ${name}`, async () => {
+      const reply = await upload(alice, path(alice.user.id), Buffer.from("x"), "image/png", true);
+      assert.equal(reply.status, status);
+    });
+  }
+
+  test("a signed link serves the chat image without a key, and a tampered one fails", async () => {
+    const path = `chat-images/chat-images/${alice.user.id}/img.webp`;
+    const bytes = randomBytes(1000);
+    await upload(alice, path, bytes, "image/webp", false);
+    const signed = await call(backend, "POST", `/storage/v1/object/sign/${path}`, {
+      token: alice.access_token,
+      body: { expiresIn: 604800 },
+    });
+    assert.match(signed.body.signedURL, /^\/object\/sign\/chat-images\//);
+    const link = `${backend.url}/storage/v1${signed.body.signedURL}`;
+    const fetched = await fetch(link);
+    assert.equal(fetched.status, 200);
+    assert.ok(Buffer.from(await fetched.arrayBuffer()).equals(bytes));
+    const other = link.replace("img.webp", "other.webp");
+    assert.equal((await fetch(other)).status, 400);
+  });
+
+  test("the independent client uploads, lists info and removes", async () => {
+    const storage = clientFor(backend, bob.access_token).storage.from("vellacor-attachments");
+    const bytes = randomBytes(2048);
+    const uploaded = await storage.upload(`${bob.user.id}/wish_1.jpg`, bytes, {
+      contentType: "image/jpeg",
+    });
+    assert.equal(uploaded.error, null);
+    const blob = await storage.download(`${bob.user.id}/wish_1.jpg`);
+    assert.ok(Buffer.from(await blob.data!.arrayBuffer()).equals(bytes));
+    const signed = await storage.createSignedUrl(`${bob.user.id}/wish_1.jpg`, 60);
+    assert.equal((await fetch(signed.data!.signedUrl)).status, 200);
+    const removed = await storage.remove([`${bob.user.id}/wish_1.jpg`]);
+    assert.equal(removed.data?.length, 1);
+  });
+});
+
+describe("functions", () => {
+  test("the AI functions answer their canned replies to a signed-in user only", async () => {
+    const chat = await call(backend, "POST", "/functions/v1/deepseek-proxy", {
+      token: alice.access_token,
+      body: { messages: [] },
+    });
+    assert.equal(chat.status, 200);
+    assert.equal(typeof JSON.parse(chat.body.choices[0].message.content), "object");
+    const asr = await call(backend, "POST", "/functions/v1/tencent-asr", {
+      token: alice.access_token,
+      body: { audio: "" },
+    });
+    assert.equal(typeof asr.body.text, "string");
+    assert.equal(
+      (await call(backend, "POST", "/functions/v1/gemini-proxy", { body: {} })).status,
+      401,
+    );
+  });
+
+  test("delete-account checks the user id and removes only the caller", async () => {
+    const [doomed, keeper] = await Promise.all([
+      signUp(backend, "doomed"),
+      signUp(backend, "keeper"),
+    ]);
+    const write = (session: Session) =>
+      call(backend, "POST", "/rest/v1/tasks", {
+        token: session.access_token,
+        body: { id: "t", user_id: session.user.id, updated_at: "2026-01-01T00:00:00Z" },
+      });
+    await Promise.all([write(doomed), write(keeper)]);
+    const path = (session: Session) => `vellacor-attachments/${session.user.id}/a.png`;
+    await upload(doomed, path(doomed), Buffer.from("d"), "image/png", true);
+    await upload(keeper, path(keeper), Buffer.from("k"), "image/png", true);
+    await call(backend, "POST", "/rest/v1/messages", {
+      token: keeper.access_token,
+      body: { sender_id: keeper.user.id, receiver_id: doomed.user.id, content: "bye" },
+    });
+
+    const mismatch = await call(backend, "POST", "/functions/v1/delete-account", {
+      token: doomed.access_token,
+      body: { expectedSupabaseUserId: keeper.user.id, apple: null },
+    });
+    assert.equal(mismatch.status, 403);
+    const deleted = await call(backend, "POST", "/functions/v1/delete-account", {
+      token: doomed.access_token,
+      body: { expectedSupabaseUserId: doomed.user.id, apple: null },
+    });
+    assert.deepEqual(deleted.body, { ok: true, supabaseDeleted: true });
+
+    const signIn = await call(backend, "POST", "/auth/v1/token?grant_type=password", {
+      body: { email: doomed.user.email, password: "correct horse" },
+    });
+    assert.equal(signIn.status, 400);
+    assert.equal((await download(keeper, path(keeper))).bytes.toString(), "k");
+    const keptTasks = await call(backend, "GET", "/rest/v1/tasks?select=id", {
+      token: keeper.access_token,
+      headers: REPRESENTATION,
+    });
+    assert.deepEqual(keptTasks.body, [{ id: "t" }]);
+    const revived = await upload(doomed, path(doomed), Buffer.from("again"), "image/png", true);
+    assert.equal(revived.status, 401);
+  });
+});
