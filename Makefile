@@ -1,7 +1,10 @@
 # The front door: `make run` and `make test` are all a newcomer needs on Debian 12.
 BUILD ?= build
+# `make backend`: the local stand-in backend on a fixed port, keeping its data between starts.
+BACKEND_PORT ?= 54400
+BACKEND_DATA ?= .backend-data
 
-.PHONY: all deps build run test lint bench format
+.PHONY: all deps build run test lint bench format backend backend-build
 
 all: build
 
@@ -19,15 +22,24 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j 4
 	npx vitest run
 	node --test tests/e2e/browser/
+	npx tsc -p backend/tsconfig.json
+	node --test backend/build/tests/
 
 lint: deps
 	npx tsc --noEmit -p tsconfig.json
-	npx prettier --check web scripts bench
+	npx prettier --check web scripts bench backend
+	npx tsc --noEmit -p backend/tsconfig.json
 	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp')
 
 format: deps
-	npx prettier --write web scripts bench
+	npx prettier --write web scripts bench backend
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp')
 
 bench: build
 	scripts/bench.sh $(BUILD)
+
+backend-build: deps
+	npx tsc -p backend/tsconfig.json
+
+backend: backend-build
+	node backend/build/src/main.js --port $(BACKEND_PORT) --data $(BACKEND_DATA)

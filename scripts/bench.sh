@@ -43,3 +43,6 @@ if compgen -G "bench/*.bench.ts" >/dev/null; then
 fi
 
 node bench/first-load-size.mjs dist
+
+npx tsc -p backend/tsconfig.json
+node backend/build/bench/backend.bench.js

@@ -10,6 +10,15 @@ import pg from "pg";
 const PG_BIN = "/usr/lib/postgresql/15/bin";
 const SQL_DIR = new URL("../../sql/", import.meta.url).pathname;
 const SQL_FILES = ["schema.sql", "procedures.sql"];
+// Small WAL segments keep the template (and every copy of it) small.
+const INITDB_OPTIONS = [
+  "--auth=trust",
+  "-E",
+  "UTF8",
+  "--locale=C.UTF-8",
+  "--no-sync",
+  "--wal-segsize=1",
+];
 
 // When run as root, PostgreSQL runs as this unprivileged user (it refuses to run as root).
 const SERVICE_USER = { uid: 65534, gid: 65534 };
@@ -38,7 +47,7 @@ function handOver(folder: string) {
 }
 
 function schemaHash(): string {
-  const hash = createHash("sha256");
+  const hash = createHash("sha256").update(INITDB_OPTIONS.join(" "));
   for (const file of SQL_FILES) hash.update(readFileSync(join(SQL_DIR, file)));
   return hash.digest("hex").slice(0, 16);
 }
@@ -106,17 +115,7 @@ async function ensureTemplate(user: string): Promise<string> {
   const building = mkdtempSync(join(root, "building-"));
   try {
     handOver(building);
-    run(join(PG_BIN, "initdb"), [
-      "-D",
-      building,
-      "-U",
-      user,
-      "--auth=trust",
-      "-E",
-      "UTF8",
-      "--locale=C.UTF-8",
-      "--no-sync",
-    ]);
+    run(join(PG_BIN, "initdb"), ["-D", building, "-U", user, ...INITDB_OPTIONS]);
     const child = startPostgres(building);
     try {
       await waitReady(child, building, user);

@@ -79,24 +79,24 @@ export function fromDatabaseError(error: unknown, role: string): ApiError {
   return restError(status, failure.code, failure.message, failure.detail ?? null);
 }
 
-/** Runs `work` in one transaction as the caller's role with the caller's claims. */
+/**
+ * Runs `work` (one SQL statement, so one transaction of its own) as the caller's role with the
+ * caller's claims. The pool given here serves callers only: every use sets role and claims
+ * first, so what a connection kept from its previous caller is never seen.
+ */
 export async function asCaller<T>(
-  pool: pg.Pool,
+  callers: pg.Pool,
   claims: Claims,
   work: (client: pg.PoolClient) => Promise<T>,
 ): Promise<T> {
-  const client = await pool.connect();
+  const client = await callers.connect();
   try {
-    await client.query("begin");
     await client.query(
-      "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+      "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false)",
       [claims.role, JSON.stringify(claims)],
     );
-    const result = await work(client);
-    await client.query("commit");
-    return result;
+    return await work(client);
   } catch (error) {
-    await client.query("rollback").catch(() => undefined);
     throw fromDatabaseError(error, claims.role);
   } finally {
     client.release();

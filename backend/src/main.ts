@@ -54,13 +54,13 @@ function signingSecret(): string {
 }
 
 let stopCluster: (() => Promise<void>) | null = null;
-let pool: pg.Pool | null = null;
+const pools: pg.Pool[] = [];
 let stopping: Promise<void> | null = null;
 
 function shutdown(code: number): Promise<void> {
   stopping ??= (async () => {
     try {
-      await pool?.end().catch(() => undefined);
+      await Promise.all(pools.map((pool) => pool.end().catch(() => undefined)));
       await stopCluster?.();
     } finally {
       if (throwaway) rmSync(base, { recursive: true, force: true });
@@ -76,18 +76,25 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"] as const)
 try {
   const cluster = await startCluster(join(base, "postgres"));
   stopCluster = cluster.stop;
-  pool = new pg.Pool({
-    host: cluster.socketDir,
-    user: cluster.user,
-    database: cluster.database,
-    max: 12,
-  });
-  pool.on("error", () => undefined); // an idle connection dropped while stopping
+  const connect = (max: number) => {
+    const pool = new pg.Pool({
+      host: cluster.socketDir,
+      user: cluster.user,
+      database: cluster.database,
+      max,
+    });
+    pool.on("error", () => undefined); // an idle connection dropped while stopping
+    pools.push(pool);
+    return pool;
+  };
+  const pool = connect(6);
+  const callers = connect(12);
   const tokens = new Tokens(signingSecret(), Number(args["access-token-seconds"]));
   const storageRoot = join(base, "storage");
   mkdirSync(storageRoot, { recursive: true, mode: 0o700 });
   const server = await createBackend({
     pool,
+    callers,
     tokens,
     storageRoot,
     aiFixtures: resolve(args["ai-fixtures"]!),

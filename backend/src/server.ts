@@ -10,7 +10,10 @@ import { Storage } from "./storage.js";
 import type { Claims, Tokens } from "./tokens.js";
 
 export interface ServerOptions {
+  /** Connections of the backend itself (authentication, storage records, functions). */
   pool: pg.Pool;
+  /** Connections that run the callers' table and procedure requests under their role. */
+  callers: pg.Pool;
   tokens: Tokens;
   storageRoot: string;
   aiFixtures: string;
@@ -32,7 +35,7 @@ export async function createBackend(options: ServerOptions): Promise<Server> {
   const { pool, tokens } = options;
   const catalogue = await loadCatalogue(pool);
   const auth = new Auth(pool, tokens, { confirmSignups: options.confirmSignups });
-  const rest = new Rest(pool, catalogue);
+  const rest = new Rest(options.callers, catalogue);
   const storage = new Storage(pool, tokens, options.storageRoot);
   const functions = new Functions(pool, storage, options.aiFixtures);
 

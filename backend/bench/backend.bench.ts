@@ -1,0 +1,98 @@
+// Figures of the local backend: start-up time, and the latency of a GET of 50 rows, a
+// conditional PATCH and an upsert, each over a few hundred sequential requests.
+import { call, REPRESENTATION, signUp, startBackend, type Backend } from "../tests/harness.js";
+
+const ROUNDS = 300;
+
+function percentile(samples: number[], fraction: number): number {
+  const sorted = [...samples].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+}
+
+async function timed(
+  label: string,
+  aim: string,
+  request: (round: number) => Promise<{ status: number }>,
+) {
+  const samples: number[] = [];
+  for (let round = 0; round < ROUNDS + 20; round++) {
+    const start = performance.now();
+    const reply = await request(round);
+    const elapsed = performance.now() - start;
+    if (reply.status >= 300) throw new Error(`${label}: status ${reply.status}`);
+    if (round >= 20) samples.push(elapsed); // the first rounds warm up the connections
+  }
+  console.log(
+    `backend ${label}: p50 ${percentile(samples, 0.5).toFixed(2)} ms, p95 ${percentile(samples, 0.95).toFixed(2)} ms (aim: p50 <= ${aim})`,
+  );
+}
+
+const starts: number[] = [];
+let backend: Backend | null = null;
+for (let i = 0; i < 3; i++) {
+  backend?.stop();
+  backend = await startBackend();
+  starts.push(backend.readyMs);
+}
+console.log(
+  `backend start-up to ready: median ${percentile(starts, 0.5)} ms of ${starts.join(", ")} (aim <= 2000 ms)`,
+);
+
+const server = backend!;
+try {
+  const me = await signUp(server, "bench");
+  const token = me.access_token;
+  const rows = Array.from({ length: 50 }, (_, index) => ({
+    id: `task-${String(index).padStart(2, "0")}`,
+    user_id: me.user.id,
+    title: `Task ${index}`,
+    completed_dates: ["2026-01-01"],
+    structure: { steps: [index] },
+    updated_at: "2026-01-01T00:00:00Z",
+  }));
+  await call(server, "POST", "/rest/v1/tasks", { token, body: rows });
+
+  await timed("GET of 50 rows", "3 ms", () =>
+    call(server, "GET", `/rest/v1/tasks?select=*&user_id=eq.${me.user.id}&order=id.asc&limit=500`, {
+      token,
+    }),
+  );
+
+  let version = (
+    await call(server, "GET", "/rest/v1/tasks?select=updated_at&id=eq.task-00", { token })
+  ).body[0].updated_at as string;
+  await timed("conditional PATCH", "3 ms", async (round) => {
+    const reply = await call(
+      server,
+      "PATCH",
+      `/rest/v1/tasks?id=eq.task-00&user_id=eq.${me.user.id}&updated_at=eq.${encodeURIComponent(version)}`,
+      {
+        token,
+        headers: REPRESENTATION,
+        body: {
+          title: `round ${round}`,
+          updated_at: new Date(Date.UTC(2026, 1, 1, 0, 0, round)).toISOString(),
+        },
+      },
+    );
+    if (reply.body.length !== 1) throw new Error("the conditional PATCH matched no row");
+    version = reply.body[0].updated_at;
+    return reply;
+  });
+
+  await timed("upsert", "3 ms", (round) =>
+    call(server, "POST", "/rest/v1/mood_entries?on_conflict=user_id,day", {
+      token,
+      headers: { Prefer: "resolution=merge-duplicates,return=representation" },
+      body: {
+        user_id: me.user.id,
+        day: "2026-02-01",
+        mood: `mood ${round}`,
+        updated_at: new Date().toISOString(),
+        deleted_at: null,
+      },
+    }),
+  );
+} finally {
+  await server.stop();
+}
