@@ -76,7 +76,14 @@ export async function createBackend(options: ServerOptions): Promise<Server> {
       return auth.handle(request, response, match[1], params, caller.claims);
     }
     if ((match = /^\/rest\/v1\/(.+)$/.exec(path))) {
-      return rest.handle(request, response, decodeURIComponent(match[1]), search, required(caller));
+      const claims = required(caller);
+      let name: string;
+      try {
+        name = decodeURIComponent(match[1]);
+      } catch {
+        throw restError(400, "invalid_path", "malformed percent-encoding in the path");
+      }
+      return rest.handle(request, response, name, search, claims);
     }
     if ((match = /^\/storage\/v1\/(.+)$/.exec(path))) {
       const signedLink = request.method === "GET" && match[1].startsWith("object/sign/");
