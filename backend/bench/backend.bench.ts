@@ -1,8 +1,52 @@
 // Figures of the local backend: start-up time, and the latency of a GET of 50 rows, a
-// conditional PATCH and an upsert, each over a few hundred sequential requests.
-import { call, REPRESENTATION, signUp, startBackend, type Backend } from "../tests/harness.js";
+// conditional PATCH and an upsert, each over a few hundred sequential requests. The timed
+// requests go through one kept-alive connection of node:http, so the figures are the backend's
+// and not a client library's.
+import { Agent, request as httpRequest } from "node:http";
+import { call, signUp, startBackend, type Backend } from "../tests/harness.js";
 
 const ROUNDS = 300;
+const agent = new Agent({ keepAlive: true, maxSockets: 1 });
+
+function send(
+  backend: Backend,
+  method: string,
+  path: string,
+  token: string,
+  body?: unknown,
+  prefer?: string,
+) {
+  const url = new URL(path, backend.url);
+  const text = body === undefined ? undefined : JSON.stringify(body);
+  const headers: Record<string, string> = {
+    apikey: backend.anonKey,
+    Authorization: `Bearer ${token}`,
+    "Content-Type": "application/json",
+  };
+  if (prefer) headers.Prefer = prefer;
+  return new Promise<{ status: number; body: any }>((resolve, reject) => {
+    const request = httpRequest(
+      {
+        agent,
+        method,
+        hostname: url.hostname,
+        port: url.port,
+        path: url.pathname + url.search,
+        headers,
+      },
+      (response) => {
+        const chunks: Buffer[] = [];
+        response.on("data", (chunk) => chunks.push(chunk));
+        response.on("end", () => {
+          const reply = Buffer.concat(chunks).toString();
+          resolve({ status: response.statusCode ?? 0, body: reply ? JSON.parse(reply) : null });
+        });
+      },
+    );
+    request.on("error", reject);
+    request.end(text);
+  });
+}
 
 function percentile(samples: number[], fraction: number): number {
   const sorted = [...samples].sort((a, b) => a - b);
@@ -52,47 +96,38 @@ try {
   }));
   await call(server, "POST", "/rest/v1/tasks", { token, body: rows });
 
-  await timed("GET of 50 rows", "3 ms", () =>
-    call(server, "GET", `/rest/v1/tasks?select=*&user_id=eq.${me.user.id}&order=id.asc&limit=500`, {
-      token,
-    }),
-  );
+  const list = `/rest/v1/tasks?select=*&user_id=eq.${me.user.id}&order=id.asc&limit=500`;
+  await timed("GET of 50 rows", "3 ms", () => send(server, "GET", list, token));
 
-  let version = (
-    await call(server, "GET", "/rest/v1/tasks?select=updated_at&id=eq.task-00", { token })
-  ).body[0].updated_at as string;
+  const first = await call(server, "GET", "/rest/v1/tasks?select=updated_at&id=eq.task-00", {
+    token,
+  });
+  let version = first.body[0].updated_at as string;
   await timed("conditional PATCH", "3 ms", async (round) => {
-    const reply = await call(
-      server,
-      "PATCH",
-      `/rest/v1/tasks?id=eq.task-00&user_id=eq.${me.user.id}&updated_at=eq.${encodeURIComponent(version)}`,
-      {
-        token,
-        headers: REPRESENTATION,
-        body: {
-          title: `round ${round}`,
-          updated_at: new Date(Date.UTC(2026, 1, 1, 0, 0, round)).toISOString(),
-        },
-      },
-    );
+    const path = `/rest/v1/tasks?id=eq.task-00&user_id=eq.${me.user.id}&updated_at=eq.${encodeURIComponent(version)}`;
+    const body = {
+      title: `round ${round}`,
+      updated_at: new Date(Date.UTC(2026, 1, 1, 0, 0, round)).toISOString(),
+    };
+    const reply = await send(server, "PATCH", path, token, body, "return=representation");
     if (reply.body.length !== 1) throw new Error("the conditional PATCH matched no row");
     version = reply.body[0].updated_at;
     return reply;
   });
 
+  const mood = (round: number) => ({
+    user_id: me.user.id,
+    day: "2026-02-01",
+    mood: `mood ${round}`,
+    updated_at: new Date().toISOString(),
+    deleted_at: null,
+  });
+  const upsert = "/rest/v1/mood_entries?on_conflict=user_id,day";
+  const prefer = "resolution=merge-duplicates,return=representation";
   await timed("upsert", "3 ms", (round) =>
-    call(server, "POST", "/rest/v1/mood_entries?on_conflict=user_id,day", {
-      token,
-      headers: { Prefer: "resolution=merge-duplicates,return=representation" },
-      body: {
-        user_id: me.user.id,
-        day: "2026-02-01",
-        mood: `mood ${round}`,
-        updated_at: new Date().toISOString(),
-        deleted_at: null,
-      },
-    }),
+    send(server, "POST", upsert, token, mood(round), prefer),
   );
 } finally {
+  agent.destroy();
   await server.stop();
 }

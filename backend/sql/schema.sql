@@ -87,7 +87,7 @@ create function auth.uid() returns uuid language sql stable as $$
   select nullif(current_setting('request.jwt.claims', true)::json ->> 'sub', '')::uuid
 $$;
 
--- Every timestamp leaves the backend in one form: UTC with microseconds.
+-- The form of the columns the backend sets itself: UTC with six fraction digits, fixed width.
 create function internal.iso(value timestamptz) returns text language sql immutable as $$
   select to_char(value at time zone 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.US"+00:00"')
 $$;
@@ -334,7 +334,8 @@ create table public.user_attachment_cloud_exclusions (
 );
 
 -- ----------------------------------------------------------------------------------------------
--- Columns the backend sets on every write, whatever the client sends.
+-- Columns the backend sets on every write, whatever the client sends (marked 'server-set' so
+-- their answers take the fixed form of internal.iso).
 
 create function internal.touch_synced_at() returns trigger language plpgsql as $$
 begin
@@ -347,6 +348,11 @@ begin
   new.updated_at := clock_timestamp();
   return new;
 end $$;
+
+comment on column public.mood_entries.synced_at is 'server-set';
+comment on column public.diary_entries.synced_at is 'server-set';
+comment on column public.expense_entries.synced_at is 'server-set';
+comment on column public.account_sync_documents.updated_at is 'server-set';
 
 create trigger set_synced_at before insert or update on public.mood_entries
   for each row execute function internal.touch_synced_at();

@@ -2,7 +2,15 @@
 // through a Unix socket inside its own folder.
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+} from "node:fs";
 import { homedir, tmpdir, userInfo } from "node:os";
 import { join } from "node:path";
 import pg from "pg";
@@ -134,6 +142,12 @@ async function ensureTemplate(user: string): Promise<string> {
       renameSync(building, template);
     } catch {
       // Another start finished the same template first.
+    }
+    // Templates of earlier schemas are no longer used.
+    for (const entry of readdirSync(root)) {
+      if (entry.startsWith("template-") && join(root, entry) !== template) {
+        rmSync(join(root, entry), { recursive: true, force: true });
+      }
     }
   } finally {
     rmSync(building, { recursive: true, force: true });

@@ -20,12 +20,16 @@ export interface Catalogue {
 export async function loadCatalogue(pool: pg.Pool): Promise<Catalogue> {
   const tables = new Map<string, Columns>();
   const columns = await pool.query(
-    `select table_name, column_name, data_type from information_schema.columns
-     where table_schema = 'public' order by table_name, ordinal_position`,
+    `select c.table_name, c.column_name, c.data_type,
+       col_description(format('public.%I', c.table_name)::regclass, c.ordinal_position) = 'server-set' as server_set
+     from information_schema.columns c
+     where c.table_schema = 'public' order by c.table_name, c.ordinal_position`,
   );
   for (const row of columns.rows) {
     if (!tables.has(row.table_name)) tables.set(row.table_name, new Map());
-    tables.get(row.table_name)!.set(row.column_name, row.data_type);
+    tables
+      .get(row.table_name)!
+      .set(row.column_name, { type: row.data_type, serverSet: row.server_set === true });
   }
   const primaryKeys = new Map<string, string[]>();
   const keys = await pool.query(

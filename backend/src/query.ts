@@ -5,7 +5,8 @@
 // Identifiers are checked against the table's columns; every value is a bind parameter.
 import { restError } from "./http.js";
 
-export type Columns = Map<string, string>; // column name -> PostgreSQL type name
+/** The columns of a table; `serverSet` marks those the backend writes on every insert and update. */
+export type Columns = Map<string, { type: string; serverSet: boolean }>;
 
 export type Condition =
   | { kind: "compare"; column: string; op: string; value: string }
@@ -213,14 +214,16 @@ export function whereSql(conditions: Condition[], binds: Binds): string {
   return ` WHERE ${conditions.map((condition) => conditionSql(condition, binds)).join(" AND ")}`;
 }
 
-/** The select list as it leaves the backend: timestamps in one fixed ISO form. */
+/**
+ * The select list as it leaves the backend. Columns the backend sets itself are written in one
+ * fixed ISO form (UTC, six fraction digits), so clients may compare them as text; every other
+ * value in PostgreSQL's own JSON form, which keeps a timestamp's microseconds.
+ */
 export function renderColumns(columns: Columns, names: string[]): string {
   return names
     .map((name) => {
       const ident = quoteIdent(name);
-      return columns.get(name) === "timestamp with time zone"
-        ? `internal.iso(${ident}) AS ${ident}`
-        : ident;
+      return columns.get(name)?.serverSet ? `internal.iso(${ident}) AS ${ident}` : ident;
     })
     .join(", ");
 }
