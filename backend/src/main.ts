@@ -72,6 +72,10 @@ function shutdown(code: number): Promise<void> {
 
 for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"] as const)
   process.on(signal, () => void shutdown(0));
+process.on("uncaughtException", (error) => {
+  console.error(error);
+  void shutdown(1);
+});
 
 try {
   const cluster = await startCluster(join(base, "postgres"));

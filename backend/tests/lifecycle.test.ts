@@ -1,7 +1,7 @@
 // Starting and stopping leaves nothing behind: no PostgreSQL process, no temporary folder.
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { test } from "node:test";
+import { describe, test } from "node:test";
 import { call, startBackend } from "./harness.js";
 
 /** Processes whose command line names the folder (the cluster's postgres runs inside it). */
@@ -19,19 +19,21 @@ function processesIn(folder: string): number[] {
   return found;
 }
 
-for (const signal of ["SIGTERM", "SIGINT"] as const) {
-  test(`two starts and stops by ${signal} leave no process and no folder`, async () => {
-    for (let round = 0; round < 2; round++) {
-      const backend = await startBackend();
-      assert.ok(existsSync(backend.folder));
-      assert.ok(processesIn(backend.folder).length > 0, "the cluster runs in its folder");
-      assert.equal((await call(backend, "GET", "/auth/v1/health")).status, 200);
-      assert.equal(await backend.stop(signal), 0);
-      assert.deepEqual(processesIn(backend.folder), []);
-      assert.equal(existsSync(backend.folder), false);
-    }
-  });
-}
+describe("start and stop", { concurrency: true }, () => {
+  for (const signal of ["SIGTERM", "SIGINT"] as const) {
+    test(`two starts and stops by ${signal} leave no process and no folder`, async () => {
+      for (let round = 0; round < 2; round++) {
+        const backend = await startBackend();
+        assert.ok(existsSync(backend.folder));
+        assert.ok(processesIn(backend.folder).length > 0, "the cluster runs in its folder");
+        assert.equal((await call(backend, "GET", "/auth/v1/health")).status, 200);
+        assert.equal(await backend.stop(signal), 0);
+        assert.deepEqual(processesIn(backend.folder), []);
+        assert.equal(existsSync(backend.folder), false);
+      }
+    });
+  }
+});
 
 test("closing the harness's pipe stops the backend as well", async () => {
   const backend = await startBackend();

@@ -57,6 +57,7 @@ describe("query grammar", () => {
     ["is null", "deleted_at=is.null", ["a", "b", "c", "d"]],
     ["or", "or=(id.eq.a,id.eq.e)", ["a", "e"]],
     ["or with nested and", "or=(and(priority.eq.10,id.gt.a),id.eq.b)", ["b", "c", "e"]],
+    ["and as a parameter", "and=(priority.eq.10,id.neq.a)", ["c", "e"]],
     ["two filters together", "priority=eq.10&id=neq.c", ["a", "e"]],
     ["limit and offset", "limit=2&offset=1", ["b", "c"]],
   ];
