@@ -104,6 +104,9 @@ try {
     aiFixtures: resolve(args["ai-fixtures"]!),
     confirmSignups: args["confirm-signups"]!,
     testHooks: args["test-hooks"]!,
+    onMail: args.json
+      ? undefined
+      : (to, purpose, code) => console.log(`mail to ${to}: ${purpose} code ${code}`),
   });
   await new Promise<void>((ready, fail) => {
     server.once("error", fail);

@@ -19,6 +19,8 @@ export interface ServerOptions {
   aiFixtures: string;
   confirmSignups: boolean;
   testHooks: boolean;
+  /** Mail of the outbox, shown to a developer (no mail is sent). */
+  onMail?: (recipient: string, purpose: string, code: string) => void;
 }
 
 type Caller = { claims: Claims | null; failure: ApiError | null };
@@ -34,7 +36,10 @@ const CORS_HEADERS = {
 export async function createBackend(options: ServerOptions): Promise<Server> {
   const { pool, tokens } = options;
   const catalogue = await loadCatalogue(pool);
-  const auth = new Auth(pool, tokens, { confirmSignups: options.confirmSignups });
+  const auth = new Auth(pool, tokens, {
+    confirmSignups: options.confirmSignups,
+    onMail: options.onMail,
+  });
   const rest = new Rest(options.callers, catalogue);
   const storage = new Storage(pool, tokens, options.storageRoot);
   const functions = new Functions(pool, storage, options.aiFixtures);
