@@ -1,5 +1,4 @@
 import fc from "fast-check";
-import type { RRuleOptions, TemporalZonedDateTimeInput } from "rrule-temporal";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import {
   instantOfWallTime,
@@ -12,17 +11,17 @@ import {
   type RecurrenceRule,
 } from "./recurrence";
 
-// Counts the expander instances the module creates, to see which queries never reach it.
-const expander = vi.hoisted(() => ({ created: 0 }));
-vi.mock("rrule-temporal", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("rrule-temporal")>();
-  class CountingExpander extends actual.RRuleTemporal<TemporalZonedDateTimeInput> {
-    constructor(options: RRuleOptions<TemporalZonedDateTimeInput>) {
-      super(options);
-      expander.created += 1;
-    }
-  }
-  return { ...actual, RRuleTemporal: CountingExpander };
+// Counts the listings asked of the expander, to see which queries never reach it.
+const expander = vi.hoisted(() => ({ calls: 0 }));
+vi.mock("./ruleExpander", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./ruleExpander")>();
+  return {
+    ...actual,
+    listOccurrences: (...args: Parameters<typeof actual.listOccurrences>) => {
+      expander.calls += 1;
+      return actual.listOccurrences(...args);
+    },
+  };
 });
 
 function ruleSet(value: Record<string, unknown>): RecurrenceRule {
@@ -1133,7 +1132,7 @@ describe("mixed ordinal and plain weekdays", () => {
 
 describe("impossible rules", () => {
   beforeEach(() => {
-    expander.created = 0;
+    expander.calls = 0;
   });
 
   it.each<[string, Record<string, unknown>]>([
@@ -1172,7 +1171,7 @@ describe("impossible rules", () => {
     const rules = ruleSet({ dtstart: "2026-01-01", allDay: true, rules: [rule] });
     expect(occurrenceDays(rules, "2026-01-01", "2040-12-31")).toEqual([]);
     expect(nextOccurrenceDay(rules, "2026-01-01")).toBeNull();
-    expect(expander.created).toBe(0);
+    expect(expander.calls).toBe(0);
   });
 
   it.each<[string, Record<string, unknown>, string]>([

@@ -1,16 +1,10 @@
 // Expansion of recurrence rule sets into occurrence days. The raw expansion of one rule is done
-// by the RFC 5545 expander `rrule-temporal`, which this module alone talks to; around it live
-// the defaults, the fast-forward to the requested range, the keep test (working calendar,
-// daylight-saving gaps, moment ends), counts and the mixed ordinal weekdays.
-import { RRuleTemporal, type Freq } from "rrule-temporal";
+// by the RFC 5545 expander of ./ruleExpander, which starts at the period of the requested range;
+// around it live the defaults, the keep test (working calendar, daylight-saving gaps, moment
+// ends), counts, the mixed ordinal weekdays and the search for the next occurrence.
 import { CHINA_HOLIDAYS, matchesChinaDays } from "./holidays";
-import {
-  untilMomentWall,
-  type Frequency,
-  type RecurrenceRule,
-  type RuleItem,
-  type WeekdayEntry,
-} from "./recurrenceRule";
+import { untilMomentWall, type RecurrenceRule, type RuleItem } from "./recurrenceRule";
+import { listOccurrences, type EachOccurrence, type ExpanderOptions } from "./ruleExpander";
 import {
   deviceTimeZone,
   formatWallText,
@@ -27,7 +21,6 @@ export {
   type ClockField,
   type ClockHint,
   type ClockHints,
-  type Frequency,
   type RecurrenceRule,
   type RuleItem,
   type WeekdayEntry,
@@ -43,7 +36,6 @@ export {
 
 const SECOND_MS = 1000;
 const DAY_MS = 86_400_000;
-const WEEK_MS = 7 * DAY_MS;
 const LAST_WALL = Date.UTC(9999, 11, 31, 23, 59, 59);
 const NEXT_SEARCH_LIMIT = 370;
 const MONDAY = 1;
@@ -53,100 +45,7 @@ const HOLIDAY_TABLE_END =
 const MONTH_LENGTHS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 
 // ---------------------------------------------------------------------------------------------
-// The expander
-
-/** What the expander is asked: one rule with its start and end as wall times (milliseconds). */
-interface ExpanderOptions {
-  frequency: Frequency;
-  start: number;
-  interval: number;
-  weekStart: number;
-  byWeekday?: WeekdayEntry[];
-  byMonthDay?: number[];
-  byMonth?: number[];
-  byYearDay?: number[];
-  byWeekNo?: number[];
-  bySetPosition?: number[];
-  end?: number;
-}
-
-/** Answers false to stop a listing; the occurrence it refused is not listed. */
-type EachOccurrence = (wall: number) => boolean;
-
-const WEEKDAY_CODES = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
-/**
- * The first span a listing asks for at once; it doubles up to the largest span, which keeps a
- * daily rule well within the periods the expander walks in one query.
- */
-const FIRST_LISTING_SPAN = 64 * DAY_MS;
-const LARGEST_LISTING_SPAN = 8 * 366 * DAY_MS;
-/** Periods the expander may walk in one query; 100,000 days are 274 years. */
-const EXPANDER_PERIOD_LIMIT = 100_000;
-
-/** A wall time as the expander reads it: a zoned date-time in UTC. */
-function utcDateTime(wall: number) {
-  const text = `${formatWallText(wall, false)}+00:00[UTC]`;
-  return { timeZoneId: "UTC", toString: () => text };
-}
-
-function createExpander(options: ExpanderOptions): RRuleTemporal {
-  return new RRuleTemporal({
-    freq: options.frequency.toUpperCase() as Freq,
-    interval: options.interval,
-    wkst: WEEKDAY_CODES[options.weekStart],
-    byDay: options.byWeekday?.map((entry) => `${entry.ordinal ?? ""}${WEEKDAY_CODES[entry.day]}`),
-    byMonthDay: options.byMonthDay,
-    byMonth: options.byMonth,
-    byYearDay: options.byYearDay,
-    byWeekNo: options.byWeekNo,
-    bySetPos: options.bySetPosition,
-    dtstart: utcDateTime(options.start),
-    until: options.end === undefined ? undefined : utcDateTime(options.end),
-    tzid: "UTC",
-    maxIterations: EXPANDER_PERIOD_LIMIT,
-  });
-}
-
-/** The last expander made for each rule object, reused while its options stay the same. */
-const expanders = new WeakMap<RuleItem, { key: string; expander: RRuleTemporal }>();
-
-function expanderFor(rule: RuleItem, options: ExpanderOptions): RRuleTemporal {
-  const key = JSON.stringify(options);
-  const cached = expanders.get(rule);
-  if (cached?.key === key) return cached.expander;
-  const expander = createExpander(options);
-  expanders.set(rule, { key, expander });
-  return expander;
-}
-
-/**
- * The occurrences from `from` to `to` inclusive, in order. Long ranges are asked for in spans
- * that grow, so that a listing stopped early by `each` never expands the whole range.
- */
-function listOccurrences(
-  expander: RRuleTemporal,
-  from: number,
-  to: number,
-  each?: EachOccurrence,
-): number[] {
-  const listed: number[] = [];
-  let spanStart = from;
-  let span = FIRST_LISTING_SPAN;
-  while (spanStart <= to) {
-    const spanEnd = Math.min(to, spanStart + span - 1);
-    for (const occurrence of expander.between(new Date(spanStart), new Date(spanEnd), true)) {
-      const wall = occurrence.epochMilliseconds;
-      if (each && !each(wall)) return listed;
-      listed.push(wall);
-    }
-    spanStart = spanEnd + 1;
-    span = Math.min(span * 2, LARGEST_LISTING_SPAN);
-  }
-  return listed;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Options, defaults and fast-forward
+// Options and defaults
 
 function ruleSetStart(ruleSet: RecurrenceRule): number {
   return parseWallMs(ruleSet.dtstart)!;
@@ -169,38 +68,7 @@ function firstDayOfMonth(index: number): number {
   return date.getTime();
 }
 
-/** The last period start not after `from` that keeps the rule's phase, at the start's time. */
-function fastForward(options: ExpanderOptions, from: number): number {
-  const { start, interval } = options;
-  const timeOfDay = start - Math.floor(start / DAY_MS) * DAY_MS;
-  const phaseStart = (first: number, length: number) =>
-    first + Math.floor((from - first) / (length * interval)) * length * interval;
-  switch (options.frequency) {
-    case "daily":
-      return phaseStart(start, DAY_MS);
-    case "weekly": {
-      const back = (new Date(start).getUTCDay() - options.weekStart + 7) % 7;
-      return phaseStart(start - back * DAY_MS, WEEK_MS);
-    }
-    case "monthly":
-    case "yearly": {
-      const unit = options.frequency === "monthly" ? 1 : 12;
-      const startIndex =
-        options.frequency === "monthly"
-          ? monthIndex(start)
-          : Math.floor(monthIndex(start) / 12) * 12;
-      let steps = Math.floor((monthIndex(from) - startIndex) / (unit * interval));
-      let candidate = firstDayOfMonth(startIndex + steps * unit * interval) + timeOfDay;
-      if (candidate > from && steps > 0) {
-        steps -= 1;
-        candidate = firstDayOfMonth(startIndex + steps * unit * interval) + timeOfDay;
-      }
-      return candidate;
-    }
-  }
-}
-
-function expanderOptions(ruleSet: RecurrenceRule, rule: RuleItem, from?: number): ExpanderOptions {
+function expanderOptions(ruleSet: RecurrenceRule, rule: RuleItem): ExpanderOptions {
   const start = ruleSetStart(ruleSet);
   const startDate = new Date(start);
   const options: ExpanderOptions = {
@@ -225,9 +93,6 @@ function expanderOptions(ruleSet: RecurrenceRule, rule: RuleItem, from?: number)
   }
   if (rule.frequency === "yearly" && !rule.byMonth && !dayPicked) {
     options.byMonth = [startDate.getUTCMonth() + 1];
-  }
-  if (from !== undefined && from > start && rule.count === undefined) {
-    options.start = fastForward(options, from);
   }
   return options;
 }
@@ -355,7 +220,7 @@ function expandMixedWeekdays(
     const periodStart = firstDayOfMonth(index * unit);
     const periodEnd = firstDayOfMonth((index + 1) * unit) - 1;
     const candidates = listOccurrences(
-      createExpander({ ...reduced, start: periodStart + timeOfDay }),
+      { ...reduced, start: periodStart + timeOfDay },
       periodStart,
       periodEnd,
     );
@@ -384,7 +249,7 @@ function expandRuleItem(
   each?: EachOccurrence,
 ): number[] {
   if (hasMixedWeekdays(rule)) return expandMixedWeekdays(ruleSet, rule, from, to, each);
-  return listOccurrences(expanderFor(rule, expanderOptions(ruleSet, rule, from)), from, to, each);
+  return listOccurrences(expanderOptions(ruleSet, rule), from, to, each);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -502,17 +367,36 @@ export function ruleOccursOn(ruleSet: RecurrenceRule, day: string): boolean {
   return occurrenceDays(ruleSet, day, day).length > 0;
 }
 
+/**
+ * For each rule object, the latest search that found nothing: `from` is where it began, and
+ * `final` tells that the rule has no occurrence at all from there on (it ended, or it never
+ * occurs), not only none that passed the keep test within the tries.
+ */
+const fruitlessSearches = new WeakMap<
+  RuleItem,
+  { signature: string; from: number; final: boolean }
+>();
+
 function nextPlainOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: number): number | null {
-  const expander = expanderFor(rule, expanderOptions(ruleSet, rule, from));
-  let after = from;
-  for (let tries = 0; tries < NEXT_SEARCH_LIMIT; tries += 1) {
-    const found = expander.next(new Date(after), true);
-    if (!found) return null;
-    const wall = found.epochMilliseconds;
-    if (keepOccurrence(ruleSet, rule, wall)) return wall;
-    after = wall + 1;
+  const signature = countSignature(ruleSet, rule);
+  const fruitless = fruitlessSearches.get(rule);
+  if (
+    fruitless?.signature === signature &&
+    (fruitless.from === from || (fruitless.final && from >= fruitless.from))
+  ) {
+    return null;
   }
-  return null;
+  let found: number | null = null;
+  let tries = 0;
+  listOccurrences(expanderOptions(ruleSet, rule), from, LAST_WALL, (wall) => {
+    tries += 1;
+    if (keepOccurrence(ruleSet, rule, wall)) found = wall;
+    return found === null && tries < NEXT_SEARCH_LIMIT;
+  });
+  if (found === null) {
+    fruitlessSearches.set(rule, { signature, from, final: tries < NEXT_SEARCH_LIMIT });
+  }
+  return found;
 }
 
 function nextRuleOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: number): number | null {
