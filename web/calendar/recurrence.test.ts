@@ -1130,6 +1130,95 @@ describe("mixed ordinal and plain weekdays", () => {
   });
 });
 
+describe("yearly rules that combine BY-parts", () => {
+  const yearly = (extra: Record<string, unknown>) => ({
+    frequency: "yearly",
+    interval: 1,
+    ...extra,
+  });
+
+  it.each<[string, string, Record<string, unknown>, string, string, string[]]>([
+    [
+      "day 75 only when it is a Saturday",
+      "2026-03-01",
+      yearly({ byYearDay: [75], byWeekday: [{ day: SA }] }),
+      "2026-01-01",
+      "2036-12-31",
+      ["2030-03-16", "2036-03-15"],
+    ],
+    [
+      "week 1 only on the 1st to the 3rd",
+      "2026-01-01",
+      yearly({ byWeekNo: [1], byMonthDay: [1, 2, 3] }),
+      "2026-01-01",
+      "2029-12-31",
+      [
+        "2026-01-01",
+        "2026-01-02",
+        "2026-01-03",
+        "2028-01-03",
+        "2029-01-01",
+        "2029-01-02",
+        "2029-01-03",
+      ],
+    ],
+    [
+      "the 10th Monday only on the 5th to the 7th",
+      "2026-01-01",
+      yearly({ byWeekday: [{ day: MO, ordinal: 10 }], byMonthDay: [5, 6, 7] }),
+      "2026-01-01",
+      "2030-12-31",
+      ["2028-03-06", "2029-03-05"],
+    ],
+    [
+      "Saturday of week 53 asked from New Year's Day",
+      "2026-12-01",
+      yearly({ byWeekNo: [53], byWeekday: [{ day: SA }] }),
+      "2027-01-01",
+      "2027-01-31",
+      ["2027-01-02"],
+    ],
+    [
+      "Saturday of week 53 after a year of 52 weeks",
+      "2026-12-01",
+      yearly({ byWeekNo: [53], byWeekday: [{ day: SA }] }),
+      "2038-06-01",
+      "2044-12-31",
+      ["2044-01-02"],
+    ],
+    [
+      "the 53rd Thursday",
+      "2026-01-01",
+      yearly({ byWeekday: [{ day: TH, ordinal: 53 }] }),
+      "2026-01-01",
+      "2037-12-31",
+      ["2026-12-31", "2032-12-30", "2037-12-31"],
+    ],
+    [
+      "the 53rd Monday from the end",
+      "2026-01-01",
+      yearly({ byWeekday: [{ day: MO, ordinal: -53 }] }),
+      "2026-01-01",
+      "2040-12-31",
+      ["2029-01-01", "2035-01-01", "2040-01-02"],
+    ],
+    [
+      "the 53rd Saturday",
+      "2026-01-01",
+      yearly({ byWeekday: [{ day: SA, ordinal: 53 }] }),
+      "2026-01-01",
+      "2039-12-31",
+      ["2028-12-30", "2033-12-31", "2039-12-31"],
+    ],
+  ])("%s", (_, dtstart, rule, from, to, days) => {
+    const rules = ruleSet({ dtstart, allDay: true, rules: [rule] });
+    expect(occurrenceDays(rules, from, to)).toEqual(days);
+    const fresh = ruleSet({ dtstart, allDay: true, rules: [rule] });
+    expect(nextOccurrenceDay(fresh, from)).toBe(days[0]);
+    for (const day of days) expect(ruleOccursOn(fresh, day)).toBe(true);
+  });
+});
+
 describe("impossible rules", () => {
   beforeEach(() => {
     expander.calls = 0;
@@ -1172,6 +1261,55 @@ describe("impossible rules", () => {
     expect(occurrenceDays(rules, "2026-01-01", "2040-12-31")).toEqual([]);
     expect(nextOccurrenceDay(rules, "2026-01-01")).toBeNull();
     expect(expander.calls).toBe(0);
+  });
+
+  it.each<[string, Record<string, unknown>]>([
+    ["February in week 30", { frequency: "yearly", interval: 1, byMonth: [2], byWeekNo: [30] }],
+    ["day 366 in January", { frequency: "yearly", interval: 1, byYearDay: [366], byMonth: [1] }],
+    [
+      "31 January on the first Monday",
+      {
+        frequency: "yearly",
+        interval: 1,
+        byMonth: [1],
+        byMonthDay: [31],
+        byWeekday: [{ day: MO, ordinal: 1 }],
+      },
+    ],
+    [
+      "the 31st on the first Monday",
+      { frequency: "monthly", interval: 1, byMonthDay: [31], byWeekday: [{ day: MO, ordinal: 1 }] },
+    ],
+    ["Tuesdays every seven days from a Monday", daily({ interval: 7, byWeekday: [{ day: TU }] })],
+  ])("%s finds nothing next, once", (_, rule) => {
+    const rules = ruleSet({
+      dtstart: "2026-03-02T09:00:00",
+      timeZone: "Europe/Berlin",
+      rules: [rule],
+    });
+    expect(nextOccurrenceDay(rules, "2026-03-02")).toBeNull();
+    expect(ruleOccursOn(rules, "2026-03-02")).toBe(false);
+    expander.calls = 0;
+    expect(nextOccurrenceDay(rules, "2026-03-02")).toBeNull();
+    expect(nextOccurrenceDay(rules, "2027-06-01")).toBeNull();
+    expect(expander.calls).toBe(0);
+  });
+
+  it("searches again from an earlier day than the one that found nothing", () => {
+    const rules = ruleSet({
+      dtstart: "2026-01-01",
+      allDay: true,
+      rules: [
+        {
+          frequency: "yearly",
+          interval: 1,
+          byWeekday: [{ day: TH, ordinal: 53 }],
+          until: "2026-12-31",
+        },
+      ],
+    });
+    expect(nextOccurrenceDay(rules, "2027-01-01")).toBeNull();
+    expect(nextOccurrenceDay(rules, "2026-01-01")).toBe("2026-12-31");
   });
 
   it.each<[string, Record<string, unknown>, string]>([

@@ -97,9 +97,49 @@ function firstWeekStart(year: number, weekStart: number): number {
 // ---------------------------------------------------------------------------------------------
 // The day filter of one rule
 
+/** A day with the calendar fields the filter reads, moved forward one day at a time. */
+class DayCursor {
+  dayNumber = 0;
+  year = 0;
+  month = 0;
+  day = 0;
+  weekday = 0;
+  dayOfYear = 0;
+  monthLength = 0;
+  yearLength = 0;
+
+  moveTo(dayNumber: number): void {
+    const { year, month, day } = civilOfDay(dayNumber);
+    this.dayNumber = dayNumber;
+    this.year = year;
+    this.month = month;
+    this.day = day;
+    this.weekday = weekdayOfDay(dayNumber);
+    this.dayOfYear = dayNumber - dayOfCivil(year, 1, 1) + 1;
+    this.monthLength = monthLength(year, month);
+    this.yearLength = isLeapYear(year) ? 366 : 365;
+  }
+
+  advance(): void {
+    if (this.day < this.monthLength) {
+      this.dayNumber += 1;
+      this.day += 1;
+      this.dayOfYear += 1;
+      this.weekday = this.weekday === 6 ? 0 : this.weekday + 1;
+    } else {
+      this.moveTo(this.dayNumber + 1);
+    }
+  }
+
+  /** Moves to the first day of the next month. */
+  skipMonth(): void {
+    this.moveTo(this.dayNumber + this.monthLength - this.day + 1);
+  }
+}
+
 /** Tests a day against every BY-part of a rule (all of them must pass). */
 class DayFilter {
-  private readonly months?: Set<number>;
+  readonly months?: Set<number>;
   private readonly monthDays?: Set<number>;
   private readonly yearDays?: Set<number>;
   private readonly weekNumbers?: number[];
@@ -108,7 +148,7 @@ class DayFilter {
   private readonly ordinalsInMonth: boolean;
   private readonly weekStart: number;
   private weekYear = Number.NaN;
-  private weekStarts: [number, number, number] = [0, 0, 0];
+  private weekStarts = [0, 0, 0, 0];
 
   constructor(options: ExpanderOptions) {
     const set = (values?: number[]) => (values ? new Set(values) : undefined);
@@ -127,29 +167,31 @@ class DayFilter {
     this.ordinalsInMonth = options.frequency === "monthly" || options.byMonth !== undefined;
   }
 
-  passes(dayNumber: number, year: number, month: number, day: number): boolean {
-    if (this.months && !this.months.has(month)) return false;
-    const monthDays = monthLength(year, month);
-    if (this.monthDays && !this.monthDays.has(day) && !this.monthDays.has(day - monthDays - 1)) {
-      return false;
-    }
-    const yearLength = isLeapYear(year) ? 366 : 365;
-    const dayOfYear = dayNumber - dayOfCivil(year, 1, 1) + 1;
+  passes(at: DayCursor): boolean {
+    if (this.months && !this.months.has(at.month)) return false;
     if (
-      this.yearDays &&
-      !this.yearDays.has(dayOfYear) &&
-      !this.yearDays.has(dayOfYear - yearLength - 1)
+      this.monthDays &&
+      !this.monthDays.has(at.day) &&
+      !this.monthDays.has(at.day - at.monthLength - 1)
     ) {
       return false;
     }
-    if (this.weekNumbers && !this.inWeekNumbers(dayNumber, year)) return false;
+    if (
+      this.yearDays &&
+      !this.yearDays.has(at.dayOfYear) &&
+      !this.yearDays.has(at.dayOfYear - at.yearLength - 1)
+    ) {
+      return false;
+    }
+    if (this.weekNumbers && !this.inWeekNumbers(at)) return false;
     if (this.plainWeekdays) {
-      const weekday = weekdayOfDay(dayNumber);
-      if (this.plainWeekdays.has(weekday)) return true;
-      const [index, length] = this.ordinalsInMonth ? [day, monthDays] : [dayOfYear, yearLength];
+      if (this.plainWeekdays.has(at.weekday)) return true;
+      const [index, length] = this.ordinalsInMonth
+        ? [at.day, at.monthLength]
+        : [at.dayOfYear, at.yearLength];
       return this.ordinalWeekdays.some(
         (entry) =>
-          entry.day === weekday &&
+          entry.day === at.weekday &&
           (entry.ordinal! > 0
             ? Math.ceil(index / 7) === entry.ordinal
             : Math.floor((length - index) / 7) + 1 === -entry.ordinal!),
@@ -159,23 +201,17 @@ class DayFilter {
   }
 
   /** Week numbers count in the week's own year: early January may lie in last year's last week. */
-  private inWeekNumbers(dayNumber: number, year: number): boolean {
-    if (this.weekYear !== year) {
-      this.weekYear = year;
-      this.weekStarts = [
-        firstWeekStart(year - 1, this.weekStart),
-        firstWeekStart(year, this.weekStart),
-        firstWeekStart(year + 1, this.weekStart),
-      ];
+  private inWeekNumbers(at: DayCursor): boolean {
+    if (this.weekYear !== at.year) {
+      this.weekYear = at.year;
+      this.weekStarts = [-1, 0, 1, 2].map((shift) =>
+        firstWeekStart(at.year + shift, this.weekStart),
+      );
     }
-    const [previous, current, next] = this.weekStarts;
-    let yearStart = current;
-    let yearEnd = next;
-    if (dayNumber < current) [yearStart, yearEnd] = [previous, current];
-    else if (dayNumber >= next)
-      [yearStart, yearEnd] = [next, firstWeekStart(year + 2, this.weekStart)];
-    const week = Math.floor((dayNumber - yearStart) / 7) + 1;
-    const weeks = (yearEnd - yearStart) / 7;
+    const starts = this.weekStarts;
+    const index = at.dayNumber < starts[1] ? 0 : at.dayNumber < starts[2] ? 1 : 2;
+    const week = Math.floor((at.dayNumber - starts[index]) / 7) + 1;
+    const weeks = (starts[index + 1] - starts[index]) / 7;
     return this.weekNumbers!.some((number) =>
       number > 0 ? week === number : week === weeks + 1 + number,
     );
@@ -240,23 +276,39 @@ function periodStep(options: ExpanderOptions): number {
   return options.frequency === "weekly" ? 7 * options.interval : options.interval;
 }
 
+/**
+ * The kind of a month or a year: periods of one kind hold the same days (the weekday of their
+ * first day and the leap years that decide their length and their week numbers), so one empty
+ * period tells that all of its kind are empty.
+ */
+function periodKind(frequency: Frequency, firstDay: number): number | undefined {
+  if (frequency === "daily" || frequency === "weekly") return undefined;
+  const { year, month } = civilOfDay(firstDay);
+  const leap = (value: number) => (isLeapYear(value) ? 1 : 0);
+  const weekday = weekdayOfDay(firstDay);
+  if (frequency === "monthly") return (month * 7 + weekday) * 2 + leap(year);
+  if (frequency === "yearly")
+    return weekday * 8 + leap(year - 1) * 4 + leap(year) * 2 + leap(year + 1);
+  return undefined;
+}
+
 /** The days of one period that pass the filter, then those at the set positions. */
-function periodDays(filter: DayFilter, first: number, end: number, positions?: number[]): number[] {
+function periodDays(
+  filter: DayFilter,
+  at: DayCursor,
+  first: number,
+  end: number,
+  positions?: number[],
+): number[] {
   const days: number[] = [];
-  let { year, month, day } = civilOfDay(first);
-  let length = monthLength(year, month);
-  for (let dayNumber = first; dayNumber < end; dayNumber += 1) {
-    if (filter.passes(dayNumber, year, month, day)) days.push(dayNumber);
-    day += 1;
-    if (day > length) {
-      day = 1;
-      month += 1;
-      if (month > 12) {
-        month = 1;
-        year += 1;
-      }
-      length = monthLength(year, month);
+  at.moveTo(first);
+  while (at.dayNumber < end) {
+    if (filter.months && !filter.months.has(at.month)) {
+      at.skipMonth();
+      continue;
     }
+    if (filter.passes(at)) days.push(at.dayNumber);
+    at.advance();
   }
   if (!positions) return days;
   const picked = new Set<number>();
@@ -285,20 +337,23 @@ export function listOccurrences(
   const startDay = Math.floor(options.start / DAY_MS);
   const timeOfDay = options.start - startDay * DAY_MS;
   const filter = new DayFilter(options);
+  const cursor = new DayCursor();
   const periods = periodsOf(options, startDay);
   const step = periodStep(options);
+  const emptyKinds = new Set<number>();
   let emptyPeriods = 0;
   for (
     let index = periods.indexOf(Math.floor(first / DAY_MS));
     periods.firstDay(index) * DAY_MS + timeOfDay <= last;
     index += step
   ) {
-    const days = periodDays(
-      filter,
-      periods.firstDay(index),
-      periods.endDay(index),
-      options.bySetPosition,
-    );
+    const firstDay = periods.firstDay(index);
+    const kind = periodKind(options.frequency, firstDay);
+    let days: number[] = [];
+    if (kind === undefined || !emptyKinds.has(kind)) {
+      days = periodDays(filter, cursor, firstDay, periods.endDay(index), options.bySetPosition);
+      if (days.length === 0 && kind !== undefined) emptyKinds.add(kind);
+    }
     if (days.length === 0) {
       emptyPeriods += 1;
       if (emptyPeriods >= CYCLE_PERIODS[options.frequency]) break;
