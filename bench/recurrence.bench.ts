@@ -1,6 +1,7 @@
-// Expands 500 recurring tasks over a six-week calendar window through the calendar module
-// (rrule-temporal behind it) and the same rules through the other expander candidate, rrule,
-// used directly. Prints medians; asserts nothing about time.
+// Expands 500 recurring tasks over a six-week calendar window through the calendar module: a
+// mix with long counted series, timed from the first call in the process, and a mix without
+// them compared with the expander library rrule used directly. Prints figures; asserts nothing
+// about time. The process runs in Europe/Berlin (vitest.bench.config.ts).
 import { RRule, type Options as RRuleOptions, type Weekday } from "rrule";
 import { expect, test } from "vitest";
 import {
@@ -81,6 +82,46 @@ function realisticRuleSets(): unknown[] {
   return sets;
 }
 
+/** Like realisticRuleSets, with series that started years ago and end after a count. */
+function countedRuleSets(): unknown[] {
+  const next = random(20_061_001);
+  const pick = <T>(items: readonly T[]): T => items[Math.floor(next() * items.length)];
+  const sets: unknown[] = [
+    // The longest walk: a daily habit of 5,000 days from 2006 in a named zone.
+    {
+      version: 1,
+      dtstart: "2006-01-02T07:30:00",
+      timeZone: "Europe/Berlin",
+      rules: [{ frequency: "daily", interval: 1, count: 5000 }],
+    },
+  ];
+  for (let i = 1; i < TASKS; i += 1) {
+    const allDay = next() < 0.3;
+    const start = new Date(Date.UTC(2006, 0, 1) + Math.floor(next() * 7300) * 86_400_000);
+    const day = start.toISOString().slice(0, 10);
+    const time = `T${String(7 + Math.floor(next() * 14)).padStart(2, "0")}:${pick(["00", "30"])}:00`;
+    const kind = next();
+    const rule: Record<string, unknown> =
+      kind < 0.35
+        ? { frequency: "daily", interval: pick([1, 1, 2]) }
+        : kind < 0.7
+          ? { frequency: "weekly", interval: 1, byWeekday: [{ day: pick([1, 2, 3, 4, 5]) }] }
+          : kind < 0.9
+            ? { frequency: "monthly", interval: 1, byMonthDay: [pick([1, 15, -1])] }
+            : { frequency: "yearly", interval: 1 };
+    if (next() < 0.2 && rule.frequency === "daily") rule.chinaDays = "workday";
+    if (next() < 0.21) rule.count = pick([10, 100, 500, 1000, 2000, 5000]);
+    sets.push({
+      version: 1,
+      dtstart: allDay ? day : day + time,
+      ...(allDay && { allDay: true }),
+      ...(i % 3 === 0 && { timeZone: pick(ZONES) }),
+      rules: [rule],
+    });
+  }
+  return sets;
+}
+
 const RRULE_DAYS: Weekday[] = [
   RRule.SU,
   RRule.MO,
@@ -126,6 +167,50 @@ function time(run: () => void): number {
   const started = performance.now();
   run();
   return performance.now() - started;
+}
+
+function expandAll(ruleSets: RecurrenceRule[]): number {
+  return ruleSets.reduce(
+    (sum, ruleSet) => sum + occurrenceDays(ruleSet, WINDOW_FROM, WINDOW_TO).length,
+    0,
+  );
+}
+
+// First in the file, so that its first figure is the first call in the process.
+test("expands 500 recurring tasks with counted series over six weeks", () => {
+  const inputs = countedRuleSets();
+  const normalize = () => inputs.map((value) => normalizeRecurrenceRule(value)!);
+  let days = 0;
+  const first = normalize();
+  const firstCall = time(() => {
+    days = expandAll(first);
+  });
+  const fresh = Array.from({ length: RUNS }, () => {
+    const ruleSets = normalize();
+    return time(() => expandAll(ruleSets));
+  });
+  const warm = Array.from({ length: RUNS }, () => time(() => expandAll(first)));
+  const longest = Array.from({ length: RUNS }, () => {
+    const ruleSet = normalizeRecurrenceRule(inputs[0])!;
+    return time(() => occurrenceDays(ruleSet, WINDOW_FROM, WINDOW_TO));
+  });
+  const counted = first.filter((ruleSet) => ruleSet.rules[0].count !== undefined).length;
+  const ms = (value: number) => `${value.toFixed(1)} ms`;
+  console.log(
+    [
+      `Recurrence expansion of ${TASKS} rule sets started since 2006 (${counted} counted, up to`,
+      `5,000 times) over ${WINDOW_FROM} to ${WINDOW_TO}, device zone ${deviceZone()}:`,
+      `  first call in the process:           ${ms(firstCall)} (${days} occurrence days; aim <= 50 ms)`,
+      `  new rule objects, median of ${RUNS}:       ${ms(median(fresh))}`,
+      `  same rule objects, median of ${RUNS}:      ${ms(median(warm))}`,
+      `  one daily series of 5,000 from 2006 in Europe/Berlin, new object: ${ms(median(longest))}`,
+    ].join("\n"),
+  );
+  expect(days).toBeGreaterThan(0);
+});
+
+function deviceZone(): string {
+  return Intl.DateTimeFormat().resolvedOptions().timeZone;
 }
 
 test("expands 500 recurring tasks over six weeks", () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  deviceTimeZone,
   instantOfWallTime,
   isValidTimeZone,
   localWallTime,
@@ -163,6 +164,30 @@ describe("instantOfWallTime", () => {
     expect(iso(moment)).toBe(expected);
   });
 
+  it.each(["Europe/Berlin", "America/Santiago", "Australia/Lord_Howe", "Asia/Shanghai", undefined])(
+    "gives every wall time of 2026 in %s its earliest moment",
+    (zone) => {
+      // A walk of the zone's clock in half hours: each wall time seen first at a moment must
+      // come back as that moment; a wall time never seen lies in a gap.
+      const first = new Map<number, number>();
+      for (
+        let moment = Date.UTC(2025, 11, 30);
+        moment < Date.UTC(2027, 0, 2);
+        moment += 1_800_000
+      ) {
+        const wallMs = wallTimeInZone(new Date(moment), zone).getTime();
+        if (!first.has(wallMs)) first.set(wallMs, moment);
+      }
+      for (let wallMs = Date.UTC(2026, 0, 1); wallMs < Date.UTC(2027, 0, 1); wallMs += 1_800_000) {
+        const expected = first.get(wallMs) ?? null;
+        const moment = instantOfWallTime(new Date(wallMs), zone)?.getTime() ?? null;
+        if (moment !== expected) {
+          throw new Error(`${new Date(wallMs).toISOString()}: ${moment} instead of ${expected}`);
+        }
+      }
+    },
+  );
+
   it("uses the device's zone without one and round-trips its wall time", () => {
     const moment = instantOfWallTime(wall("2026-07-04T22:15:30"), undefined);
     expect(moment?.getTime()).toBe(new Date(2026, 6, 4, 22, 15, 30).getTime());
@@ -182,6 +207,21 @@ describe("instantOfWallTime", () => {
     const inGap = new Date(before.getTime() + 1000 + 60_000);
     expect(instantOfWallTime(inGap, undefined)).toBeNull();
     expect(instantOfWallTime(inGap, undefined, true)).not.toBeNull();
+  });
+});
+
+describe("deviceTimeZone", () => {
+  it("follows a change of the device's zone", () => {
+    const processZone = process.env.TZ;
+    try {
+      process.env.TZ = "Asia/Tokyo";
+      expect(deviceTimeZone()).toBe("Asia/Tokyo");
+      process.env.TZ = "America/Sao_Paulo";
+      expect(deviceTimeZone()).toBe("America/Sao_Paulo");
+    } finally {
+      process.env.TZ = processZone;
+    }
+    expect(deviceTimeZone()).toBe(Intl.DateTimeFormat().resolvedOptions().timeZone);
   });
 });
 

@@ -8,6 +8,10 @@ const WALL_TEXT = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}):(\d{2}))?$/;
 const FORMATTED = /^(\d{1,2})\/(\d{1,2})\/(\d{4}), (\d{2}):(\d{2}):(\d{2})$/;
 const FORMATTER_CACHE_SIZE = 16;
 const OFFSET_CACHE_SIZE = 256;
+const DAY_MS = 24 * HOUR_MS;
+/** Moments whose zone offsets are remembered: a week grid and the probes around changes. */
+const PROBE_GRID_MS = 7 * DAY_MS;
+const PROBE_CACHE_SIZE = 4096;
 
 function pad(value: number, width = 2): string {
   return String(value).padStart(width, "0");
@@ -106,9 +110,26 @@ export function isValidTimeZone(zone: unknown): zone is string {
   }
 }
 
-/** The device's own zone name, as its date formatter reports it. */
+/**
+ * Moments of both seasons over the years: the device's offsets at them change with its zone.
+ * Zones with the same offsets at all of them keep their clocks alike.
+ */
+const ZONE_PROBE_MOMENTS = [1980, 1995, 2010, 2025].flatMap((year) => [
+  Date.UTC(year, 0, 15),
+  Date.UTC(year, 6, 15),
+]);
+let deviceZone = { offsets: "", name: "" };
+
+/**
+ * The device's own zone name, as its date formatter reports it. Asking the formatter is slow,
+ * so the name is asked again only when the device's offsets change.
+ */
 export function deviceTimeZone(): string {
-  return Intl.DateTimeFormat().resolvedOptions().timeZone;
+  const offsets = ZONE_PROBE_MOMENTS.map((moment) => new Date(moment).getTimezoneOffset()).join();
+  if (offsets !== deviceZone.offsets) {
+    deviceZone = { offsets, name: Intl.DateTimeFormat().resolvedOptions().timeZone };
+  }
+  return deviceZone.name;
 }
 
 function localWallMs(moment: number): number {
@@ -152,17 +173,52 @@ export function wallTimeInZone(moment: Date, zone?: string): Date {
 }
 
 const offsetCache = new Map<string, number[]>();
+const probeCache = new Map<string, Map<number, number>>();
+
+/** The offset of a named zone at a moment (wall time minus moment), remembered per zone. */
+function zoneOffsetAt(moment: number, zone: string): number {
+  let offsets = probeCache.get(zone);
+  if (!offsets) {
+    if (probeCache.size >= FORMATTER_CACHE_SIZE) probeCache.delete(probeCache.keys().next().value!);
+    probeCache.set(zone, (offsets = new Map()));
+  }
+  let offset = offsets.get(moment);
+  if (offset === undefined) {
+    offset = wallMsInZone(moment, zone) - moment;
+    if (offsets.size >= PROBE_CACHE_SIZE) offsets.delete(offsets.keys().next().value!);
+    offsets.set(moment, offset);
+  }
+  return offset;
+}
+
+/**
+ * The offset of a named zone all around the wall day of a wall time, when it has only one. The
+ * probes of that day lie within 36 hours of its noon; zones do not change their offset and
+ * change it back within two weeks, so the same offset at the week-grid moments around them is
+ * the only one.
+ */
+function singleOffset(wall: number, zone: string): number | null {
+  const noon = Math.floor(wall / DAY_MS) * DAY_MS + 12 * HOUR_MS;
+  const before = zoneOffsetAt(
+    Math.floor((noon - 36 * HOUR_MS) / PROBE_GRID_MS) * PROBE_GRID_MS,
+    zone,
+  );
+  const after = zoneOffsetAt(
+    Math.ceil((noon + 36 * HOUR_MS) / PROBE_GRID_MS) * PROBE_GRID_MS,
+    zone,
+  );
+  return before === after ? before : null;
+}
 
 /** The distinct offsets of a named zone around the wall day of a wall time. */
 function candidateOffsets(wall: number, zone: string): number[] {
   const key = `${zone}|${wallDayKey(wall)}`;
   let offsets = offsetCache.get(key);
   if (offsets) return offsets;
-  const noon = Math.floor(wall / (24 * HOUR_MS)) * 24 * HOUR_MS + 12 * HOUR_MS;
+  const noon = Math.floor(wall / DAY_MS) * DAY_MS + 12 * HOUR_MS;
   offsets = [];
   for (const hours of [-36, -12, 0, 12, 36]) {
-    const probe = noon + hours * HOUR_MS;
-    const offset = wallMsInZone(probe, zone) - probe;
+    const offset = zoneOffsetAt(noon + hours * HOUR_MS, zone);
     if (!offsets.includes(offset)) offsets.push(offset);
   }
   if (offsetCache.size >= OFFSET_CACHE_SIZE) offsetCache.delete(offsetCache.keys().next().value!);
@@ -183,6 +239,12 @@ export function instantMsOfWall(
 ): number | null {
   const admissible = (moment: number) => notBefore === undefined || moment >= notBefore;
   if (zone === undefined) {
+    // One local offset from 36 hours before to 36 hours after: the wall time exists once.
+    const offsetBefore = new Date(wall - 36 * HOUR_MS).getTimezoneOffset();
+    if (offsetBefore === new Date(wall + 36 * HOUR_MS).getTimezoneOffset()) {
+      const moment = wall + offsetBefore * 60_000;
+      return admissible(moment) ? moment : null;
+    }
     const date = new Date(wall);
     const local = new Date(
       date.getUTCFullYear(),
@@ -199,6 +261,8 @@ export function instantMsOfWall(
   const offset = fixedOffsetMs(zone);
   if (offset !== null) return admissible(wall - offset) ? wall - offset : null;
 
+  const single = singleOffset(wall, zone);
+  if (single !== null) return admissible(wall - single) ? wall - single : null;
   const offsets = candidateOffsets(wall, zone);
   if (offsets.length === 1) {
     // One offset all around the day: the wall time exists exactly once.
