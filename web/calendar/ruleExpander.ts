@@ -36,6 +36,8 @@ export interface ExpanderOptions {
 /** Answers false to stop a listing; the occurrence it refused is not listed. */
 export type EachOccurrence = (wall: number) => boolean;
 
+const NO_DAYS: readonly number[] = [];
+
 // ---------------------------------------------------------------------------------------------
 // Day numbers: days from 1970-01-01
 
@@ -46,6 +48,13 @@ interface CivilDate {
 }
 
 export function civilOfDay(dayNumber: number): CivilDate {
+  const date = { year: 0, month: 0, day: 0 };
+  setCivilOfDay(date, dayNumber);
+  return date;
+}
+
+/** Writes the calendar date of a day number into `date` (no allocation on the hot path). */
+function setCivilOfDay(date: CivilDate, dayNumber: number): void {
   const shifted = dayNumber + 719_468;
   const era = Math.floor(shifted / 146_097);
   const dayOfEra = shifted - era * 146_097;
@@ -59,9 +68,9 @@ export function civilOfDay(dayNumber: number): CivilDate {
   const dayOfYear =
     dayOfEra - (365 * yearOfEra + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100));
   const monthFromMarch = Math.floor((5 * dayOfYear + 2) / 153);
-  const day = dayOfYear - Math.floor((153 * monthFromMarch + 2) / 5) + 1;
-  const month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  return { year: yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day };
+  date.day = dayOfYear - Math.floor((153 * monthFromMarch + 2) / 5) + 1;
+  date.month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  date.year = yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0);
 }
 
 export function dayOfCivil(year: number, month: number, day: number): number {
@@ -109,15 +118,12 @@ class DayCursor {
   yearLength = 0;
 
   moveTo(dayNumber: number): void {
-    const { year, month, day } = civilOfDay(dayNumber);
+    setCivilOfDay(this, dayNumber);
     this.dayNumber = dayNumber;
-    this.year = year;
-    this.month = month;
-    this.day = day;
     this.weekday = weekdayOfDay(dayNumber);
-    this.dayOfYear = dayNumber - dayOfCivil(year, 1, 1) + 1;
-    this.monthLength = monthLength(year, month);
-    this.yearLength = isLeapYear(year) ? 366 : 365;
+    this.dayOfYear = dayNumber - dayOfCivil(this.year, 1, 1) + 1;
+    this.monthLength = monthLength(this.year, this.month);
+    this.yearLength = isLeapYear(this.year) ? 366 : 365;
   }
 
   advance(): void {
@@ -147,6 +153,10 @@ class DayFilter {
   private readonly ordinalWeekdays: WeekdayEntry[];
   private readonly ordinalsInMonth: boolean;
   private readonly weekStart: number;
+  /** Whether every day passes: a rule without BY-parts. */
+  readonly passesAll: boolean;
+  /** The days of a week that pass, from its first day, for a weekly rule of plain weekdays. */
+  readonly weekOffsets?: number[];
   private weekYear = Number.NaN;
   private weekStarts = [0, 0, 0, 0];
 
@@ -165,6 +175,13 @@ class DayFilter {
       );
     }
     this.ordinalsInMonth = options.frequency === "monthly" || options.byMonth !== undefined;
+    const daysOnly = !this.months && !this.monthDays && !this.yearDays && !this.weekNumbers;
+    this.passesAll = daysOnly && !weekdays;
+    if (daysOnly && weekdays && options.frequency === "weekly" && !this.ordinalWeekdays.length) {
+      this.weekOffsets = [...this.plainWeekdays!]
+        .map((day) => (day - options.weekStart + 7) % 7)
+        .sort((a, b) => a - b);
+    }
   }
 
   passes(at: DayCursor): boolean {
@@ -292,23 +309,33 @@ function periodKind(frequency: Frequency, firstDay: number): number | undefined 
   return undefined;
 }
 
-/** The days of one period that pass the filter, then those at the set positions. */
+/**
+ * The days of one period that pass the filter, then those at the set positions. `days` is
+ * emptied and filled, so that one array serves every period of a listing.
+ */
 function periodDays(
   filter: DayFilter,
   at: DayCursor,
   first: number,
   end: number,
+  days: number[],
   positions?: number[],
 ): number[] {
-  const days: number[] = [];
-  at.moveTo(first);
-  while (at.dayNumber < end) {
-    if (filter.months && !filter.months.has(at.month)) {
-      at.skipMonth();
-      continue;
+  days.length = 0;
+  if (filter.passesAll) {
+    for (let day = first; day < end; day += 1) days.push(day);
+  } else if (filter.weekOffsets) {
+    for (const offset of filter.weekOffsets) days.push(first + offset);
+  } else {
+    at.moveTo(first);
+    while (at.dayNumber < end) {
+      if (filter.months && !filter.months.has(at.month)) {
+        at.skipMonth();
+        continue;
+      }
+      if (filter.passes(at)) days.push(at.dayNumber);
+      at.advance();
     }
-    if (filter.passes(at)) days.push(at.dayNumber);
-    at.advance();
   }
   if (!positions) return days;
   const picked = new Set<number>();
@@ -340,6 +367,7 @@ export function listOccurrences(
   const cursor = new DayCursor();
   const periods = periodsOf(options, startDay);
   const step = periodStep(options);
+  const buffer: number[] = [];
   const emptyKinds = new Set<number>();
   let emptyPeriods = 0;
   for (
@@ -349,9 +377,10 @@ export function listOccurrences(
   ) {
     const firstDay = periods.firstDay(index);
     const kind = periodKind(options.frequency, firstDay);
-    let days: number[] = [];
+    let days = NO_DAYS;
     if (kind === undefined || !emptyKinds.has(kind)) {
-      days = periodDays(filter, cursor, firstDay, periods.endDay(index), options.bySetPosition);
+      const end = periods.endDay(index);
+      days = periodDays(filter, cursor, firstDay, end, buffer, options.bySetPosition);
       if (days.length === 0 && kind !== undefined) emptyKinds.add(kind);
     }
     if (days.length === 0) {

@@ -69,6 +69,7 @@ export function wallDayKey(wall: Date | number): string {
 
 /** The offset in milliseconds of a fixed-offset zone ("UTC+8", "GMT-05:30"), or null. */
 function fixedOffsetMs(zone: string): number | null {
+  if (!zone.startsWith("UTC") && !zone.startsWith("GMT")) return null;
   const match = FIXED_OFFSET.exec(zone);
   if (!match) return null;
   const hours = Number(match[2]);
@@ -173,6 +174,8 @@ export function wallTimeInZone(moment: Date, zone?: string): Date {
 }
 
 const offsetCache = new Map<string, number[]>();
+/** The one Date that reads the device's offsets at probe moments. */
+const localProbe = new Date(0);
 const probeCache = new Map<string, Map<number, number>>();
 
 /** The offset of a named zone at a moment (wall time minus moment), remembered per zone. */
@@ -240,8 +243,10 @@ export function instantMsOfWall(
   const admissible = (moment: number) => notBefore === undefined || moment >= notBefore;
   if (zone === undefined) {
     // One local offset from 36 hours before to 36 hours after: the wall time exists once.
-    const offsetBefore = new Date(wall - 36 * HOUR_MS).getTimezoneOffset();
-    if (offsetBefore === new Date(wall + 36 * HOUR_MS).getTimezoneOffset()) {
+    localProbe.setTime(wall - 36 * HOUR_MS);
+    const offsetBefore = localProbe.getTimezoneOffset();
+    localProbe.setTime(wall + 36 * HOUR_MS);
+    if (offsetBefore === localProbe.getTimezoneOffset()) {
       const moment = wall + offsetBefore * 60_000;
       return admissible(moment) ? moment : null;
     }
