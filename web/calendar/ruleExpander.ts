@@ -304,9 +304,7 @@ function periodKind(frequency: Frequency, firstDay: number): number | undefined 
   const leap = (value: number) => (isLeapYear(value) ? 1 : 0);
   const weekday = weekdayOfDay(firstDay);
   if (frequency === "monthly") return (month * 7 + weekday) * 2 + leap(year);
-  if (frequency === "yearly")
-    return weekday * 8 + leap(year - 1) * 4 + leap(year) * 2 + leap(year + 1);
-  return undefined;
+  return weekday * 8 + leap(year - 1) * 4 + leap(year) * 2 + leap(year + 1);
 }
 
 /**
