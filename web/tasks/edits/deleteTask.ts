@@ -4,6 +4,7 @@ import { parseOccurrenceId } from "../occurrences/taskDays";
 import { snapshotOf } from "../occurrences/version";
 import { isRecurring } from "../recurring";
 import type { RecurrenceState, Task } from "../taskTypes";
+import { validateTask } from "../validateTask";
 import type { Account } from "../workspaceTypes";
 import { assertWritable, findTaskIndex, withTaskAt, type EditScope } from "./accountTasks";
 
@@ -28,7 +29,8 @@ function cancelled(task: Task, day: string, stamp: string): Task {
 /**
  * Deletes a task (its id may be an occurrence id). A whole task leaves the list and gets a
  * tombstone; "single" cancels one day of a series and "following" ends it on that day. An
- * unknown id answers the same account.
+ * unknown id answers the same account. A series that would become invalid (too large, too many
+ * exceptions) throws the validator's code and the account stays as it was.
  */
 export function deleteTask(
   account: Account,
@@ -50,7 +52,7 @@ export function deleteTask(
       scope === "single"
         ? cancelled(task, occurrenceDay, stamp)
         : stoppedFrom(task, occurrenceDay, stamp);
-    return withTaskAt(account, index, next);
+    return withTaskAt(account, index, validateTask(next));
   }
   return {
     ...account,

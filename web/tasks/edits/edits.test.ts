@@ -289,6 +289,51 @@ describe("deleteTask on a weekly series", () => {
   });
 });
 
+describe("deleteTask keeps a series storable", () => {
+  /** The weekly series with a long note, edited on three single days (each keeps the note). */
+  function longSeries(noteLength: number): Account {
+    let account = accountWith(weeklySeries({ note: "n".repeat(noteLength) }));
+    for (const day of ["2025-03-03", "2025-03-17", "2025-03-31"]) {
+      const occurrence = projectOccurrence(only(account), day);
+      account = saveTask(account, { ...occurrence, title: `Swim ${day}` }, "single");
+    }
+    return account;
+  }
+
+  /** The long series padded (with a member the phone app keeps) to `margin` under the limit. */
+  function seriesNearLimit(margin: number): Account {
+    const account = longSeries(40_000);
+    const bare = { ...only(account), phoneMemo: "" };
+    const phoneMemo = "p".repeat(200_000 - margin - JSON.stringify(bare).length);
+    return { ...account, tasks: [{ ...bare, phoneMemo }] };
+  }
+
+  it.each<[string, () => Account, "single" | "following", string]>([
+    ["a 40,000-character note stopped", () => longSeries(40_000), "following", "task-too-large"],
+    [
+      "a series 10 characters under the limit cancelled",
+      () => seriesNearLimit(10),
+      "single",
+      "task-too-large",
+    ],
+    [
+      "a series 100 characters under the limit cancelled",
+      () => seriesNearLimit(100),
+      "single",
+      "no error",
+    ],
+  ])("%s on one day", (_, build, scope, expected) => {
+    const account = build();
+    const before = structuredClone(account);
+    let result: Account | undefined;
+    expect(codeOf(() => (result = deleteTask(account, { id: "swim::2025-04-07" }, scope)))).toBe(
+      expected,
+    );
+    expect(account).toEqual(before);
+    if (result) expect(JSON.stringify(only(result)).length).toBeLessThanOrEqual(200_000);
+  });
+});
+
 describe("toggleTaskCompletion", () => {
   it("completes today's occurrence at the current instant, and toggling twice restores it", () => {
     const account = accountWith(weeklySeries());
