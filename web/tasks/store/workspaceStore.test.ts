@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createTask } from "../taskRecord";
 import { createAccount, createWorkspace } from "../workspace";
 import type { Workspace } from "../workspaceTypes";
-import { createWorkspaceStore, type WorkspaceWriter } from "./workspaceStore";
+import { createWorkspaceStore, type WorkspaceStore, type WorkspaceWriter } from "./workspaceStore";
 
 // A writer whose writes the test settles one by one.
 function manualWriter() {
@@ -176,6 +176,31 @@ describe("workspace store", () => {
     stop();
     store.update(withTitle("x"));
     expect(listener).not.toHaveBeenCalled();
+  });
+});
+
+describe("a listener that throws", () => {
+  it.each<[string, (store: WorkspaceStore) => Promise<unknown>]>([
+    ["an update", async (store) => store.update(withTitle("kept"))],
+    ["a switch of owner", (store) => store.switchOwner("supabase:u1")],
+  ])("never keeps %s from being written or the others from hearing of it", async (_, change) => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const writer = vi.fn(async (_: Workspace) => {});
+    const store = createWorkspaceStore(createWorkspace(), writer);
+    const statuses: string[] = [];
+    store.subscribe(() => {
+      throw new Error("view failed");
+    });
+    store.subscribe(() => statuses.push(store.getSnapshot().status));
+    await change(store);
+    expect(await store.flush()).toBe(true);
+    expect(writer).toHaveBeenCalledTimes(1);
+    expect(writer.mock.calls[0][0]).toBe(store.getSnapshot().data);
+    expect(store.getSnapshot().status).toBe("saved");
+    expect(store.isDirty()).toBe(false);
+    expect(statuses.at(-1)).toBe("saved");
+    expect(errors).toHaveBeenCalled();
+    errors.mockRestore();
   });
 });
 

@@ -40,9 +40,17 @@ export function createWorkspaceStore(initial: Workspace, writer: WorkspaceWriter
   let inFlight: Promise<boolean> | null = null;
   const listeners = new Set<() => void>();
 
+  // Each listener is called on its own: one that throws neither keeps the others from hearing
+  // of the change nor stops the write that follows it.
   function publish(next: WorkspaceState) {
     state = next;
-    for (const listener of [...listeners]) listener();
+    for (const listener of [...listeners]) {
+      try {
+        listener();
+      } catch (error) {
+        console.error("A workspace store listener failed:", error);
+      }
+    }
   }
 
   function setStatus(status: SaveStatus) {
