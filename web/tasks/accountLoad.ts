@@ -36,8 +36,9 @@ function repairTasks(stored: unknown[], now: Date): { tasks: Task[]; rejected: u
   return { tasks, rejected };
 }
 
+/** Tombstones keyed by task id; prototype-free, so that any stored id (even `__proto__`) is kept. */
 function normalizeTombstones(value: unknown): Record<string, string> {
-  const tombstones: Record<string, string> = {};
+  const tombstones: Record<string, string> = Object.create(null);
   if (!isObject(value)) return tombstones;
   for (const [id, time] of Object.entries(value)) {
     if (id === "") continue;

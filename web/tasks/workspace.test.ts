@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { saveTask } from "./edits/saveTask";
 import { createTask } from "./taskRecord";
 import { clearOrphanTimer, createAccount, createWorkspace, validateWorkspace } from "./workspace";
 
@@ -135,6 +136,23 @@ describe("validateWorkspace repairs", () => {
       b: "1970-01-01T00:00:00.000Z",
     });
   });
+
+  it.each(["__proto__", "constructor", "toString", "hasOwnProperty"])(
+    "keeps the tombstone of the task id %s through a reload, so the id stays deleted",
+    (id) => {
+      const text = JSON.stringify(stored()).replace(
+        '"deleted":{}',
+        `"deleted":{"${id}":"2025-01-01T10:00:00.000Z"}`,
+      );
+      const doc = validateWorkspace(JSON.parse(text), now);
+      expect(Object.keys(doc.accounts.guest.deleted)).toEqual([id]);
+      const reloaded = validateWorkspace(JSON.parse(JSON.stringify(doc)), now);
+      expect(Object.hasOwn(reloaded.accounts.guest.deleted, id)).toBe(true);
+      expect(() => saveTask(reloaded.accounts.guest, createTask({ id, title: "Back" }))).toThrow(
+        "deleted-task-id",
+      );
+    },
+  );
 
   it("keeps only valid mood entries and supplies a missing list", () => {
     const mood = {
