@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { CheckInEntry, TaskStructure } from "../structure/structureTypes";
 import { createTask } from "../taskRecord";
 import type { Task } from "../taskTypes";
+import { validateTask } from "../validateTask";
 import { mergeCheckInJournals, sameCheckInJournal } from "./checkInMerge";
 import { mergeRemoteTasks } from "./mergeRemoteTasks";
 import { taskToRow } from "./taskToRow";
@@ -91,6 +92,59 @@ describe("mergeRemoteTasks", () => {
     const { rows, local: tasks, baseline, deleted } = setUp();
     const merged = mergeRemoteTasks(rows, tasks, baseline ?? tasks, deleted);
     expect(merged.map((item) => `${item.id}:${item.title}`)).toEqual(expected);
+  });
+
+  describe("repairs and validates what rows bring", () => {
+    const nulls = { note: null, category: null, estimated_minutes: null };
+    it.each<[string, () => Record<string, unknown>, Task[], string[]]>([
+      ["a new row with null texts and minutes", () => row({ id: "n" }, nulls), [], []],
+      [
+        "a newer row with null texts and minutes",
+        () => row({ updatedAt: T2 }, nulls),
+        [task()],
+        ["t:Local:50"],
+      ],
+      [
+        "a newer row with a structure but a null note",
+        () => row({ updatedAt: T2, structure: journal() }, { note: null }),
+        [task({ structure: journal() })],
+        ["t:Local:50"],
+      ],
+      [
+        "a new row with priority 140",
+        () => row({ id: "n" }, { priority: 140 }),
+        [],
+        ["n:Remote:100"],
+      ],
+      [
+        "a newer row with an end before its start",
+        () =>
+          row(
+            {
+              updatedAt: T2,
+              startTime: "2025-05-01T10:00:00.000Z",
+              endTime: "2025-05-01T10:00:00.000Z",
+            },
+            { end_time: "2025-05-01T09:00:00.000Z" },
+          ),
+        [task()],
+        ["t:Local:50"],
+      ],
+    ])("%s", (_, makeRow, tasks, expected) => {
+      const before = structuredClone(tasks);
+      const merged = mergeRemoteTasks([makeRow()], tasks);
+      expect(merged.map((item) => `${item.id}:${item.title}:${item.priority}`)).toEqual(expected);
+      for (const item of merged) expect(validateTask(item)).toBe(item);
+      expect(tasks).toEqual(before);
+    });
+
+    it("cuts a row's time stamps to milliseconds", () => {
+      const [merged] = mergeRemoteTasks(
+        [row({ id: "n" }, { updated_at: "2025-05-02T10:00:00.123456Z" })],
+        [],
+      );
+      expect(merged.updatedAt).toBe("2025-05-02T10:00:00.123Z");
+    });
   });
 
   it("answers the local object itself when the row is not newer", () => {

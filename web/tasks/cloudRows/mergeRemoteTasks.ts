@@ -1,5 +1,6 @@
 // Folding fetched `tasks` rows into the local tasks: the newer edit wins, and what both sides
 // recorded (check-ins, goal-step completions, focus sessions) is combined.
+import { repairTask } from "../repairTask";
 import { sanitizeFocusHistory } from "../structure/focus";
 import { sanitizeStructure } from "../structure/sanitizeStructure";
 import { mergeTaskCompletion } from "../structure/structureMerge";
@@ -100,6 +101,8 @@ function withBothSides(result: Task, local: Task, row: Row, latestMs: number): T
 /**
  * The local tasks with the fetched rows folded in. `baseline` is the local list as it was when
  * the fetch began: a task changed since then keeps its local version (it is uploaded later).
+ * Every task taken from a row is repaired and validated; a row that gives no valid task is
+ * skipped.
  */
 export function mergeRemoteTasks(
   rows: readonly Row[],
@@ -137,6 +140,12 @@ export function mergeRemoteTasks(
     }
     if (localTask && isObject(row.structure)) {
       merged = withBothSides(merged, localTask, row, Math.max(rowMs, localMs));
+    }
+    if (merged !== localTask) {
+      // What a row brings is repaired and validated like a stored task; a row that still gives
+      // no valid task is left out whole, and the local task (if any) stays as it was.
+      merged = repairTask(merged);
+      if (!merged) continue;
     }
     result.set(id, merged);
   }
