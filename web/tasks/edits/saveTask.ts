@@ -23,7 +23,7 @@ import {
 } from "../goalProgress/series";
 import { projectOccurrence, withSeriesProgress } from "../occurrences/project";
 import { isReminderTask, parseOccurrenceId } from "../occurrences/taskDays";
-import { snapshotOf } from "../occurrences/version";
+import { daySnapshot, snapshotOf } from "../occurrences/version";
 import { isRecurring } from "../recurring";
 import type { Goal } from "../structure/structureTypes";
 import { sameJson } from "../structure/text";
@@ -194,7 +194,7 @@ function saveOccurrences(
   const snapshot = snapshotOf(edited);
   let { exceptions, revisions } = state;
   if (scope === "single") {
-    exceptions = { ...exceptions, [day]: { task: snapshot } };
+    exceptions = { ...exceptions, [day]: { task: daySnapshot(existing, day, edited) } };
   } else {
     exceptions = Object.fromEntries(
       Object.entries(exceptions).filter(

@@ -2,7 +2,7 @@
 import { instantMs, isDayKey } from "../dates";
 import { projectOccurrence } from "../occurrences/project";
 import { dayOfText, taskStart } from "../occurrences/taskDays";
-import { occursOnDay, snapshotOf } from "../occurrences/version";
+import { daySnapshot, occursOnDay } from "../occurrences/version";
 import { isRecurring } from "../recurring";
 import type { Goal, ProgressEntry, TaskStructure } from "../structure/structureTypes";
 import { isObject } from "../structure/text";
@@ -269,7 +269,7 @@ export function mergeOccurrenceProgress(
     const goal: Goal = { ...goalOf(occurrence)!, progressHistory: sortReceipts(dayReceipts) };
     state.exceptions[day] = {
       ...state.exceptions[day],
-      task: snapshotOf(withGoal(occurrence, goal)),
+      task: daySnapshot(stripped, day, withGoal(occurrence, goal)),
     };
   }
   return { ...stripped, recurrenceState: state };

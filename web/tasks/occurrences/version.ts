@@ -1,8 +1,9 @@
 // The version of a recurring series in force on a day, and whether the series occurs that day.
+import { materializeOccurrence } from "../../calendar/materialize";
 import { ruleOccursOn } from "../../calendar/recurrence";
 import { isDayKey } from "../dates";
 import { isRecurring } from "../recurring";
-import { isObject } from "../structure/text";
+import { isObject, sameJson } from "../structure/text";
 import {
   TASK_SNAPSHOT_KEYS,
   type RecurrenceException,
@@ -64,15 +65,66 @@ function revisionInForce(task: Task, day: string): RecurrenceRevision | undefine
   return found;
 }
 
+/**
+ * The snapshot members that say when a series recurs. A day's own snapshot does not need them:
+ * a day with a snapshot occurs whatever its rule says.
+ */
+const RECURRENCE_KEYS = [
+  "recurrenceFrequency",
+  "recurrenceRule",
+  "recurrenceStartDate",
+  "recurrenceEndDate",
+  "recurringDays",
+  "monthlyDay",
+  "yearlyMonth",
+  "yearlyDay",
+] as const satisfies readonly (keyof TaskSnapshot)[];
+
+/** The stretch's version in force on a day, before the day's own snapshot; none when stopped. */
+function stretchVersion(task: Task, day: string): Task | undefined {
+  const revision = revisionInForce(task, day);
+  if (revision?.stopped === true) return undefined;
+  return revision ? layOver(task, revision.task) : task;
+}
+
+/** The recurrence members of a version as its occurrence on the day carries them. */
+function recurrenceOn(version: Task, day: string): TaskSnapshot {
+  const occurrence = version.recurrenceRule ? materializeOccurrence(version, day) : version;
+  const members: Record<string, unknown> = {};
+  for (const key of RECURRENCE_KEYS) {
+    if (occurrence[key] !== undefined) members[key] = occurrence[key];
+  }
+  return members as TaskSnapshot;
+}
+
+/** A day's snapshot that holds no recurrence member takes those of the version it replaces. */
+function withVersionRecurrence(snapshot: TaskSnapshot, version: Task, day: string): TaskSnapshot {
+  if (RECURRENCE_KEYS.some((key) => snapshot[key] !== undefined)) return snapshot;
+  return { ...snapshot, ...recurrenceOn(version, day) };
+}
+
+/**
+ * The snapshot of an edited occurrence as the day's exception stores it: without the recurrence
+ * members when they are exactly those the day takes from the series, so that a series edited
+ * day by day stores each day's own values only.
+ */
+export function daySnapshot(task: Task, day: string, occurrence: object): TaskSnapshot {
+  const snapshot = snapshotOf(occurrence);
+  const version = stretchVersion(task, day);
+  if (!version) return snapshot;
+  const series = recurrenceOn(version, day);
+  if (!RECURRENCE_KEYS.every((key) => sameJson(snapshot[key], series[key]))) return snapshot;
+  const compact: Record<string, unknown> = { ...snapshot };
+  for (const key of RECURRENCE_KEYS) delete compact[key];
+  return compact as TaskSnapshot;
+}
+
 /** The series as it stands on a day, or undefined when the day is cancelled or stopped. */
 export function effectiveVersion(task: Task, day: string): Task | undefined {
-  const revision = revisionInForce(task, day);
-  const exception = exceptionOf(task, day);
-  if (revision?.stopped === true || exception?.cancelled === true) return undefined;
-  let version = revision ? layOver(task, revision.task) : task;
+  const version = stretchVersion(task, day);
+  if (!version || exceptionOf(task, day)?.cancelled === true) return undefined;
   const snapshot = exceptionSnapshot(task, day);
-  if (snapshot) version = layOver(version, snapshot);
-  return version;
+  return snapshot ? layOver(version, withVersionRecurrence(snapshot, version, day)) : version;
 }
 
 /** The day a version of a series counts its dates from. */
