@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { rowToTask } from "../cloudRows/rowToTask";
 import { taskToRow } from "../cloudRows/taskToRow";
+import { goalOf } from "../goalProgress/series";
 import { shiftDay } from "../occurrences/dayShift";
 import { projectOccurrence } from "../occurrences/project";
 import { occurrencesInRange } from "../occurrences/range";
@@ -101,6 +102,30 @@ describe("a series edited day by day", () => {
     account = toggleTaskCompletion(account, { id: occurrence.id });
     expect(account.tasks[0].completedDates).toEqual([day]);
     expect(projectOccurrence(account.tasks[0], "2025-07-02").note).toBe("Chapter 183");
+  }, 30_000);
+
+  it("keeps a shared goal's history once when its progress is recorded on every day", () => {
+    const shared: TaskStructure = { goal: { target: "Read 1,000 pages", targetValue: 1000 } };
+    let account = accountWith(dailySeries({ structure: shared }));
+    let day = "2025-01-01";
+    for (let value = 1; value <= 60; value += 1) {
+      const occurrence = projectOccurrence(account.tasks[0], day);
+      const goal = { ...occurrence.structure!.goal!, currentValue: value * 10 };
+      account = saveTask(account, { ...occurrence, structure: { goal } }, "single");
+      account = toggleTaskCompletion(account, { id: occurrence.id });
+      day = shiftDay(day, 1);
+      vi.advanceTimersByTime(86_400_000);
+    }
+    const series = account.tasks[0];
+    expect(goalOf(series)?.progressHistory).toHaveLength(60);
+    const days = Object.values(series.recurrenceState!.exceptions);
+    expect(days).toHaveLength(60);
+    for (const { task } of days) {
+      expect(goalOf(task)).not.toHaveProperty("progressHistory");
+      expect(goalOf(task)?.currentValue).toBe(600);
+    }
+    const shown = goalOf(projectOccurrence(series, "2025-01-15"));
+    expect([shown?.currentValue, shown?.progressHistory?.length]).toEqual([600, 60]);
   }, 30_000);
 
   it.each<[string, () => Task, string, Partial<Task>, boolean]>([

@@ -81,16 +81,21 @@ describe("series progress", () => {
     ]);
   });
 
-  it("spreads progress over every snapshot's goal without copying the history", () => {
+  it("spreads progress over every snapshot's goal and keeps the history once, on the task", () => {
     const spread = spreadSeriesProgress(series(), {
       currentValue: 7,
       progressHistory: [receipt("d", 7, 7)],
     });
     expect(spread.structure?.goal?.currentValue).toBe(7);
-    expect(spread.structure?.goal?.progressHistory?.map((entry) => entry.id)).toEqual(["d"]);
+    expect(spread.structure?.goal?.progressHistory?.map((entry) => entry.id)).toEqual([
+      "b",
+      "c",
+      "d",
+    ]);
     const exceptionGoal = spread.recurrenceState?.exceptions["2025-03-05"].task?.structure?.goal;
-    expect([exceptionGoal?.currentValue, exceptionGoal?.progressHistory?.[0].id]).toEqual([7, "c"]);
-    expect(spread.recurrenceState?.revisions[0].task.structure?.goal?.currentValue).toBe(7);
+    expect(exceptionGoal).toEqual({ target: "10 km", targetValue: 10, currentValue: 7 });
+    const revisionGoal = spread.recurrenceState?.revisions[0].task.structure?.goal;
+    expect(revisionGoal).toEqual({ target: "10 km", targetValue: 10, currentValue: 7 });
   });
 });
 

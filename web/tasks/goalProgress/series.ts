@@ -107,15 +107,29 @@ export function withGoal<T extends Task | TaskSnapshot>(holder: T, goal: Goal): 
   return { ...holder, structure: { ...(holder.structure as TaskStructure), goal } };
 }
 
-/** The task with the given progress on its goal and the same value on every snapshot's goal. */
+/**
+ * The task with the given progress on its goal and the same value on every snapshot's goal. The
+ * history is kept once, on the task's own goal (the given one joined with what the snapshots
+ * still carry), so that a series edited day by day does not store it again for every day.
+ */
 export function spreadSeriesProgress(task: Task, fields: ProgressFields): Task {
   const goal = goalOf(task);
-  let result = goal ? withGoal(task, withFields(goal, fields, true)) : task;
   const state = task.recurrenceState;
+  let result = task;
+  if (goal) {
+    const progressHistory = normalizeProgressHistory([
+      ...(fields.progressHistory ?? []),
+      ...snapshotsOf(task).flatMap((snapshot) => goalOf(snapshot)?.progressHistory ?? []),
+    ]);
+    result = withGoal(task, withFields(goal, { ...fields, progressHistory }, true));
+  }
   if (!isObject(state)) return result;
   const spread = (snapshot: TaskSnapshot): TaskSnapshot => {
     const own = goalOf(snapshot);
-    return own ? withGoal(snapshot, withFields(own, fields, false)) : snapshot;
+    if (!own) return snapshot;
+    const values = withFields(own, fields, false);
+    if (goal) delete values.progressHistory;
+    return withGoal(snapshot, values);
   };
   const exceptions = Object.fromEntries(
     Object.entries(state.exceptions).map(([day, exception]) => [
@@ -127,8 +141,7 @@ export function spreadSeriesProgress(task: Task, fields: ProgressFields): Task {
     ...revision,
     task: spread(revision.task),
   }));
-  result = { ...result, recurrenceState: { ...state, exceptions, revisions } };
-  return result;
+  return { ...result, recurrenceState: { ...state, exceptions, revisions } };
 }
 
 /** Receipts of one occurrence day, from an edit or a sync. */
