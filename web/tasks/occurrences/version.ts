@@ -1,6 +1,6 @@
 // The version of a recurring series in force on a day, and whether the series occurs that day.
 import { materializeOccurrence } from "../../calendar/materialize";
-import { ruleOccursOn } from "../../calendar/recurrence";
+import { CLOCK_FIELDS, ruleOccursOn, type RecurrenceRule } from "../../calendar/recurrence";
 import { isDayKey } from "../dates";
 import { isRecurring } from "../recurring";
 import { isObject, sameJson } from "../structure/text";
@@ -87,13 +87,30 @@ function stretchVersion(task: Task, day: string): Task | undefined {
   return revision ? layOver(task, revision.task) : task;
 }
 
+/**
+ * Per rule object, the rule as an occurrence carries it (anchored on its day), by the day and the
+ * members the anchoring reads. A series keeps its rule object across edits of single days.
+ */
+const anchoredRules = new WeakMap<RecurrenceRule, Map<string, RecurrenceRule | undefined>>();
+
+function ruleOn(version: Task, rule: RecurrenceRule, day: string): RecurrenceRule | undefined {
+  const key = JSON.stringify([day, version.taskCategory, ...CLOCK_FIELDS.map((f) => version[f])]);
+  let days = anchoredRules.get(rule);
+  if (!days) {
+    days = new Map();
+    anchoredRules.set(rule, days);
+  }
+  if (!days.has(key)) days.set(key, materializeOccurrence(version, day).recurrenceRule);
+  return days.get(key);
+}
+
 /** The recurrence members of a version as its occurrence on the day carries them. */
 function recurrenceOn(version: Task, day: string): TaskSnapshot {
-  const occurrence = version.recurrenceRule ? materializeOccurrence(version, day) : version;
   const members: Record<string, unknown> = {};
   for (const key of RECURRENCE_KEYS) {
-    if (occurrence[key] !== undefined) members[key] = occurrence[key];
+    if (version[key] !== undefined) members[key] = version[key];
   }
+  if (version.recurrenceRule) members.recurrenceRule = ruleOn(version, version.recurrenceRule, day);
   return members as TaskSnapshot;
 }
 
@@ -176,7 +193,8 @@ function olderFormOccurs(version: Task, day: string, start: string | undefined):
 export function occursOnDay(task: Task, day: string): boolean {
   if (!isRecurring(task)) return taskAnchorDay(task) === day;
   if (!isDayKey(day)) return false;
-  const version = effectiveVersion(task, day);
+  if (exceptionOf(task, day)?.cancelled === true) return false;
+  const version = stretchVersion(task, day);
   if (!version) return false;
   if (exceptionSnapshot(task, day)) return true;
   const start = seriesStartDay(version);
