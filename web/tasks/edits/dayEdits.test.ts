@@ -83,7 +83,9 @@ function withDaySnapshot(task: Task, day: string, snapshot: TaskSnapshot): Task 
 }
 
 describe("a series edited day by day", () => {
-  // A year of real saves takes about a second alone, and much longer beside the other suites.
+  // Each day's exception is the one saveTask writes for it; the days do not depend on each other
+  // here, so the year is put together from them instead of saved 366 times over a growing series.
+  // It still takes about a second alone, and much longer beside the other suites.
   it("stays storable for a year of single-day edits, and keeps taking saves and toggles", () => {
     const series = dailySeries();
     const exceptions: Record<string, { task: TaskSnapshot }> = {};
