@@ -73,13 +73,13 @@ struct TrayIcon {
 
 // What a window's web view asks of the program: the page's alert and confirm panels, and
 // the two steps of a download. `download_requested` answers the path to save to, or
-// nothing to refuse the download.
+// nothing to refuse the download; `download_finished` names the download by that path.
 struct WebViewHandlers {
   std::function<void(const std::string& message)> alert;
   std::function<bool(const std::string& message)> confirm;
   std::function<std::optional<std::string>(const std::string& url, const std::string& proposed)>
       download_requested;
-  std::function<void(const std::string& url, bool success)> download_finished;
+  std::function<void(const std::string& destination, bool success)> download_finished;
 };
 
 // A window's place on screen, in physical pixels.

@@ -479,9 +479,10 @@ std::optional<std::string> HeadlessShell::page_download(std::string_view label,
   return requested(url, proposed);
 }
 
-void HeadlessShell::finish_download(std::string_view label, const std::string& url, bool success) {
+void HeadlessShell::finish_download(std::string_view label, const std::string& destination,
+                                    bool success) {
   auto finished = handler_of(mutex_, windows_, label, &WebViewHandlers::download_finished);
-  if (finished) finished(url, success);
+  if (finished) finished(destination, success);
 }
 
 std::vector<MenuEntry> HeadlessShell::menu_bar() const {
