@@ -195,7 +195,7 @@ Result<std::optional<ReminderStore>> load() {
   return std::optional<ReminderStore>(std::move(*store));
 }
 
-Result<void> persist(const ReminderStore& store) {
+Result<void> persist(const ReminderStore& store, const storage::FileOps& ops) {
   std::string encoded;
   try {
     encoded = encode(store);
@@ -204,7 +204,7 @@ Result<void> persist(const ReminderStore& store) {
   }
   auto folder = storage::app_directory();
   if (!folder) return fail(folder.error());
-  return storage::atomic_write(*folder / kReminderFile, encoded);
+  return storage::atomic_write(*folder / kReminderFile, encoded, ops);
 }
 
 }  // namespace vellacor::reminders

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "app/result.hpp"
+#include "storage/file_ops.hpp"
 
 namespace vellacor::reminders {
 
@@ -72,6 +74,7 @@ ReminderStore next_store(const std::optional<ReminderStore>& previous, std::stri
 Result<std::optional<ReminderStore>> load();
 
 // Replaces the stored file with `store`, compact, through the atomic write.
-Result<void> persist(const ReminderStore& store);
+Result<void> persist(const ReminderStore& store,
+                     const storage::FileOps& ops = storage::system_file_ops());
 
 }  // namespace vellacor::reminders

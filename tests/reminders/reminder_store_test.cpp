@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "app/json_text.hpp"
 #include "attachments/identifiers.hpp"
 #include "reminders/set_reminders.hpp"
 #include "storage/data_home.hpp"
+#include "storage/safe_file.hpp"
 #include "support/headless_program.hpp"
 
 namespace vellacor::reminders {
@@ -242,6 +246,25 @@ TEST_F(ReminderStoreFile, RefusalsLeaveMemoryAndFileAsTheyWere) {
   EXPECT_EQ(unwritable.error(), "Changes could not be staged; previous data was preserved.");
   EXPECT_EQ(testing::file_bytes(file()), stored);
   EXPECT_EQ(ids_of(access.take()->store()->reminders), std::vector<std::string>{"a"});
+}
+
+// The file is in place but its folder could not be flushed: the answer says so, and the
+// store in memory is the one the file holds, so the next call merges against it.
+TEST_F(ReminderStoreFile, AnUnflushedFolderStillLeavesMemoryAndFileAlike) {
+  ASSERT_TRUE(set({reminder("a", kNow + 1)}));
+  storage::FileOps unflushed = storage::system_file_ops();
+  unflushed.sync_folder = [](int) { return EIO; };
+  auto answer = set_reminders(access, "guest", {reminder("b", kNow - 120'000)}, kNow, unflushed);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), storage::kNotFlushedToDisk);
+
+  const auto stored = load();
+  ASSERT_TRUE(stored && *stored);
+  auto hold = access.take();
+  ASSERT_TRUE(hold && hold->store());
+  EXPECT_EQ(ids_of(hold->store()->reminders), std::vector<std::string>{"b"});
+  EXPECT_EQ(hold->store()->reminders, (*stored)->reminders);
+  EXPECT_EQ(hold->store()->delivered, (*stored)->delivered);
 }
 
 TEST_F(ReminderStoreFile, BrokenLockRefusesEveryCall) {
