@@ -25,6 +25,9 @@ struct Call {
   Json args = Json::object();
   std::optional<Bytes> body;
   std::string window;  // label of the window whose page made the call
+  // Members that the arguments' text gave twice (`args` holds the value given last), for
+  // the commands whose records refuse them.
+  std::vector<std::vector<std::string>> repeated_members;
 };
 
 // What a command answers: a JSON value or raw bytes, or the rejection sentence.

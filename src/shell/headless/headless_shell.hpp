@@ -137,6 +137,7 @@ class HeadlessShell final : public Shell {
   // Sends one call as the page of `window` would and pumps until it is answered.
   Answer invoke(std::string window, std::string command, Json args = Json::object(),
                 std::optional<Bytes> body = std::nullopt);
+  Answer invoke(Call call);
   void send_window_event(std::string_view label, WindowEvent event);
   // The user chooses an item of the menu bar or the tray menu.
   void select_menu_item(std::string_view id);
