@@ -82,24 +82,22 @@ Result<std::optional<std::uint64_t>> Args::optional_u64(std::string_view key) co
   return fail(error(key, invalid_type(*member, "u64")));
 }
 
-Result<nlohmann::json> Args::value(std::string_view key) const {
-  auto member = require(key);
-  if (!member) return fail(member.error());
-  return **member;
+Result<const nlohmann::json*> Args::value(std::string_view key) const {
+  return require(key);
 }
 
-Result<nlohmann::json> Args::object(std::string_view key) const {
+Result<const nlohmann::json*> Args::object(std::string_view key) const {
   auto member = require(key);
   if (!member) return fail(member.error());
   if (!(*member)->is_object()) return fail(error(key, invalid_type(**member, "a map")));
-  return **member;
+  return member;
 }
 
-Result<nlohmann::json> Args::array(std::string_view key) const {
+Result<const nlohmann::json*> Args::array(std::string_view key) const {
   auto member = require(key);
   if (!member) return fail(member.error());
   if (!(*member)->is_array()) return fail(error(key, invalid_type(**member, "a sequence")));
-  return **member;
+  return member;
 }
 
 }  // namespace vellacor

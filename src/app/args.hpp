@@ -24,11 +24,12 @@ class Args {
   Result<std::string> text(std::string_view key) const;
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
   Result<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;
-  // Any JSON value, null included.
-  Result<Json> value(std::string_view key) const;
+  // Any JSON value, null included. Values are answered in place, never copied: a value
+  // may be large, and is read without recursion.
+  Result<const Json*> value(std::string_view key) const;
   // A JSON value of the given type, checked by the caller's own test.
-  Result<Json> object(std::string_view key) const;
-  Result<Json> array(std::string_view key) const;
+  Result<const Json*> object(std::string_view key) const;
+  Result<const Json*> array(std::string_view key) const;
 
   std::string error(std::string_view key, std::string_view reason) const;
 

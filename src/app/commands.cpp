@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "attachments/attachment_store.hpp"
+#include "attachments/record_json.hpp"
 #include "desktop/app_menu.hpp"
 #include "desktop/login_item.hpp"
 #include "desktop/main_window.hpp"
@@ -58,7 +59,7 @@ const Command kCommands[] = {
     {"write_workspace", Async,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(value, Args(call.command, call.args).value("value"));
-       return answer(storage::write_workspace(app.state.storage_access, value));
+       return answer(storage::write_workspace(app.state.storage_access, *value));
      }},
     {"read_snapshot", Sync,
      [](App& app, const Call&) {
@@ -67,14 +68,20 @@ const Command kCommands[] = {
     {"write_snapshot", Sync,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(value, Args(call.command, call.args).value("value"));
-       return answer(snapshot::write_snapshot(app.state.snapshot_access, value));
+       return answer(snapshot::write_snapshot(app.state.snapshot_access, *value));
      }},
     {"set_reminders", Async,
      [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(owner, args.text("ownerId"));
        TRY_ARG(list, args.array("reminders"));
-       auto reminders = reminders::read_reminder_list(list);
+       // Members given twice, as paths within the list.
+       std::vector<std::vector<std::string>> repeated;
+       for (const auto& path : call.repeated_members) {
+         if (path.size() > 1 && path[0] == "reminders")
+           repeated.emplace_back(path.begin() + 1, path.end());
+       }
+       auto reminders = reminders::read_reminder_list(*list, repeated);
        if (!reminders) return fail(args.error("reminders", reminders.error()));
        return answer(
            reminders::set_reminders(app.state.reminder_access, owner, std::move(*reminders)));
@@ -131,7 +138,7 @@ const Command kCommands[] = {
              std::string_view(reinterpret_cast<const char*>(call.body->data()), call.body->size());
        } else {
          TRY_ARG(list, args.array("bytes"));
-         auto decoded = attachments::content_from_json(list);
+         auto decoded = attachments::content_from_json(*list);
          if (!decoded) return fail(args.error("bytes", decoded.error()));
          from_json = std::move(*decoded);
          content = from_json;
@@ -151,15 +158,15 @@ const Command kCommands[] = {
      }},
     {"set_menu_labels", Sync,
      [](App& app, const Call& call) -> Answer {
-       TRY_ARG(labels, Args(call.command, call.args).object("labels"));
-       for (const auto& [key, value] : labels.items()) {
+       Args args(call.command, call.args);
+       TRY_ARG(labels, args.object("labels"));
+       for (const auto& [key, value] : labels->items()) {
          // Every member must be a text: reports the first that is not as the argument error.
          if (!value.is_string()) {
-           auto refused = Args(call.command, Json{{"labels", value}}).text("labels");
-           return fail(refused.error());
+           return fail(args.error("labels", attachments::text_value(value).error()));
          }
        }
-       return answer(desktop::set_menu_labels(app, labels));
+       return answer(desktop::set_menu_labels(app, *labels));
      }},
     {"set_tray_labels", Sync,
      [](App& app, const Call& call) -> Answer {
@@ -252,13 +259,13 @@ const Command kCommands[] = {
     {"publish_desktop_widget", Sync,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(state, Args(call.command, call.args).value("state"));
-       return answer(widget::publish_desktop_widget(app, state));
+       return answer(widget::publish_desktop_widget(app, *state));
      }},
     {"desktop_widget_action", Async,
      [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(value, args.value("action"));
-       auto action = widget::read_action(value);
+       auto action = widget::read_action(*value);
        if (!action) return fail(args.error("action", action.error()));
        return answer(widget::desktop_widget_action(app, *action));
      }},

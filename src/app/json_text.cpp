@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "storage/json_reader.hpp"
+
 namespace vellacor {
 namespace {
 
@@ -76,21 +78,12 @@ std::optional<std::string> repair_lone_surrogates(std::string_view text) {
 
 }  // namespace
 
-Result<nlohmann::json> parse_json_text(std::string_view text) {
+Result<nlohmann::json> parse_json_text(std::string_view text,
+                                       std::vector<storage::MemberPath>* repeated) {
   auto repaired = repair_lone_surrogates(text);
   std::string_view source = repaired ? std::string_view(*repaired) : text;
-  auto value = nlohmann::json::parse(source, nullptr, false);
-  if (value.is_discarded()) {
-    try {
-      (void)nlohmann::json::parse(source);
-    } catch (const nlohmann::json::parse_error& error) {
-      std::string what = error.what();
-      auto start = what.find("] ");
-      return fail(start == std::string::npos ? what : what.substr(start + 2));
-    }
-    return fail("invalid JSON");
-  }
-  return value;
+  return storage::read_json(
+      source, {.repeated = storage::RepeatedMembers::LastWins, .repeated_at = repeated});
 }
 
 }  // namespace vellacor

@@ -1,33 +1,13 @@
 #include "attachments/record_json.hpp"
 
-#include <set>
+#include "storage/json_reader.hpp"
 
 namespace vellacor::attachments {
 
 std::optional<Json> parse_record_text(std::string_view text) {
-  std::vector<std::set<std::string>> objects;  // keys seen in each open object
-  bool repeated = false;
-  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!objects.empty()) objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!objects.empty() && !objects.back().insert(parsed.get<std::string>()).second) {
-          repeated = true;
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text, watch, /*allow_exceptions=*/false);
-  if (value.is_discarded() || repeated) return std::nullopt;
-  return value;
+  auto value = storage::read_json(text, {.repeated = storage::RepeatedMembers::Refuse});
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 std::string describe(const Json& value) {

@@ -17,8 +17,9 @@ namespace vellacor::attachments {
 
 using Json = nlohmann::json;
 
-// Parses one JSON value, which JSON white space may surround. A member given twice in any
-// object makes the text unreadable.
+// Parses one JSON value, which JSON white space may surround, strictly (storage::read_json):
+// a member given twice in any object, or anything after the value, makes the text
+// unreadable.
 std::optional<Json> parse_record_text(std::string_view text);
 
 struct Member {

@@ -18,8 +18,10 @@ nlohmann::json file_name(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path Downloads::staging_path(const std::filesystem::path& chosen) {
-  return chosen.parent_path() / ("." + chosen.filename().string() + ".download");
+std::filesystem::path Downloads::staging_path(const std::filesystem::path& chosen,
+                                              std::uint64_t serial) {
+  return chosen.parent_path() /
+         ("." + chosen.filename().string() + "." + std::to_string(serial) + ".download");
 }
 
 std::optional<std::string> Downloads::requested(const std::string& url,
@@ -27,11 +29,10 @@ std::optional<std::string> Downloads::requested(const std::string& url,
   if (!url.starts_with("blob:")) return std::nullopt;
   auto chosen = choose_destination(proposed);
   if (!chosen) return std::nullopt;
-  {
-    std::lock_guard hold(lock_);
-    pending_.insert_or_assign(url, *chosen);
-  }
-  return staging_path(*chosen).string();
+  std::lock_guard hold(lock_);
+  auto staging = staging_path(*chosen, ++serial_).string();
+  pending_.emplace(staging, *chosen);
+  return staging;
 }
 
 std::optional<std::filesystem::path> Downloads::choose_destination(const std::string& proposed) {
@@ -45,16 +46,16 @@ std::optional<std::filesystem::path> Downloads::choose_destination(const std::st
   return path;
 }
 
-void Downloads::finished(const std::string& url, bool success) {
+void Downloads::finished(const std::string& destination, bool success) {
   std::filesystem::path chosen;
   {
     std::lock_guard hold(lock_);
-    auto found = pending_.find(url);
+    auto found = pending_.find(destination);
     if (found == pending_.end()) return;
     chosen = std::move(found->second);
     pending_.erase(found);
   }
-  auto staging = staging_path(chosen);
+  const std::filesystem::path staging(destination);
   std::error_code error;
   if (success) {
     std::filesystem::rename(staging, chosen, error);

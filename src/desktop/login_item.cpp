@@ -1,6 +1,7 @@
 #include "desktop/login_item.hpp"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,8 @@ constexpr char kChangeError[] = "Startup setting could not be changed.";
 // The argument the autostart entry gives the program. The program has no options of its
 // own; only this layer looks for it.
 constexpr char kLoginMarker[] = "--vellacor-login-item";
+// The program's executable; the developer tool is built beside it.
+constexpr char kProgramFile[] = "vellacor";
 
 std::mutex& switching() {
   static std::mutex lock;
@@ -101,21 +104,42 @@ Result<bool> get_autostart() {
   return on;
 }
 
+Result<std::filesystem::path> program_executable() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return fail(kChangeError);
+  if (self.filename() == kProgramFile) return self;
+  auto beside = self.parent_path() / kProgramFile;
+  if (!std::filesystem::is_regular_file(beside, error) || ::access(beside.c_str(), X_OK) != 0) {
+    return fail(kChangeError);
+  }
+  return beside;
+}
+
 Result<void> set_autostart(bool enabled) {
+  if (!enabled) return set_autostart(false, {});
+  auto program = program_executable();
+  if (!program) return fail(program.error());
+  return set_autostart(true, *program);
+}
+
+Result<void> set_autostart(bool enabled, const std::filesystem::path& program) {
   std::lock_guard hold(switching());
-  auto current = get_autostart();
-  if (current && *current == enabled) return {};
   auto path = autostart_path();
   std::error_code error;
   if (!enabled) {
+    if (auto current = get_autostart(); current && !*current) return {};
     std::filesystem::remove(path, error);
     return error ? fail(kChangeError) : Result<void>{};
   }
-  auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return fail(kChangeError);
+  // An entry that starts anything but this program, or is switched off, is written anew.
+  const std::string entry = autostart_entry(program);
+  if (auto stored = storage::read_limited(path, entry.size()); stored && *stored == entry) {
+    return {};
+  }
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) return fail(kChangeError);
-  auto written = storage::atomic_write(path, autostart_entry(executable));
+  auto written = storage::atomic_write(path, entry);
   // An entry in place but not yet flushed to disk is in place all the same.
   if (!written && written.error() != storage::kNotFlushedToDisk) return fail(kChangeError);
   return {};

@@ -28,8 +28,9 @@ Result<void> create_main_window(App& app, std::span<const config::WindowDefiniti
               [downloads](const std::string& url, const std::string& proposed) {
                 return downloads->requested(url, proposed);
               },
-          .download_finished = [downloads](const std::string& url,
-                                           bool success) { downloads->finished(url, success); },
+          .download_finished = [downloads](
+                                   const std::string& destination,
+                                   bool success) { downloads->finished(destination, success); },
       });
   return {};
 }

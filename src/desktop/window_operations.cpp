@@ -26,14 +26,15 @@ Json bounds_json(const shell::Bounds& bounds) {
 // A finite number member.
 Result<double> number(const Call& call, std::string_view key) {
   Args args(call.command, call.args);
-  auto value = args.value(key);
-  if (!value) return fail(value.error());
-  if (!value->is_number()) {
+  auto found = args.value(key);
+  if (!found) return fail(found.error());
+  const Json& value = **found;
+  if (!value.is_number()) {
     // The argument error of a decoder that refuses this value, with the type expected here.
-    std::string error = value->is_string() ? args.boolean(key).error() : args.text(key).error();
+    std::string error = value.is_string() ? args.boolean(key).error() : args.text(key).error();
     return fail(error.substr(0, error.rfind(", expected")) + ", expected f64");
   }
-  double number = value->get<double>();
+  double number = value.get<double>();
   if (!std::isfinite(number)) return fail(args.error(key, "invalid value, expected f64"));
   return number;
 }

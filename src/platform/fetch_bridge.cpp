@@ -280,7 +280,7 @@ void FetchBridge::open(const shell::Call& call, const shell::Responder& respond)
   Args args(call.command, call.args);
   auto url = args.text("url");
   auto method = url ? args.text("method") : url;
-  auto headers = method ? args.array("headers") : Result<Json>(fail(method.error()));
+  auto headers = method ? args.array("headers") : Result<const Json*>(fail(method.error()));
   auto redirect = headers ? args.optional_text("redirect")
                           : Result<std::optional<std::string>>(fail(headers.error()));
   if (!redirect) {
@@ -296,7 +296,7 @@ void FetchBridge::open(const shell::Call& call, const shell::Responder& respond)
   }
   for (char& c : request->method)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const auto& pair : *headers) {
+  for (const auto& pair : **headers) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string() ||
         !is_token(pair[0].get<std::string>()) || !is_header_value(pair[1].get<std::string>())) {
       respond(fail(args.error("headers", "invalid value: expected [name, value] pairs")));

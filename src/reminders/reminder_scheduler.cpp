@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "reminders/notify.hpp"
 #include "reminders/reminder_store.hpp"
+#include "storage/safe_file.hpp"
 
 namespace vellacor::reminders {
 
@@ -49,7 +50,8 @@ void ReminderDelivery::run_pass() {
   for (const auto& [reminder, delivery_key] : due) {
     store.delivered[delivery_key] = now;
     trim_deliveries(store.delivered, now);
-    if (!persist(store)) {
+    // A store renamed into place but not flushed keeps the record, as the file does.
+    if (auto written = persist(store); !written && written.error() != storage::kNotFlushedToDisk) {
       store.delivered.erase(delivery_key);
       const std::uint64_t since = now > last_save_error_ ? now - last_save_error_ : 0;
       if (since > kSaveErrorPause) {

@@ -105,10 +105,17 @@ Result<Reminder> read_reminder(const Json& record) {
   return Reminder{std::move(*id), std::move(*title), std::move(body), *at};
 }
 
-Result<std::vector<Reminder>> read_reminder_list(const Json& list) {
+Result<std::vector<Reminder>> read_reminder_list(
+    const Json& list, std::span<const std::vector<std::string>> repeated) {
   std::vector<Reminder> reminders;
   reminders.reserve(list.size());
   for (const auto& record : list) {
+    const std::string index = std::to_string(reminders.size());
+    for (const auto& path : repeated) {
+      if (path.size() == 2 && path[0] == index && record.is_object()) {
+        return fail("duplicate field `" + path[1] + "`");
+      }
+    }
     auto reminder = read_reminder(record);
     if (!reminder) return fail(reminder.error());
     reminders.push_back(std::move(*reminder));
@@ -195,7 +202,7 @@ Result<std::optional<ReminderStore>> load() {
   return std::optional<ReminderStore>(std::move(*store));
 }
 
-Result<void> persist(const ReminderStore& store) {
+Result<void> persist(const ReminderStore& store, const storage::FileOps& ops) {
   std::string encoded;
   try {
     encoded = encode(store);
@@ -204,7 +211,7 @@ Result<void> persist(const ReminderStore& store) {
   }
   auto folder = storage::app_directory();
   if (!folder) return fail(folder.error());
-  return storage::atomic_write(*folder / kReminderFile, encoded);
+  return storage::atomic_write(*folder / kReminderFile, encoded, ops);
 }
 
 }  // namespace vellacor::reminders

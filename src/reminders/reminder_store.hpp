@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "app/result.hpp"
+#include "storage/file_ops.hpp"
 
 namespace vellacor::reminders {
 
@@ -50,7 +52,11 @@ std::uint64_t system_now_ms();
 // Reads one reminder record: an object with `id`, `title`, `at` and an optional `body`, or
 // the array of all four. Answers the JSON reader's reason when it cannot.
 Result<Reminder> read_reminder(const nlohmann::json& record);
-Result<std::vector<Reminder>> read_reminder_list(const nlohmann::json& list);
+// `repeated` lists the members that the list's text gave twice, as paths within the list
+// ({"3", "title"}); a reminder with one of its own members among them is refused, as the
+// stored file's reader refuses it.
+Result<std::vector<Reminder>> read_reminder_list(
+    const nlohmann::json& list, std::span<const std::vector<std::string>> repeated = {});
 
 // Keeps the reminders that satisfy every rule, in the given order, at most 10,000; the
 // others are dropped silently. kInvalidOwner when the owner id breaks the identifier rule.
@@ -72,6 +78,7 @@ ReminderStore next_store(const std::optional<ReminderStore>& previous, std::stri
 Result<std::optional<ReminderStore>> load();
 
 // Replaces the stored file with `store`, compact, through the atomic write.
-Result<void> persist(const ReminderStore& store);
+Result<void> persist(const ReminderStore& store,
+                     const storage::FileOps& ops = storage::system_file_ops());
 
 }  // namespace vellacor::reminders

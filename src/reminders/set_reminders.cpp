@@ -1,9 +1,12 @@
 #include "reminders/set_reminders.hpp"
 
+#include "storage/safe_file.hpp"
+
 namespace vellacor::reminders {
 
 Result<void> set_reminders(ReminderAccess& access, std::string_view owner_id,
-                           std::vector<Reminder> list, std::uint64_t now) {
+                           std::vector<Reminder> list, std::uint64_t now,
+                           const storage::FileOps& ops) {
   auto kept = sanitize_reminders(owner_id, std::move(list));
   if (!kept) return fail(kept.error());
 
@@ -16,9 +19,12 @@ Result<void> set_reminders(ReminderAccess& access, std::string_view owner_id,
     if (auto loaded = load()) stored = std::move(*loaded);
   }
   ReminderStore next = next_store(store ? store : stored, owner_id, std::move(*kept), now);
-  if (auto written = persist(next); !written) return fail(written.error());
+  auto written = persist(next, ops);
+  // A file renamed into place whose folder could not be flushed holds the new store: the
+  // memory follows it, and the caller still hears that it may not be durable.
+  if (!written && written.error() != storage::kNotFlushedToDisk) return fail(written.error());
   store = std::move(next);
-  return {};
+  return written;
 }
 
 }  // namespace vellacor::reminders

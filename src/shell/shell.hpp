@@ -25,6 +25,9 @@ struct Call {
   Json args = Json::object();
   std::optional<Bytes> body;
   std::string window;  // label of the window whose page made the call
+  // Members that the arguments' text gave twice (`args` holds the value given last), for
+  // the commands whose records refuse them.
+  std::vector<std::vector<std::string>> repeated_members;
 };
 
 // What a command answers: a JSON value or raw bytes, or the rejection sentence.
@@ -73,13 +76,13 @@ struct TrayIcon {
 
 // What a window's web view asks of the program: the page's alert and confirm panels, and
 // the two steps of a download. `download_requested` answers the path to save to, or
-// nothing to refuse the download.
+// nothing to refuse the download; `download_finished` names the download by that path.
 struct WebViewHandlers {
   std::function<void(const std::string& message)> alert;
   std::function<bool(const std::string& message)> confirm;
   std::function<std::optional<std::string>(const std::string& url, const std::string& proposed)>
       download_requested;
-  std::function<void(const std::string& url, bool success)> download_finished;
+  std::function<void(const std::string& destination, bool success)> download_finished;
 };
 
 // A window's place on screen, in physical pixels.

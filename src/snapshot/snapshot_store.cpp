@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/app_directory.hpp"
+#include "storage/json_reader.hpp"
 #include "storage/posix_file.hpp"
 #include "storage/safe_file.hpp"
 
@@ -33,15 +34,15 @@ Result<std::optional<nlohmann::json>> read_store(const std::filesystem::path& pa
   } else if (error != 0) {
     return fail("Stored data could not be read; the original file was preserved.");
   }
-  auto map = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (map.is_discarded() || !map.is_object()) {
+  auto map = storage::read_json(bytes);
+  if (!map || !map->is_object()) {
     return fail("Stored data is not valid JSON; the original file was preserved.");
   }
-  const auto snapshot = map.find("snapshot");
-  if (snapshot == map.end() || !snapshot->is_object()) {
+  const auto snapshot = map->find("snapshot");
+  if (snapshot == map->end() || !snapshot->is_object()) {
     return fail("Stored data has no valid snapshot; the original file was preserved.");
   }
-  return map;
+  return std::move(*map);
 }
 
 Result<void> commit_pending(const std::filesystem::path& staging,
@@ -72,7 +73,9 @@ Result<nlohmann::json> read_snapshot(SnapshotAccess& access) {
 
 Result<void> write_snapshot(SnapshotAccess& access, const nlohmann::json& value,
                             const storage::FileOps& ops) {
-  if (!value.is_object()) {
+  // The stored map holds the snapshot one level down; deeper than it can be read back, the
+  // snapshot is not stored.
+  if (!value.is_object() || !storage::nested_within(value, storage::kMaxJsonDepth - 1)) {
     return fail("Changes are not a valid snapshot; stored data was preserved.");
   }
   auto hold = access.take();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ class Output {
 
 class Encoder {
  public:
+  explicit Encoder(std::size_t max_depth) : max_depth_(max_depth) {}
+
   std::string encode(const json& root) && {
     value(root);
     while (!stack_.empty()) {
@@ -122,6 +125,7 @@ class Encoder {
   void value(const json& node) {
     switch (node.type()) {
       case json::value_t::object: {
+        check_depth();
         const auto& members = node.get_ref<const json::object_t&>();
         if (members.empty()) return out_.put("{}");
         out_.put('{');
@@ -133,6 +137,7 @@ class Encoder {
         return;
       }
       case json::value_t::array: {
+        check_depth();
         const auto& elements = node.get_ref<const json::array_t&>();
         if (elements.empty()) return out_.put("[]");
         out_.put('[');
@@ -155,6 +160,11 @@ class Encoder {
       default:  // floats, binary values and discarded values
         return delegate(node);
     }
+  }
+
+  // Before a container is opened: refuses one more level than `max_depth_`.
+  void check_depth() const {
+    if (stack_.size() == max_depth_) throw std::length_error("JSON nested too deeply");
   }
 
   template <class Integer>
@@ -249,6 +259,7 @@ class Encoder {
     out_.put(scratch_);
   }
 
+  const std::size_t max_depth_;
   Output out_;
   std::vector<Frame> stack_;
   std::string scratch_;  // what nlohmann's serializer writes, copied into `out_`
@@ -257,8 +268,8 @@ class Encoder {
 
 }  // namespace
 
-std::string encode_compact_json(const nlohmann::json& value) {
-  return Encoder().encode(value);
+std::string encode_compact_json(const nlohmann::json& value, std::size_t max_depth) {
+  return Encoder(max_depth).encode(value);
 }
 
 }  // namespace vellacor::storage

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "storage/json_bytes.hpp"
+#include "storage/json_reader.hpp"
 
 namespace vellacor::storage {
 namespace {
@@ -86,13 +87,12 @@ class Scanner {
   }
 
  private:
-  // The whole text: one value and nothing after it but whitespace, up to the end of the
-  // text or a NUL byte, which nlohmann also reads as the end of its input.
+  // The whole text: one value and nothing after it but whitespace.
   bool document() {
     if (!skip_byte_order_mark()) return false;
     if (!value_sequence()) return false;
     skip_whitespace();
-    return peek() == '\0';
+    return p_ == end_;
   }
 
   // Reads one value, nested containers included, keeping the open ones in `open_`.
@@ -131,6 +131,7 @@ class Scanner {
     if (version_member) version_two_ = false;
     switch (peek()) {
       case '{':
+        if (open_.size() == kMaxJsonDepth) return Read::failed;
         ++p_;
         skip_whitespace();
         if (peek() == '}') {
@@ -140,6 +141,7 @@ class Scanner {
         open_.push_back('{');
         return member_name() ? Read::opened : Read::failed;
       case '[':
+        if (open_.size() == kMaxJsonDepth) return Read::failed;
         ++p_;
         skip_whitespace();
         if (peek() == ']') {

@@ -5,6 +5,7 @@
 
 #include "storage/app_directory.hpp"
 #include "storage/json_encoder.hpp"
+#include "storage/json_reader.hpp"
 #include "storage/json_validator.hpp"
 #include "storage/safe_file.hpp"
 
@@ -40,12 +41,10 @@ Result<std::optional<nlohmann::json>> load_workspace(const std::filesystem::path
   auto bytes = read_limited(path, kWorkspaceLimit);
   if (!bytes) return fail(bytes.error());
   if (!*bytes) return std::nullopt;
-  auto value = nlohmann::json::parse(**bytes, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
-    return fail("Stored workspace is not valid JSON; the original file was preserved.");
-  }
-  if (!is_workspace(value)) return fail(kUnsupported);
-  return value;
+  auto value = read_json(**bytes);
+  if (!value) return fail("Stored workspace is not valid JSON; the original file was preserved.");
+  if (!is_workspace(*value)) return fail(kUnsupported);
+  return std::move(*value);
 }
 
 Result<nlohmann::json> read_workspace(StorageAccess& access) {
@@ -64,8 +63,8 @@ Result<void> write_workspace(StorageAccess& access, const nlohmann::json& value,
   std::string encoded;
   try {
     // Text that is not valid UTF-8 becomes U+FFFD, so one bad string cannot block every
-    // later save.
-    encoded = encode_compact_json(value);
+    // later save. A value nested deeper than loading reads is never stored.
+    encoded = encode_compact_json(value, kMaxJsonDepth);
   } catch (const std::exception&) {
     return fail("Workspace cannot be serialized.");
   }

@@ -17,6 +17,7 @@
 #include "config/window_definition.hpp"
 #include "platform/desktop_notifications.hpp"
 #include "shell/headless/headless_shell.hpp"
+#include "storage/json_encoder.hpp"
 
 namespace {
 
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vellacor-cmd: the arguments could not be read\n");
     return 2;
   }
-  auto args = vellacor::parse_json_text(*text);
+  std::vector<std::vector<std::string>> repeated;
+  auto args = vellacor::parse_json_text(*text, &repeated);
   if (!args) {
     std::fprintf(stderr, "vellacor-cmd: the arguments are not JSON: %s\n", args.error().c_str());
     return 2;
@@ -80,7 +82,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  auto answer = shell.invoke("main", command, std::move(*args), std::move(body));
+  vellacor::shell::Call call{command, std::move(*args), std::move(body), "main"};
+  call.repeated_members = std::move(repeated);
+  auto answer = shell.invoke(std::move(call));
   if (!answer) {
     std::cout << answer.error() << "\n";
     return 1;
@@ -89,8 +93,7 @@ int main(int argc, char** argv) {
     std::cout.write(reinterpret_cast<const char*>(bytes->data()),
                     static_cast<std::streamsize>(bytes->size()));
   } else {
-    const auto& value = std::get<nlohmann::json>(*answer);
-    std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << vellacor::storage::encode_compact_json(std::get<nlohmann::json>(*answer)) << "\n";
   }
   return 0;
 }

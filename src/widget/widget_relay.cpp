@@ -1,6 +1,7 @@
 // The two relays between the windows: the summary from the main window to the widget, and
 // the widget's actions back to the main window.
 #include "app/app.hpp"
+#include "storage/json_reader.hpp"
 #include "system/show_workspace.hpp"
 #include "widget/main_thread.hpp"
 #include "widget/widget_bridge.hpp"
@@ -16,8 +17,9 @@ constexpr char kStateEvent[] = "desktop-widget-state";
 constexpr char kActionEvent[] = "desktop-widget-action";
 constexpr std::size_t kMaxSummaryBytes = 65'536;
 
+// The depth is asked first: only a value of bounded depth may be written out or copied.
 bool acceptable_summary(const Json& state) {
-  return state.is_object() &&
+  return state.is_object() && storage::nested_within(state) &&
          state.dump(-1, ' ', false, Json::error_handler_t::replace).size() <= kMaxSummaryBytes;
 }
 

@@ -1,10 +1,11 @@
 // The settings file `desktop-widget.json`: one compact object {"enabled", "x", "y"}.
 #include <limits>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "storage/app_directory.hpp"
+#include "storage/json_reader.hpp"
 #include "storage/safe_file.hpp"
 #include "widget/widget_bridge.hpp"
 
@@ -46,19 +47,13 @@ bool within_reach(std::int32_t coordinate) {
 // object, a repeated key, a member of the wrong type or range) or when either coordinate is
 // missing or out of reach. Its `enabled` member must be a boolean but is never used.
 std::optional<Position> stored_position(const std::string& bytes) {
-  std::set<std::string> keys;
-  bool repeated = false;
-  Json object = Json::parse(
-      bytes,
-      [&](int depth, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::key && depth == 1 &&
-            !keys.insert(parsed.get<std::string>()).second) {
-          repeated = true;
-        }
-        return true;
-      },
-      /*allow_exceptions=*/false);
-  if (object.is_discarded() || repeated || !object.is_object()) return std::nullopt;
+  std::vector<storage::MemberPath> repeated;
+  auto read = storage::read_json(bytes, {.repeated_at = &repeated});
+  if (!read || !read->is_object()) return std::nullopt;
+  for (const auto& path : repeated) {
+    if (path.size() == 1) return std::nullopt;  // a setting given twice
+  }
+  const Json& object = *read;
   if (auto enabled = object.find("enabled"); enabled != object.end() && !enabled->is_boolean()) {
     return std::nullopt;
   }

@@ -23,10 +23,17 @@ TEST(AttachmentFile, HeaderLineIsCompactInDeclaredOrder) {
 }
 
 TEST(AttachmentFile, HeaderReading) {
+  const std::string nul(1, '\0');
+  const std::string whole =
+      R"({"ownerId":"o","taskId":"t","descriptor":{"id":"a","mimeType":"image/png","size":3}})";
   const struct {
-    const char* line;
+    std::string line;
     bool valid;
   } cases[] = {
+      // Nothing may follow the header, not even behind a NUL byte.
+      {whole + nul + "trailing", false},
+      {whole + nul, false},
+      {whole + " " + nul + " ", false},
       {R"({"ownerId":"o","taskId":"t","descriptor":{"id":"a","mimeType":"image/png","size":3}})",
        true},
       {R"({"descriptor":{"size":3,"mimeType":"image/png","id":"a"},"taskId":"t","ownerId":"o"})",
@@ -88,6 +95,7 @@ TEST_F(AttachmentFileLoad, RefusesDamagedAndForeignFiles) {
       {"\nabc", kDamaged},
       {std::string(100, 'x'), kDamaged},
       {"{\"ownerId\":\"o\"}\nabc", kDamaged},
+      {line + std::string(1, '\0') + "x\nabc", kDamaged},
       {line + "\nabcd", kForeign},
       {line + "\nab", kForeign},
       {encode_header({"other", "t", {"a", "image/png", 3}}) + "\nabc", kForeign},

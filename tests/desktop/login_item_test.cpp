@@ -50,8 +50,11 @@ TEST_F(DesktopLoginItem, SwitchingOnWritesTheEntryAndOffRemovesIt) {
   ASSERT_TRUE(set_autostart(true));
   ASSERT_TRUE(fs::exists(entry()));
   EXPECT_EQ(get_autostart(), true);
-  auto self = fs::read_symlink("/proc/self/exe").string();
-  EXPECT_NE(read_entry().find("Exec=\"" + self + "\" --vellacor-login-item\n"), std::string::npos);
+  // The entry starts the program, built beside this test program, never the test itself.
+  const auto program = (fs::read_symlink("/proc/self/exe").parent_path() / "vellacor").string();
+  EXPECT_EQ(program_executable(), program);
+  EXPECT_NE(read_entry().find("Exec=\"" + program + "\" --vellacor-login-item\n"),
+            std::string::npos);
   EXPECT_NE(read_entry().find("Type=Application\n"), std::string::npos);
   EXPECT_EQ(fs::directory_iterator(entry().parent_path())->path(), entry());  // no staging left
 
@@ -99,7 +102,29 @@ TEST_F(DesktopLoginItem, ConcurrentSwitchesLeaveAConsistentEntry) {
   for (auto& thread : threads) thread.join();
   ASSERT_TRUE(set_autostart(true));
   EXPECT_EQ(get_autostart(), true);
-  EXPECT_EQ(read_entry(), autostart_entry(fs::read_symlink("/proc/self/exe")));
+  EXPECT_EQ(read_entry(), autostart_entry(*program_executable()));
+}
+
+// Switching on leaves only an entry that starts this program: one that starts another
+// program, or is written otherwise, is written anew; the program's own is left alone.
+TEST_F(DesktopLoginItem, SwitchingOnRewritesAnEntryForAnotherProgram) {
+  const fs::path program = "/opt/vellacor/vellacor";
+  const std::string own = autostart_entry(program);
+  const std::string others[] = {
+      autostart_entry("/usr/local/bin/vellacor-cmd"),
+      autostart_entry("/opt/other/vellacor"),
+      "[Desktop Entry]\nType=Application\nExec=/opt/vellacor/vellacor\n",
+      own + "Hidden=true\n",
+  };
+  fs::create_directories(entry().parent_path());
+  for (const auto& other : others) {
+    std::ofstream(entry(), std::ios::trunc) << other;
+    ASSERT_TRUE(set_autostart(true, program)) << other;
+    EXPECT_EQ(read_entry(), own) << other;
+  }
+  const auto untouched = fs::last_write_time(entry());
+  ASSERT_TRUE(set_autostart(true, program));
+  EXPECT_EQ(fs::last_write_time(entry()), untouched);
 }
 
 TEST_F(DesktopLoginItem, CommandsAnswerThroughTheDispatcher) {

@@ -86,7 +86,7 @@ TEST_F(DesktopDownloads, CancellingTheSavePanelSavesNothing) {
   EXPECT_FALSE(shell().page_download("main", blob_, (folder_ / "tasks.json").string()));
   EXPECT_EQ(shell().save_proposals(),
             (std::vector<std::string>{(folder_ / "tasks.json").string()}));
-  shell().finish_download("main", blob_, true);
+  shell().finish_download("main", (folder_ / ".tasks.json.1.download").string(), true);
   EXPECT_TRUE(finished_payloads().empty());
 }
 
@@ -98,12 +98,12 @@ TEST_F(DesktopDownloads, ACompletedDownloadReplacesTheChosenFile) {
   ASSERT_TRUE(destination);
   EXPECT_EQ(read(chosen), "old");  // untouched while the download runs
   write(*destination, "new content");
-  shell().finish_download("main", blob_, true);
+  shell().finish_download("main", *destination, true);
   EXPECT_EQ(read(chosen), "new content");
   EXPECT_FALSE(fs::exists(*destination));
   EXPECT_EQ(finished_payloads(), (std::vector<Json>{{{"name", "tasks.json"}, {"success", true}}}));
   // A second finish of the same download is not ours any more.
-  shell().finish_download("main", blob_, true);
+  shell().finish_download("main", *destination, true);
   EXPECT_EQ(finished_payloads().size(), 1u);
 }
 
@@ -114,7 +114,7 @@ TEST_F(DesktopDownloads, AFailedDownloadKeepsTheExistingFile) {
   auto destination = shell().page_download("main", blob_, chosen.string());
   ASSERT_TRUE(destination);
   write(*destination, "half");
-  shell().finish_download("main", blob_, false);
+  shell().finish_download("main", *destination, false);
   EXPECT_EQ(read(chosen), "precious");
   EXPECT_FALSE(fs::exists(*destination));
   EXPECT_EQ(finished_payloads(), (std::vector<Json>{{{"name", "tasks.csv"}, {"success", false}}}));
@@ -127,7 +127,7 @@ TEST_F(DesktopDownloads, AFolderIsNeverTheDestination) {
   shell().answer_save_panels({chosen.string()});
   EXPECT_FALSE(shell().page_download("main", blob_, chosen.string()));
   EXPECT_EQ(read(chosen / "inside.txt"), "kept");
-  shell().finish_download("main", blob_, true);
+  shell().finish_download("main", (folder_ / ".exports.1.download").string(), true);
   EXPECT_TRUE(finished_payloads().empty());
 }
 
@@ -137,9 +137,51 @@ TEST_F(DesktopDownloads, AFileNameThatIsNotUtf8IsReplaced) {
   auto destination = shell().page_download("main", blob_, chosen.string());
   ASSERT_TRUE(destination);
   write(*destination, "x");
-  shell().finish_download("main", blob_, true);
+  shell().finish_download("main", *destination, true);
   EXPECT_EQ(finished_payloads(),
             (std::vector<Json>{{{"name", "t\uFFFD.json"}, {"success", true}}}));
+}
+
+// The page may export the same blob twice before either ends, even to the same file: each
+// download writes its own staging file, and each end moves its own file and is told.
+TEST_F(DesktopDownloads, TwoDownloadsOfOneBlobAtOnceEachFinish) {
+  struct Case {
+    const char* name;
+    const char* first_path;
+    const char* second_path;
+    bool first_ok;
+  };
+  const Case cases[] = {
+      {"two files", "a.json", "b.json", true},
+      {"one file, both succeed", "same.json", "same.json", true},
+      {"one file, the first fails", "same.json", "same.json", false},
+  };
+  for (const auto& [name, first_path, second_path, first_ok] : cases) {
+    SCOPED_TRACE(name);
+    const auto told_before = finished_payloads().size();
+    const auto first = folder_ / first_path;
+    const auto second = folder_ / second_path;
+    fs::remove(first);
+    fs::remove(second);
+    shell().answer_save_panels({first.string(), second.string()});
+    auto one = shell().page_download("main", blob_, first.string());
+    auto two = shell().page_download("main", blob_, second.string());
+    ASSERT_TRUE(one && two);
+    EXPECT_NE(*one, *two);
+    write(*one, "first");
+    write(*two, "second");
+    shell().finish_download("main", *one, first_ok);
+    shell().finish_download("main", *two, true);
+    EXPECT_EQ(read(second), "second");
+    if (first != second) EXPECT_EQ(read(first), "first");
+    EXPECT_FALSE(fs::exists(*one));
+    EXPECT_FALSE(fs::exists(*two));
+    const auto told = finished_payloads();
+    EXPECT_EQ(
+        std::vector<Json>(told.begin() + static_cast<std::ptrdiff_t>(told_before), told.end()),
+        (std::vector<Json>{{{"name", first.filename().string()}, {"success", first_ok}},
+                           {{"name", second.filename().string()}, {"success", true}}}));
+  }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #   3. after the program is ended and started again the window is kept on top and the
 #      button shows it pressed; pressing it again stores the change back;
 #   4. with a damaged workspace-v2.json the boot error screen shows and the file keeps its
-#      bytes.
+#      bytes;
+#   5. so it does with a workspace-v2.json nested 100,000 levels deep.
 # The page is read through the accessibility bus (page_probe.py); screenshots go to
 # test-artifacts/desktop/.
 #   desktop_smoke.sh PROGRAM
@@ -117,3 +118,15 @@ sleep 2
 [[ "$(sha256sum <"$workspace")" == "$before" ]] || fail "the damaged file was changed"
 [[ ! -e "$data/workspace-v2.pending" ]] || fail "a staging file was written"
 echo "the damaged workspace showed the boot error screen and kept its bytes"
+stop_program
+
+# 5. A file nested far deeper than any document is refused as damaged: the boot error
+#    screen again, never a crash, and the file keeps its bytes.
+deep=$(printf '%*s' 100000 '')
+printf '{"version":2,"deep":%s%s}' "${deep// /[}" "${deep// /]}" >"$workspace"
+before=$(sha256sum <"$workspace")
+start_program
+page_shows "Couldn’t read your saved data." "Reopen" || fail "no boot error screen for a deep file"
+sleep 2
+[[ "$(sha256sum <"$workspace")" == "$before" ]] || fail "the deep file was changed"
+echo "the deeply nested workspace showed the boot error screen and kept its bytes"

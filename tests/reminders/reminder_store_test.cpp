@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "app/json_text.hpp"
 #include "attachments/identifiers.hpp"
 #include "reminders/set_reminders.hpp"
 #include "storage/data_home.hpp"
+#include "storage/safe_file.hpp"
 #include "support/headless_program.hpp"
 
 namespace vellacor::reminders {
@@ -208,6 +212,10 @@ TEST_F(ReminderStoreFile, UnusableFileIsReplacedAndItsRecordLost) {
       R"({"version":1,"ownerId":"guest","reminders":[{"id":"a","title":"t"}],"delivered":{"k":5}})",
       many_deliveries,
       valid + std::string(kReminderFileLimit, ' '),
+      // Anything after the value, even behind a NUL byte, or a member given twice.
+      valid + std::string(1, '\0') + "left over",
+      valid + " " + std::string(1, '\0'),
+      R"({"version":1,"ownerId":"guest","reminders":[{"id":"a","title":"t","title":"u","at":1}],"delivered":{"k":5}})",
   };
   for (const auto& stored : damaged) {
     ReminderAccess fresh;
@@ -242,6 +250,25 @@ TEST_F(ReminderStoreFile, RefusalsLeaveMemoryAndFileAsTheyWere) {
   EXPECT_EQ(unwritable.error(), "Changes could not be staged; previous data was preserved.");
   EXPECT_EQ(testing::file_bytes(file()), stored);
   EXPECT_EQ(ids_of(access.take()->store()->reminders), std::vector<std::string>{"a"});
+}
+
+// The file is in place but its folder could not be flushed: the answer says so, and the
+// store in memory is the one the file holds, so the next call merges against it.
+TEST_F(ReminderStoreFile, AnUnflushedFolderStillLeavesMemoryAndFileAlike) {
+  ASSERT_TRUE(set({reminder("a", kNow + 1)}));
+  storage::FileOps unflushed = storage::system_file_ops();
+  unflushed.sync_folder = [](int) { return EIO; };
+  auto answer = set_reminders(access, "guest", {reminder("b", kNow - 120'000)}, kNow, unflushed);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), storage::kNotFlushedToDisk);
+
+  const auto stored = load();
+  ASSERT_TRUE(stored && *stored);
+  auto hold = access.take();
+  ASSERT_TRUE(hold && hold->store());
+  EXPECT_EQ(ids_of(hold->store()->reminders), std::vector<std::string>{"b"});
+  EXPECT_EQ(hold->store()->reminders, (*stored)->reminders);
+  EXPECT_EQ(hold->store()->delivered, (*stored)->delivered);
 }
 
 TEST_F(ReminderStoreFile, BrokenLockRefusesEveryCall) {
@@ -299,6 +326,42 @@ TEST(ReminderCommand, DecodesTheListOrRefusesTheWholeCall) {
     EXPECT_EQ(answer.error(), c.error);
   }
   EXPECT_EQ(testing::file_bytes(home.data_folder() / kReminderFile), before);
+}
+
+// A reminder record read from the page's text refuses a member given twice, as the stored
+// file does; elsewhere in the arguments the last one counts.
+TEST(ReminderCommand, RefusesAReminderWithAMemberGivenTwice) {
+  testing::TempDataHome home;
+  testing::HeadlessProgram program;
+  const struct {
+    const char* text;
+    const char* error;  // nothing: accepted
+  } cases[] = {
+      {R"({"ownerId":"guest","reminders":[{"id":"a","title":"x","title":"y","at":1}]})",
+       "invalid args `reminders` for command `set_reminders`: duplicate field `title`"},
+      {R"({"ownerId":"guest","reminders":[{"id":"a","title":"x","at":1},[],{"at":1,"id":"b","at":2}]})",
+       "invalid args `reminders` for command `set_reminders`: invalid length 0, expected struct "
+       "Reminder with 4 elements"},
+      {R"({"ownerId":"guest","reminders":[{"id":"a","title":"x","at":1,"at":2}]})",
+       "invalid args `reminders` for command `set_reminders`: duplicate field `at`"},
+      {R"({"ownerId":"guest","reminders":[{"id":"a","title":"x","at":1,"extra":{"k":1,"k":2}}]})",
+       nullptr},
+      {R"({"ownerId":"x","ownerId":"guest","reminders":[]})", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<std::string>> repeated;
+    auto args = parse_json_text(c.text, &repeated);
+    ASSERT_TRUE(args) << c.text;
+    shell::Call call{"set_reminders", std::move(*args), std::nullopt, "main"};
+    call.repeated_members = std::move(repeated);
+    auto answer = program.shell.invoke(std::move(call));
+    if (c.error) {
+      ASSERT_FALSE(answer) << c.text;
+      EXPECT_EQ(answer.error(), c.error);
+    } else {
+      EXPECT_TRUE(answer) << c.text << ": " << answer.error();
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "data_home.hpp"
 #include "json_random.hpp"
+#include "storage/json_reader.hpp"
 #include "storage/workspace_file.hpp"
 
 namespace vellacor::storage {
@@ -17,11 +18,12 @@ using nlohmann::json;
 using testing::pick;
 using testing::random_text;
 
-// The answer of loading the text with nlohmann: whether it loads, and whether it is then an
-// object whose `version` is the integer 2.
+// The answer of loading the text with the reader: whether it loads, and whether it is then
+// an object whose `version` is the integer 2.
 JsonTextShape loaded_shape(const std::string& text) {
-  const auto value = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return {};
+  const auto read = read_json(text);
+  if (!read) return {};
+  const json& value = *read;
   const auto version = value.is_object() ? value.find("version") : value.end();
   return {true, value.is_object() && version != value.end() && version->is_number_integer() &&
                     *version == 2};
@@ -41,8 +43,7 @@ void expect_cases(const std::vector<Case>& cases) {
   for (const auto& [text, valid, version_two] : cases) {
     const auto shape = scan_json_text(text);
     EXPECT_EQ(shape_of(shape), shape_of({valid, version_two})) << "for " << text;
-    // The table itself agrees with nlohmann.
-    EXPECT_EQ(json::accept(text), valid) << "for " << text;
+    // The table itself agrees with the reader.
     EXPECT_EQ(shape_of(loaded_shape(text)), shape_of({valid, version_two})) << "for " << text;
   }
 }
@@ -78,7 +79,7 @@ TEST(StorageJsonValidator, TellsTheIntegerVersionTwoFromLookalikes) {
   });
 }
 
-TEST(StorageJsonValidator, AcceptsOneValueAndItsSurroundingsAsNlohmannDoes) {
+TEST(StorageJsonValidator, AcceptsOneValueAndItsSurroundingsAsTheReaderDoes) {
   const std::string nul(1, '\0');
   expect_cases({
       {"\xEF\xBB\xBF{\"version\":2}", true, true},
@@ -87,10 +88,21 @@ TEST(StorageJsonValidator, AcceptsOneValueAndItsSurroundingsAsNlohmannDoes) {
       {"\xEF{}", false, false},
       {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false, false},
       {" \xEF\xBB\xBF{}", false, false},
-      // nlohmann reads a NUL byte between tokens as the end of its input.
-      {"{\"version\":2}" + nul + "anything", true, true},
-      {"{\"version\":2} " + nul, true, true},
-      {"2" + nul + "}", true, false},
+      // Nothing may follow the value, a NUL byte included.
+      {"{\"version\":2}" + nul + "anything", false, false},
+      {"{\"version\":2} " + nul, false, false},
+      {"2" + nul + "}", false, false},
+      // Nesting is limited as the reader limits it.
+      {"{\"version\":2,\"d\":" + std::string(kMaxJsonDepth - 1, '[') +
+           std::string(kMaxJsonDepth - 1, ']') + "}",
+       true, true},
+      {"{\"version\":2,\"d\":" + std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']') +
+           "}",
+       false, false},
+      {"{\"version\":2,\"d\":" + std::string(kMaxJsonDepth - 1, '[') + "{}" +
+           std::string(kMaxJsonDepth - 1, ']') + "}",
+       false, false},
+      {std::string(100'000, '[') + std::string(100'000, ']'), false, false},
       {nul, false, false},
       {"[1" + nul + "]", false, false},
       {"", false, false},
@@ -220,12 +232,16 @@ TEST(StorageJsonValidator, ReadsStringsAsNlohmannDoes) {
 TEST(StorageJsonValidator, DeepNestingIsScannedWithoutTheCallStack) {
   constexpr std::size_t kDepth = 1'000'000;
   const std::string arrays = std::string(kDepth, '[') + std::string(kDepth, ']');
-  EXPECT_TRUE(scan_json_text(arrays).valid);
-  EXPECT_FALSE(scan_json_text(arrays.substr(1)).valid);
+  EXPECT_FALSE(scan_json_text(arrays).valid);
   std::string objects = "{\"version\":2,\"x\":";
   for (std::size_t i = 0; i < kDepth; ++i) objects += "{\"a\":";
   objects += "1" + std::string(kDepth + 1, '}');
-  EXPECT_EQ(shape_of(scan_json_text(objects)), "valid, version 2");
+  EXPECT_EQ(shape_of(scan_json_text(objects)), "invalid");
+  // Up to the limit, the same shape is read.
+  std::string within = "{\"version\":2,\"x\":";
+  for (std::size_t i = 1; i < kMaxJsonDepth; ++i) within += "{\"a\":";
+  within += "1" + std::string(kMaxJsonDepth, '}');
+  EXPECT_EQ(shape_of(scan_json_text(within)), "valid, version 2");
 }
 
 // JSON text built piece by piece, with the pieces a scanner can get wrong: whitespace,
@@ -415,7 +431,7 @@ std::string mutated(std::string text, std::mt19937& random) {
   return text;
 }
 
-TEST(StorageJsonValidator, RandomAndMutatedTextsMatchNlohmann) {
+TEST(StorageJsonValidator, RandomAndMutatedTextsMatchTheReader) {
   const unsigned seed = testing::json_test_seed();
   std::mt19937 random(seed);
   TextGenerator generator(random);
@@ -454,6 +470,7 @@ TEST_F(StorageJsonStoredWorkspace, SaveRefusesWhatLoadingRefuses) {
       R"([{"version":2}])",
       R"({"version":2,"n":1e400})",
       "{\"version\":2,\"t\":\"\xed\xa0\x80\"}",
+      "{\"version\":2,\"d\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
       "",
   };
   StorageAccess access;

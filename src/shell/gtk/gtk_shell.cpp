@@ -9,9 +9,11 @@
 #include <filesystem>
 
 #include "app/json_text.hpp"
+#include "app/request_limits.hpp"
 #include "config/permissions.hpp"
 #include "platform/desktop_notifications.hpp"
 #include "shell/gtk/page_bridge.hpp"
+#include "storage/json_encoder.hpp"
 
 namespace vellacor::shell {
 namespace {
@@ -31,17 +33,24 @@ void drop_posted(gpointer data) {
   delete static_cast<PostedTask*>(data);
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// The request's body, or nothing when it is longer than `limit` bytes (reading stops there).
+std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
   char buffer[65536];
+  bool over = false;
   for (;;) {
     gssize count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
     if (count <= 0) break;
+    if (body.size() + static_cast<std::size_t>(count) > limit) {
+      over = true;
+      break;
+    }
     body.append(buffer, static_cast<std::size_t>(count));
   }
   g_object_unref(stream);
+  if (over) return std::nullopt;
   return body;
 }
 
@@ -281,8 +290,7 @@ void GtkShell::emit(std::string_view event, const Json& payload, std::string_vie
     return;
   }
   std::string script = "window.__vellacorDispatch && window.__vellacorDispatch(" +
-                       Json(event).dump() + "," +
-                       payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+                       Json(event).dump() + "," + storage::encode_compact_json(payload) + ");";
   for (auto& [name, window] : windows_) {
     if (!label.empty() && name != label) continue;
     webkit_web_view_evaluate_javascript(window.view, script.c_str(),
@@ -335,14 +343,20 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
     return;
   }
   call.window = *label;
-  std::string body = read_body(request);
   std::string args_text = query_args(webkit_uri_scheme_request_get_uri(request));
-  if (!args_text.empty()) {
-    call.body = Bytes(body.begin(), body.end());
-  } else {
-    args_text = body.empty() ? "{}" : std::move(body);
+  const bool raw_bytes = !args_text.empty();
+  const BodyLimit limit = body_limit(call.command, raw_bytes);
+  auto body = read_body(request, limit.bytes);
+  if (!body) {
+    finish(request, 400, limit.refusal, "text/plain; charset=utf-8", std::nullopt, true);
+    return;
   }
-  auto args = parse_json_text(args_text);
+  if (raw_bytes) {
+    call.body = Bytes(body->begin(), body->end());
+  } else {
+    args_text = body->empty() ? "{}" : std::move(*body);
+  }
+  auto args = parse_json_text(args_text, &call.repeated_members);
   if (!args) {
     finish(request, 400, "invalid args for command `" + call.command + "`: " + args.error(),
            "text/plain; charset=utf-8", std::nullopt, true);
@@ -362,8 +376,7 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
         finish(request, 200, std::string(bytes->begin(), bytes->end()), "application/octet-stream",
                std::nullopt, true);
       } else {
-        finish(request, 200,
-               std::get<Json>(*answer).dump(-1, ' ', false, Json::error_handler_t::replace),
+        finish(request, 200, storage::encode_compact_json(std::get<Json>(*answer)),
                "application/json", std::nullopt, true);
       }
       g_object_unref(request);

@@ -148,7 +148,8 @@ void GtkShell::on_download_started(WebKitDownload* download) {
           webkit_download_cancel(download);
           return TRUE;
         }
-        g_object_set_data_full(G_OBJECT(download), "vellacor-url", g_strdup(url.c_str()), g_free);
+        g_object_set_data_full(G_OBJECT(download), "vellacor-destination",
+                               g_strdup(destination->c_str()), g_free);
         char* uri = g_filename_to_uri(destination->c_str(), nullptr, nullptr);
         webkit_download_set_allow_overwrite(download, TRUE);
         webkit_download_set_destination(download, uri);
@@ -162,14 +163,15 @@ void GtkShell::on_download_started(WebKitDownload* download) {
                    nullptr);
   g_signal_connect(
       download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer self) {
-        auto* url = static_cast<const char*>(g_object_get_data(G_OBJECT(download), "vellacor-url"));
-        if (!url) return;  // refused: nothing was recorded for it
+        auto* destination =
+            static_cast<const char*>(g_object_get_data(G_OBJECT(download), "vellacor-destination"));
+        if (!destination) return;  // refused: nothing was recorded for it
         auto* shell = static_cast<GtkShell*>(self);
         Window* window = shell->find_window(
             static_cast<const char*>(g_object_get_data(G_OBJECT(download), "vellacor-window")));
         bool failed = g_object_get_data(G_OBJECT(download), "vellacor-failed") != nullptr;
         if (window && window->handlers.download_finished) {
-          window->handlers.download_finished(url, !failed);
+          window->handlers.download_finished(destination, !failed);
         }
       }),
       this);

@@ -122,16 +122,18 @@ bool HeadlessShell::pump_until(const std::function<bool()>& done,
 
 Answer HeadlessShell::invoke(std::string window, std::string command, Json args,
                              std::optional<Bytes> body) {
+  return invoke(Call{std::move(command), std::move(args), std::move(body), std::move(window)});
+}
+
+Answer HeadlessShell::invoke(Call call) {
   auto answer = std::make_shared<std::optional<Answer>>();
   Responder respond = [this, answer](Answer result) {
     post([answer, result = std::move(result)]() mutable {
       if (!*answer) *answer = std::move(result);
     });
   };
-  std::string name = command;
-  bool handled = callbacks_.command && callbacks_.command(Call{std::move(command), std::move(args),
-                                                               std::move(body), std::move(window)},
-                                                          respond);
+  std::string name = call.command;
+  bool handled = callbacks_.command && callbacks_.command(std::move(call), respond);
   if (!handled) return fail(not_found_sentence(name));
   pump_until([&] { return answer->has_value(); }, std::chrono::hours(1));
   return std::move(**answer);
@@ -479,9 +481,10 @@ std::optional<std::string> HeadlessShell::page_download(std::string_view label,
   return requested(url, proposed);
 }
 
-void HeadlessShell::finish_download(std::string_view label, const std::string& url, bool success) {
+void HeadlessShell::finish_download(std::string_view label, const std::string& destination,
+                                    bool success) {
   auto finished = handler_of(mutex_, windows_, label, &WebViewHandlers::download_finished);
-  if (finished) finished(url, success);
+  if (finished) finished(destination, success);
 }
 
 std::vector<MenuEntry> HeadlessShell::menu_bar() const {

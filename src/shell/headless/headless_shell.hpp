@@ -112,12 +112,13 @@ class HeadlessShell final : public Shell {
   void fail_labels(std::optional<std::string> error);
 
   // What the page of a window does: its alert and confirm, and a download it starts. A
-  // download answers the path its handler chose, or nothing when it was refused.
+  // download answers the path its handler chose, or nothing when it was refused; its end
+  // names it by that path.
   void page_alert(std::string_view label, const std::string& message);
   std::optional<bool> page_confirm(std::string_view label, const std::string& message);
   std::optional<std::string> page_download(std::string_view label, const std::string& url,
                                            const std::string& proposed);
-  void finish_download(std::string_view label, const std::string& url, bool success);
+  void finish_download(std::string_view label, const std::string& destination, bool success);
 
   std::vector<MenuEntry> menu_bar() const;
   // The label of a menu-bar entry or tray item by identifier; empty when there is none.
@@ -136,6 +137,7 @@ class HeadlessShell final : public Shell {
   // Sends one call as the page of `window` would and pumps until it is answered.
   Answer invoke(std::string window, std::string command, Json args = Json::object(),
                 std::optional<Bytes> body = std::nullopt);
+  Answer invoke(Call call);
   void send_window_event(std::string_view label, WindowEvent event);
   // The user chooses an item of the menu bar or the tray menu.
   void select_menu_item(std::string_view id);
