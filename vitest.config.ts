@@ -6,12 +6,23 @@ const zones = ["UTC", "America/New_York", "Asia/Taipei"];
 
 export default defineConfig({
   test: {
-    projects: zones.map((zone) => ({
-      test: {
-        name: zone,
-        include: ["web/**/*.test.ts", "web/**/*.test.tsx"],
-        env: { TZ: zone },
+    projects: [
+      ...zones.map((zone) => ({
+        test: {
+          name: zone,
+          include: ["web/**/*.test.ts", "web/**/*.test.tsx"],
+          env: { TZ: zone },
+        },
+      })),
+      // Task and calendar files also run in a zone whose daylight-saving dates differ from
+      // New York's.
+      {
+        test: {
+          name: "Europe/Berlin",
+          include: ["web/tasks/files/**/*.test.ts"],
+          env: { TZ: "Europe/Berlin" },
+        },
       },
-    })),
+    ],
   },
 });
