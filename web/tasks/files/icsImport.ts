@@ -127,11 +127,8 @@ function applyOverride(context: IcsContext, kept: KeptEvent, override: IcsCompon
   }
 }
 
-/** The tasks of a calendar file, with the events that were skipped or adjusted. */
-export function importCalendar(
-  text: string,
-  options: CalendarImportOptions = {},
-): CalendarImportResult {
+/** The state of one import; fails when the computer's time zone is unknown. */
+export function createImportContext(options: CalendarImportOptions = {}): IcsContext {
   const zoneName = options.timeZone ?? Intl.DateTimeFormat().resolvedOptions().timeZone;
   const local = systemZone(zoneName);
   if (!local) {
@@ -141,7 +138,7 @@ export function importCalendar(
       true,
     );
   }
-  const context: IcsContext = {
+  return {
     timeZone: local.name,
     now: options.now ?? new Date(),
     newId: options.newId ?? (() => crypto.randomUUID()),
@@ -151,6 +148,14 @@ export function importCalendar(
     work: 0,
     event: freshEventState(),
   };
+}
+
+/** The tasks of a calendar file, with the events that were skipped or adjusted. */
+export function importCalendar(
+  text: string,
+  options: CalendarImportOptions = {},
+): CalendarImportResult {
+  const context = createImportContext(options);
   const calendar = parseCalendarText(text);
   const events = calendar.children.filter((component) => component.name === "VEVENT");
   if (events.length > ICS_MAX_EVENTS) {
