@@ -39,19 +39,24 @@ function compactDay(day: string): string {
 
 /** Folds a line so that no physical line exceeds 73 UTF-8 octets; characters are never split. */
 export function foldIcsLine(line: string): string {
-  let result = "";
+  if (line.length <= ICS_FOLD_OCTETS && !/[^\x00-\x7f]/.test(line)) return line;
+  const pieces: string[] = [];
+  let pieceStart = 0;
   let octets = 0;
-  for (const char of line) {
-    const point = char.codePointAt(0)!;
+  for (let i = 0; i < line.length;) {
+    const point = line.codePointAt(i)!;
+    const units = point > 0xffff ? 2 : 1;
     const size = point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
     if (octets + size > ICS_FOLD_OCTETS) {
-      result += "\r\n ";
+      pieces.push(line.slice(pieceStart, i));
+      pieceStart = i;
       octets = 1;
     }
-    result += char;
     octets += size;
+    i += units;
   }
-  return result;
+  pieces.push(line.slice(pieceStart));
+  return pieces.join("\r\n ");
 }
 
 function validDate(text: unknown): Date | undefined {

@@ -164,6 +164,8 @@ export interface WallClock {
 export interface ZoneConverter {
   name: string;
   format: Intl.DateTimeFormat;
+  /** Offsets of whole hours in which the offset does not change, by hour since the epoch. */
+  hours: Map<number, number>;
 }
 
 export interface TimeValue {
@@ -197,9 +199,8 @@ function converterFor(name: string): ZoneConverter | undefined {
       hour: "numeric",
       minute: "numeric",
       second: "numeric",
-      era: "short",
     });
-    return { name: format.resolvedOptions().timeZone, format };
+    return { name: format.resolvedOptions().timeZone, format, hours: new Map() };
   } catch {
     return undefined;
   }
@@ -222,18 +223,17 @@ export function zoneFormatter(context: IcsContext, tzid: string): ZoneConverter 
   return converter;
 }
 
-/** The wall clock of an instant in a zone. */
-export function zoneWallClock(epoch: number, zone: ZoneConverter): WallClock {
-  const fields: Record<string, string> = {};
-  for (const part of zone.format.formatToParts(epoch)) fields[part.type] = part.value;
-  const year = Number(fields.year);
+const FORMATTED = /^(\d+)\/(\d+)\/(\d+), (\d+):(\d+):(\d+)$/;
+
+function utcClock(epoch: number): WallClock {
+  const date = new Date(epoch);
   return {
-    year: fields.era === "BC" || fields.era === "B" ? 1 - year : year,
-    month: Number(fields.month),
-    day: Number(fields.day),
-    hour: Number(fields.hour),
-    minute: Number(fields.minute),
-    second: Number(fields.second),
+    year: date.getUTCFullYear(),
+    month: date.getUTCMonth() + 1,
+    day: date.getUTCDate(),
+    hour: date.getUTCHours(),
+    minute: date.getUTCMinutes(),
+    second: date.getUTCSeconds(),
   };
 }
 
@@ -244,10 +244,32 @@ function asUtc(clock: WallClock): number {
   return date.getTime();
 }
 
+/** The offset at a whole second, straight from the platform's rules. */
+function platformOffset(second: number, zone: ZoneConverter): number {
+  const match = FORMATTED.exec(zone.format.format(second))!;
+  const [month, day, year, hour, minute, secondOfMinute] = match.slice(1).map(Number);
+  return asUtc({ year, month, day, hour, minute, second: secondOfMinute }) - second;
+}
+
 /** The zone's offset from UTC at an instant, in milliseconds (whole seconds). */
 export function zoneOffset(epoch: number, zone: ZoneConverter): number {
-  const whole = Math.floor(epoch / 1000) * 1000;
-  return asUtc(zoneWallClock(whole, zone)) - whole;
+  const second = Math.floor(epoch / 1000) * 1000;
+  if (zone.name === "UTC") return 0;
+  const hour = Math.floor(second / HOUR_MS);
+  const cached = zone.hours.get(hour);
+  if (cached !== undefined) return cached;
+  const first = platformOffset(hour * HOUR_MS, zone);
+  if (first === platformOffset(hour * HOUR_MS + HOUR_MS - 1000, zone)) {
+    zone.hours.set(hour, first);
+    return first;
+  }
+  return platformOffset(second, zone);
+}
+
+/** The wall clock of an instant in a zone. */
+export function zoneWallClock(epoch: number, zone: ZoneConverter): WallClock {
+  const second = Math.floor(epoch / 1000) * 1000;
+  return utcClock(second + zoneOffset(second, zone));
 }
 
 function sameClock(a: WallClock, b: WallClock): boolean {
@@ -359,15 +381,7 @@ export function zoneCheckYears(
 
 /** The UTC fields of an instant as wall-clock text. */
 function utcText(epoch: number): string {
-  const date = new Date(epoch);
-  return clockText({
-    year: date.getUTCFullYear(),
-    month: date.getUTCMonth() + 1,
-    day: date.getUTCDate(),
-    hour: date.getUTCHours(),
-    minute: date.getUTCMinutes(),
-    second: date.getUTCSeconds(),
-  });
+  return clockText(utcClock(epoch));
 }
 
 function utcMidnight(year: number, month: number, day: number): number {
