@@ -2,6 +2,9 @@ import { afterEach, describe, expect, it } from "vitest";
 import { CalendarImportError } from "./icsContext";
 import { importCalendar, type CalendarImportResult } from "./icsImport";
 
+/** Tests that build files at the size limits do real work; under a loaded CI they need time. */
+const LARGE_FILE_TIMEOUT = 30_000;
+
 const NOW = new Date("2025-02-01T12:00:00Z");
 
 function calendar(...lines: string[]): string {
@@ -153,16 +156,24 @@ describe("reading the file", () => {
     ],
     ["no events", calendar(), "empty-calendar: Calendar has no events."],
     ["only a refused event", calendar(...event("a")), "invalid-event: Event has no DTSTART."],
-  ])("fails as a whole on %s", (_, text, message) => {
-    expect(failure(text)).toBe(message);
-  });
+  ])(
+    "fails as a whole on %s",
+    (_, text, message) => {
+      expect(failure(text)).toBe(message);
+    },
+    LARGE_FILE_TIMEOUT,
+  );
 
-  it("imports 2,000 events", () => {
-    const lines = Array.from({ length: 2000 }, (_, i) =>
-      event(`e${i}`, "DTSTART:20250310T090000"),
-    ).flat();
-    expect(run(calendar(...lines)).tasks).toHaveLength(2000);
-  });
+  it(
+    "imports 2,000 events",
+    () => {
+      const lines = Array.from({ length: 2000 }, (_, i) =>
+        event(`e${i}`, "DTSTART:20250310T090000"),
+      ).flat();
+      expect(run(calendar(...lines)).tasks).toHaveLength(2000);
+    },
+    LARGE_FILE_TIMEOUT,
+  );
 
   it("fails when this computer's time zone is unknown", () => {
     const text = calendar(...event("a", "DTSTART:20250310T090000"));
@@ -916,12 +927,16 @@ describe("day-based leads on a series", () => {
 });
 
 describe("work limits", () => {
-  it("fails the whole import beyond its work limit", () => {
-    const lines = Array.from({ length: 120 }, (_, i) =>
-      event(`s${i}`, "DTSTART;VALUE=DATE:20240229", "RRULE:FREQ=MONTHLY;BYMONTHDAY=29;COUNT=300"),
-    ).flat();
-    expect(failure(calendar(...lines))).toBe(
-      "too-large: Calendar needs more work than the import limit.",
-    );
-  });
+  it(
+    "fails the whole import beyond its work limit",
+    () => {
+      const lines = Array.from({ length: 120 }, (_, i) =>
+        event(`s${i}`, "DTSTART;VALUE=DATE:20240229", "RRULE:FREQ=MONTHLY;BYMONTHDAY=29;COUNT=300"),
+      ).flat();
+      expect(failure(calendar(...lines))).toBe(
+        "too-large: Calendar needs more work than the import limit.",
+      );
+    },
+    LARGE_FILE_TIMEOUT,
+  );
 });

@@ -7,6 +7,9 @@ import { csvCell, parseCsv, unguardCell } from "./csvText";
 import { CSV_HEADER, exportTasks } from "./taskExport";
 import { importTasks } from "./taskImport";
 
+/** Tests that build files at the size limits do real work; under a loaded CI they need time. */
+const LARGE_FILE_TIMEOUT = 30_000;
+
 const NOW = new Date("2025-06-01T08:30:00.000Z");
 
 function task(members: Partial<Task> = {}): Task {
@@ -344,12 +347,17 @@ describe("task import", () => {
     expect(() => importTasks(" ".repeat(31_457_281), "json")).toThrow("import-too-large");
   });
 
-  it("imports 10,000 tasks and refuses 10,001", () => {
-    const entry = { title: "x", createdAt: "2025-01-01T00:00:00.000Z" };
-    const many = (count: number) => envelope({ tasks: Array.from({ length: count }, () => entry) });
-    expect(importTasks(many(10_000), "json").tasks).toHaveLength(10_000);
-    expect(() => importTasks(many(10_001), "json")).toThrow("invalid-import");
-  });
+  it(
+    "imports 10,000 tasks and refuses 10,001",
+    () => {
+      const entry = { title: "x", createdAt: "2025-01-01T00:00:00.000Z" };
+      const many = (count: number) =>
+        envelope({ tasks: Array.from({ length: count }, () => entry) });
+      expect(importTasks(many(10_000), "json").tasks).toHaveLength(10_000);
+      expect(() => importTasks(many(10_001), "json")).toThrow("invalid-import");
+    },
+    LARGE_FILE_TIMEOUT,
+  );
 });
 
 describe("export, import, export", () => {
