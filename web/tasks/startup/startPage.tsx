@@ -4,6 +4,7 @@
 // and nothing is written, so the stored files stay as they were.
 import { StrictMode } from "react";
 import type { Root } from "react-dom/client";
+import { startAttachmentCollector } from "../../attachments/attachmentCollector";
 import { DesktopCloud } from "../../cloud/desktopCloud";
 import { ApplicationFrame } from "../../shell/frame/ApplicationFrame";
 import {
@@ -74,6 +75,7 @@ export async function startPage(root: Root): Promise<void> {
   guardLeaving(store);
 
   const cloud = new DesktopCloud(store, { assistantCopyLookup: translate });
+  startAttachmentCollector(store);
   root.render(
     <StrictMode>
       <ErrorBoundary store={store}>
