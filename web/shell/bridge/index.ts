@@ -1,6 +1,13 @@
 // The desktop bridge: the one way the page reaches the native core. Every function has a
 // browser fallback, so the same page also runs as a preview outside the shell.
-export { isDesktop, isMacOS, isWindows, shortcutAccelerator, shortcutLabel } from "./platform";
+export {
+  isDesktop,
+  isLinuxShell,
+  isMacOS,
+  isWindows,
+  shortcutAccelerator,
+  shortcutLabel,
+} from "./platform";
 export {
   readAuth,
   readSnapshot,

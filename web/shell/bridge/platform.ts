@@ -11,6 +11,10 @@ export const isDesktop = nativeChannel() !== undefined;
 export const isMacOS = isDesktop || userAgent.includes("Macintosh");
 export const isWindows = !isMacOS && userAgent.includes("Windows NT");
 
+// The desktop shell is built for Linux only: inside it, texts that would send the user to
+// a platform's settings take their Linux wording.
+export const isLinuxShell = isDesktop;
+
 // The shortcut text shown next to a command: ⌘K on macOS, Ctrl+K elsewhere.
 export function shortcutLabel(key: string): string {
   return isMacOS ? `⌘${key.toUpperCase()}` : `Ctrl+${key.toUpperCase()}`;

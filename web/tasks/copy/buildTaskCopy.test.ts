@@ -69,3 +69,26 @@ describe("task copy on macOS", () => {
     expect(build("zh-CN").openSpeechPrivacy).toBe("打开语音识别设置");
   });
 });
+
+describe("task copy inside the Linux shell", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.resetModules();
+  });
+
+  it.each(["en", "zh-TW", "zh-CN"])(
+    "gives the microphone texts in %s without naming another platform's settings",
+    async (locale) => {
+      const { installFakeShell } = await import("../../shell/testing/fakeShell");
+      installFakeShell();
+      vi.resetModules();
+      const { buildTaskCopy: build } = await import("./buildTaskCopy");
+      const copy = build(locale);
+      for (const text of [copy.micDenied, copy.attachMicError]) {
+        expect(text).not.toMatch(/Windows|System Settings|系統設定|系统设置/);
+        expect(text).toMatch(/microphone|麥克風|麦克风/);
+      }
+      expect(copy.attachMicError).not.toBe(copy.micDenied);
+    },
+  );
+});

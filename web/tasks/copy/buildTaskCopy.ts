@@ -1,25 +1,30 @@
 // The copy object of the task views for one locale: keyed entries from the locale tables
 // (with the chosen table's text as their fallback), inline entries from the English,
 // Traditional or Simplified Chinese table, and the locale's weekday names.
-import { isMacOS } from "../../shell/bridge";
+import { isLinuxShell, isMacOS } from "../../shell/bridge";
 import { translate } from "../../shell/localisation";
-import { ENGLISH_COPY, ENGLISH_MACOS } from "./taskCopyEnglish";
-import { TASK_COPY_KEYS, type MacOSTexts, type TaskCopyTable } from "./taskCopyEntries";
-import { SIMPLIFIED_COPY, SIMPLIFIED_MACOS } from "./taskCopySimplified";
-import { TRADITIONAL_COPY, TRADITIONAL_MACOS } from "./taskCopyTraditional";
+import { ENGLISH_COPY, ENGLISH_LINUX, ENGLISH_MACOS } from "./taskCopyEnglish";
+import {
+  TASK_COPY_KEYS,
+  type LinuxTexts,
+  type MacOSTexts,
+  type TaskCopyTable,
+} from "./taskCopyEntries";
+import { SIMPLIFIED_COPY, SIMPLIFIED_LINUX, SIMPLIFIED_MACOS } from "./taskCopySimplified";
+import { TRADITIONAL_COPY, TRADITIONAL_LINUX, TRADITIONAL_MACOS } from "./taskCopyTraditional";
 
 export type TaskCopy = TaskCopyTable & {
   /** The long weekday names of the locale, Sunday first. */
   weekdayNames: string[];
 };
 
-function chooseTable(locale: string): [TaskCopyTable, MacOSTexts] {
+function chooseTable(locale: string): [TaskCopyTable, MacOSTexts, LinuxTexts] {
   const lower = locale.toLowerCase();
   if (lower.startsWith("zh-cn") || lower.startsWith("zh-sg")) {
-    return [SIMPLIFIED_COPY, SIMPLIFIED_MACOS];
+    return [SIMPLIFIED_COPY, SIMPLIFIED_MACOS, SIMPLIFIED_LINUX];
   }
-  if (lower.startsWith("zh")) return [TRADITIONAL_COPY, TRADITIONAL_MACOS];
-  return [ENGLISH_COPY, ENGLISH_MACOS];
+  if (lower.startsWith("zh")) return [TRADITIONAL_COPY, TRADITIONAL_MACOS, TRADITIONAL_LINUX];
+  return [ENGLISH_COPY, ENGLISH_MACOS, ENGLISH_LINUX];
 }
 
 function weekdayNames(locale: string): string[] {
@@ -35,8 +40,11 @@ function weekdayNames(locale: string): string[] {
 }
 
 export function buildTaskCopy(locale: string): TaskCopy {
-  const [table, macOS] = chooseTable(locale);
+  const [table, macOS, linux] = chooseTable(locale);
   const copy: TaskCopyTable = isMacOS ? { ...table, ...macOS } : { ...table };
+  // Inside the Linux shell the page takes its macOS branches, but the microphone texts
+  // must not send the user to macOS settings.
+  if (isLinuxShell) Object.assign(copy, linux);
   for (const [entry, key] of Object.entries(TASK_COPY_KEYS)) {
     const name = entry as keyof typeof TASK_COPY_KEYS;
     copy[name] = translate(locale, key, copy[name]);

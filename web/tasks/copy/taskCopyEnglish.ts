@@ -1,5 +1,5 @@
 // The English copy table of the task views.
-import type { MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
+import type { LinuxTexts, MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
 
 export const ENGLISH_COPY: TaskCopyTable = {
   today: "Today",
@@ -226,7 +226,7 @@ export const ENGLISH_COPY: TaskCopyTable = {
   attachMissing:
     "The original file isn’t on this computer yet. With cloud sync on, try again shortly.",
   attachClosePreview: "Close preview",
-  attachPhotoAlt: "Attached photo",
+  attachPhotoAlt: "Task photo",
   attachRemove: "Remove {name}",
 };
 
@@ -240,4 +240,11 @@ export const ENGLISH_MACOS: MacOSTexts = {
   speechNetwork:
     "macOS speech recognition could not reach Apple, so this recording was not transcribed. Check your network and click the microphone to try again.",
   openSpeechPrivacy: "Open Speech Recognition settings",
+};
+
+export const ENGLISH_LINUX: LinuxTexts = {
+  micDenied:
+    "Vellacor cannot use the microphone. Check that a microphone is connected and not muted in your system’s sound settings, then try again.",
+  attachMicError:
+    "Microphone unavailable. Check that a microphone is connected and not muted in your system’s sound settings.",
 };

@@ -240,5 +240,9 @@ export const MACOS_ENTRIES = [
 export type TaskCopyEntry = keyof typeof TASK_COPY_KEYS | (typeof INLINE_ENTRIES)[number];
 export type MacOSEntry = (typeof MACOS_ENTRIES)[number];
 
+/** The microphone texts, which inside the Linux shell name no other platform's settings. */
+export const LINUX_ENTRIES = ["micDenied", "attachMicError"] as const;
+
 export type TaskCopyTable = Record<TaskCopyEntry, string>;
 export type MacOSTexts = Record<MacOSEntry, string>;
+export type LinuxTexts = Record<(typeof LINUX_ENTRIES)[number], string>;

@@ -1,6 +1,6 @@
 // The Simplified Chinese copy table of the task views: the Traditional table with the
 // entries whose wording differs replaced.
-import type { MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
+import type { LinuxTexts, MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
 import { TRADITIONAL_COPY } from "./taskCopyTraditional";
 
 export const SIMPLIFIED_COPY: TaskCopyTable = {
@@ -210,7 +210,7 @@ export const SIMPLIFIED_COPY: TaskCopyTable = {
   attachMicError: "无法使用麦克风，请检查 Windows 的麦克风权限。",
   attachMissing: "这台电脑还没有附件原文件。开启云端同步后，请稍后再试。",
   attachClosePreview: "关闭预览",
-  attachPhotoAlt: "附件照片",
+  attachPhotoAlt: "任务照片",
   attachRemove: "移除 {name}",
 };
 
@@ -221,4 +221,9 @@ export const SIMPLIFIED_MACOS: MacOSTexts = {
     "Vellacor 使用 macOS 内置的语音识别把语音转成文字。请到“系统设置 › 隐私与安全性 › 语音识别”允许 Vellacor 后，再按一次麦克风。",
   speechNetwork: "macOS 语音识别连不上 Apple，这次录音没有转成文字。请检查网络后再按一次麦克风。",
   openSpeechPrivacy: "打开语音识别设置",
+};
+
+export const SIMPLIFIED_LINUX: LinuxTexts = {
+  micDenied: "无法使用麦克风。请确认已连接麦克风，且在系统的声音设置中没有设为静音，然后再试。",
+  attachMicError: "无法使用麦克风，请确认已连接麦克风，且在系统的声音设置中没有设为静音。",
 };

@@ -1,5 +1,5 @@
 // The Traditional Chinese copy table of the task views.
-import type { MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
+import type { LinuxTexts, MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
 
 export const TRADITIONAL_COPY: TaskCopyTable = {
   today: "今天",
@@ -223,7 +223,7 @@ export const TRADITIONAL_COPY: TaskCopyTable = {
   attachMicError: "無法使用麥克風，請檢查 Windows 的麥克風權限。",
   attachMissing: "這台電腦還沒有附件原檔。開啟雲端同步後，請稍後再試。",
   attachClosePreview: "關閉預覽",
-  attachPhotoAlt: "附件照片",
+  attachPhotoAlt: "任務照片",
   attachRemove: "移除 {name}",
 };
 
@@ -234,4 +234,9 @@ export const TRADITIONAL_MACOS: MacOSTexts = {
     "Vellacor 使用 macOS 內建的語音辨識把語音轉成文字。請到「系統設定 › 隱私權與安全性 › 語音辨識」允許 Vellacor 後，再按一次麥克風。",
   speechNetwork: "macOS 語音辨識連不上 Apple，這次錄音沒有轉成文字。請檢查網路後再按一次麥克風。",
   openSpeechPrivacy: "開啟語音辨識設定",
+};
+
+export const TRADITIONAL_LINUX: LinuxTexts = {
+  micDenied: "無法使用麥克風。請確認已連接麥克風，且在系統的聲音設定中沒有設為靜音，然後再試。",
+  attachMicError: "無法使用麥克風，請確認已連接麥克風，且在系統的聲音設定中沒有設為靜音。",
 };
