@@ -2,7 +2,7 @@
 // of this computer and as entries of the task, opens an entry, and removes an entry from
 // the task (its original stays until the collector finds nothing refers to it).
 import { Mic, Paperclip, Square, X } from "lucide-react";
-import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
 import { AUDIO_ACCEPT, PHOTO_ACCEPT, attachmentMimeType } from "../shell/bridge";
 import { buildTaskCopy } from "../tasks/copy/buildTaskCopy";
 import type { Task, TaskAttachment } from "../tasks/taskTypes";
@@ -57,7 +57,7 @@ export function TaskAttachmentsSection({
   locale,
   onChange,
 }: TaskAttachmentsSectionProps) {
-  const copy = buildTaskCopy(locale);
+  const copy = useMemo(() => buildTaskCopy(locale), [locale]);
   const [busy, setBusy] = useState(false);
   const [recording, setRecording] = useState(false);
   const [message, setMessage] = useState("");
