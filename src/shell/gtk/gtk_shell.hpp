@@ -68,6 +68,10 @@ class GtkShell final : public Shell {
   Result<std::optional<Bounds>> work_area(std::string_view label) override;
   Result<void> set_window_buttons(std::string_view label, bool visible) override;
 
+  // For desktop tests: web views created from now on record from WebKit's mock capture
+  // devices instead of real ones.
+  void use_mock_capture_devices() { mock_capture_devices_ = true; }
+
  private:
   struct Window {
     GtkWidget* window;
@@ -85,6 +89,7 @@ class GtkShell final : public Shell {
   void run_standard_item(const std::string& action);
   void on_download_started(WebKitDownload* download);
   void watch_web_view(WebKitWebView* view);
+  void watch_media(WebKitWebView* view);
 
   std::string application_id_;
   Callbacks callbacks_;
@@ -98,6 +103,7 @@ class GtkShell final : public Shell {
   std::string tray_id_;
   AppIndicator* tray_ = nullptr;
   bool activated_ = false;
+  bool mock_capture_devices_ = false;
   int exit_status_ = 0;
   WorkerPool workers_{4};
 };

@@ -56,6 +56,7 @@ GtkShell::Window* GtkShell::find_window(std::string_view label) {
 
 void GtkShell::watch_web_view(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  watch_media(view);
   g_signal_connect(
       view, "script-dialog",
       G_CALLBACK(+[](WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
