@@ -60,6 +60,8 @@ foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
   set_tests_properties(DesktopE2E.${scenario} PROPERTIES TIMEOUT 180)
 endforeach()
 
+include(${CMAKE_SOURCE_DIR}/tests/e2e/attachments/attachments_e2e.cmake)
+
 add_executable(vellacor-bench-attachments tests/bench/attachment_bench.cpp)
 target_include_directories(vellacor-bench-attachments PRIVATE tests)
 target_link_libraries(vellacor-bench-attachments PRIVATE vellacor_gtk vellacor_assets)

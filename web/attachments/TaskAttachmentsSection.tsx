@@ -2,7 +2,7 @@
 // of this computer and as entries of the task, opens an entry, and removes an entry from
 // the task (its original stays until the collector finds nothing refers to it).
 import { Mic, Paperclip, Square, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
+import { useLayoutEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
 import { AUDIO_ACCEPT, PHOTO_ACCEPT, attachmentMimeType } from "../shell/bridge";
 import { buildTaskCopy } from "../tasks/copy/buildTaskCopy";
 import type { Task, TaskAttachment } from "../tasks/taskTypes";
@@ -88,7 +88,8 @@ export function TaskAttachmentsSection({
     setPreview(next);
   }
 
-  useEffect(() => {
+  // A layout effect, so the section counts as shown before its controls can be used.
+  useLayoutEffect(() => {
     shown.current.mounted = true;
     return () => {
       shown.current.mounted = false;
