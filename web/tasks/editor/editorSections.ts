@@ -131,7 +131,7 @@ function wallText(date: Date): string {
 export function toDateTimeInput(value: string | undefined): string {
   if (!value) return "";
   if (isDateOnly(value)) return `${value}T00:00`;
-  if (!/(Z|[+-]\d{2}:?\d{2})$/.test(value.slice(10))) return value.slice(0, 16);
+  if (!/(Z|[+-]\d{2}:?\d{2})$/.test(value)) return value.slice(0, 16);
   const date = parseDateTime(value);
   return date ? wallText(date) : "";
 }
