@@ -91,8 +91,9 @@ export interface TaskEditorProps {
 
 type Panel = "none" | "discard" | "delete";
 
+/** A declined or cancelled request (a DOMException is not an Error in every engine). */
 export function isAbortError(error: unknown): boolean {
-  return error instanceof Error && error.name === "AbortError";
+  return typeof error === "object" && error !== null && (error as Error).name === "AbortError";
 }
 
 function clone<T>(value: T): T {
