@@ -27,7 +27,7 @@ async function open(task: Task, props: Partial<TaskEditorProps> = {}) {
     onDelete: vi.fn<TaskEditorProps["onDelete"]>(async () => {}),
   };
   view = await render(<TaskEditor task={task} copy={copy} locale="en" {...handlers} {...props} />);
-  return { ...handlers, ...props, root: view.container };
+  return { ...handlers, root: view.container };
 }
 
 function setValue(

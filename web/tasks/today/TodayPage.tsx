@@ -2,7 +2,7 @@
 // dialog; an existing task opens as an inspector beside the list in a wide window, and the
 // same editor stays open (with what was typed) when the window narrows to the dialog.
 import { Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { memo, useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
 import { useFrame } from "../../shell/frame/frameActions";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
@@ -19,7 +19,8 @@ import { editorTaskView } from "../row/taskViews";
 import { createTask } from "../taskRecord";
 import { isRecurring } from "../recurring";
 import type { Task } from "../taskTypes";
-import { todayEntries } from "../todayQueries";
+import { todayEntries, type TodayEntry } from "../todayQueries";
+import type { TaskCopy } from "../copy/buildTaskCopy";
 import type { Account } from "../workspaceTypes";
 import "./todayPage.css";
 
@@ -51,6 +52,45 @@ interface OpenEditor {
 
 let openSerial = 0;
 
+interface TodayListProps {
+  entries: TodayEntry[];
+  copy: TaskCopy;
+  locale: string;
+  onOpen(task: Task, date?: string): void;
+  onToggle(task: Task, date?: string): void;
+}
+
+// The rows do not change when an editor opens or closes beside them.
+const TodayList = memo(function TodayList({
+  entries,
+  copy,
+  locale,
+  onOpen,
+  onToggle,
+}: TodayListProps) {
+  if (entries.length === 0) return <p className="tw-today-empty">{copy.emptyToday}</p>;
+  return (
+    <div className="tw-today-list">
+      {entries.map((entry) => (
+        <TaskRow
+          key={entry.date ? `${entry.task.id}::${entry.date}` : entry.task.id}
+          task={entry.task}
+          date={entry.date}
+          projection={entry.projection}
+          copy={copy}
+          locale={locale}
+          showDate={false}
+          onOpen={onOpen}
+          onToggle={onToggle}
+          onFocus={ignoreFocus}
+        />
+      ))}
+    </div>
+  );
+});
+
+function ignoreFocus() {}
+
 export interface TodayPageProps {
   owner: string;
   account: Account;
@@ -64,6 +104,13 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
   const today = dayKey(new Date(useNow()));
   const wide = useWideWindow();
   const [open, setOpen] = useState<OpenEditor | null>(null);
+  const toggle = useCallback(
+    (task: Task, date?: string) =>
+      void frame.guardedAction(() =>
+        frame.updateAccount((current) => toggleTaskCompletion(current, task, date)),
+      ),
+    [frame],
+  );
   const { pending, done } = useMemo(
     () => todayEntries(account.tasks, today),
     [account.tasks, today],
@@ -118,7 +165,7 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
 
   const inspector = open !== null && !open.isNew && wide;
 
-  const rows = [...pending, ...done];
+  const rows = useMemo(() => [...pending, ...done], [pending, done]);
   return (
     <div className={inspector ? "tw-today tw-today--inspecting" : "tw-today"}>
       <section className="workspace-page" aria-label={label}>
@@ -129,30 +176,13 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
             {copy.newTask}
           </PressButton>
         </header>
-        {rows.length === 0 ? (
-          <p className="tw-today-empty">{copy.emptyToday}</p>
-        ) : (
-          <div className="tw-today-list">
-            {rows.map((entry) => (
-              <TaskRow
-                key={entry.date ? `${entry.task.id}::${entry.date}` : entry.task.id}
-                task={entry.task}
-                date={entry.date}
-                projection={entry.projection}
-                copy={copy}
-                locale={locale}
-                showDate={false}
-                onOpen={openExisting}
-                onToggle={(task, date) =>
-                  void frame.guardedAction(() =>
-                    change((current) => toggleTaskCompletion(current, task, date)),
-                  )
-                }
-                onFocus={() => undefined}
-              />
-            ))}
-          </div>
-        )}
+        <TodayList
+          entries={rows}
+          copy={copy}
+          locale={locale}
+          onOpen={openExisting}
+          onToggle={toggle}
+        />
       </section>
       {open && (
         <TaskEditor
@@ -171,11 +201,7 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
           onDelete={(task, scope, date) =>
             change((current) => deleteTask(current, task, scope, date))
           }
-          onToggle={(task, date) =>
-            void frame.guardedAction(() =>
-              change((current) => toggleTaskCompletion(current, task, date)),
-            )
-          }
+          onToggle={toggle}
           renderExtras={(task, setTask) => (
             <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
           )}
