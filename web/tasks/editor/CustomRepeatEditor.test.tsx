@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { RecurrenceRule } from "../../calendar/recurrence";
+import type { RecurrenceRule } from "../../calendar/recurrenceRule";
 import { loadLocale } from "../../shell/localisation";
 import { render, type Rendered } from "../../shell/testing/render";
 import { buildTaskCopy, type TaskCopy } from "../copy/buildTaskCopy";

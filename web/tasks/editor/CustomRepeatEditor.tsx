@@ -1,7 +1,7 @@
 // The form of a simple repeat rule: interval and unit, start day, weekdays, months, month
 // days or one weekday pattern, and the end by date or by count.
 import { useEffect, useId, useState } from "react";
-import type { Frequency, RecurrenceRule, RuleItem } from "../../calendar/recurrence";
+import type { Frequency, RecurrenceRule, RuleItem } from "../../calendar/recurrenceRule";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import {
   MAX_INTERVAL,

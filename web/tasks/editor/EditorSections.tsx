@@ -1,7 +1,7 @@
 // The fields of the task editor, one component per section; each writes a new form through
 // the editor's setter.
 import type { ReactNode } from "react";
-import type { Frequency } from "../../calendar/recurrence";
+import type { Frequency } from "../../calendar/recurrenceRule";
 import { categoryFromLabel, categoryLabel } from "../../shell/localisation";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import { hasSharedProgress } from "../goalProgress/series";

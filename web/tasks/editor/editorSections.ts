@@ -1,7 +1,7 @@
 // The task editor's sections and the conversions its fields make: which sections a task
 // fills, the task type and all-day switches, the date-input texts, and repeat choices.
 import { retimeRule } from "../../calendar/materialize";
-import type { Frequency } from "../../calendar/recurrence";
+import type { Frequency } from "../../calendar/recurrenceRule";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import { dayKey, parseDateTime } from "../dates";
 import { weekdayOf } from "../occurrences/dayShift";

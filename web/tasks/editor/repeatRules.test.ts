@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import type { RecurrenceRule, RuleItem } from "../../calendar/recurrence";
+import type { RecurrenceRule, RuleItem } from "../../calendar/recurrenceRule";
 import { loadLocale } from "../../shell/localisation";
 import { buildTaskCopy, type TaskCopy } from "../copy/buildTaskCopy";
 import { createTask } from "../taskRecord";

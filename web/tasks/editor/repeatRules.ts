@@ -6,7 +6,7 @@ import {
   type RecurrenceRule,
   type RuleItem,
   type WeekdayEntry,
-} from "../../calendar/recurrence";
+} from "../../calendar/recurrenceRule";
 import { untilMomentWall } from "../../calendar/recurrenceRule";
 import { formatWallText } from "../../calendar/wallTime";
 import type { TaskCopy } from "../copy/buildTaskCopy";

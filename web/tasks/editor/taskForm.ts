@@ -2,7 +2,7 @@
 // order the user sees their messages, the type clean-up, the all-day state of a new rule,
 // the goal outcome taken from the title, and the form rewritten when the edit scope changes.
 import { retimeRule } from "../../calendar/materialize";
-import { normalizeRecurrenceRule } from "../../calendar/recurrence";
+import { normalizeRecurrenceRule } from "../../calendar/recurrenceRule";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import { parseDateTime } from "../dates";
 import type { EditScope } from "../edits/accountTasks";
