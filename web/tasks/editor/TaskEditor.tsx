@@ -557,12 +557,6 @@ export function TaskEditor(props: TaskEditorProps) {
             value={form.title}
             disabled={fieldsDisabled}
             onChange={(event) => setForm({ ...form, title: event.target.value })}
-            onKeyDown={(event) => {
-              if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
-                event.preventDefault();
-                event.currentTarget.form?.requestSubmit();
-              }
-            }}
           />
         </div>
         {recurring && scopeSelect(true)}
