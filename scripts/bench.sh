@@ -43,6 +43,7 @@ if compgen -G "bench/*.bench.ts" >/dev/null; then
 fi
 
 node bench/first-load-size.mjs dist
+node bench/editor-open.mjs dist
 
 npx tsc -p backend/tsconfig.json
 node backend/build/bench/backend.bench.js

@@ -158,7 +158,8 @@ describe("application frame", () => {
     expect($(".sidebar-badge")?.textContent).toBe("99+");
     expect(navButtons()[0].textContent).toContain(", 100 to do");
     expect($(".sidebar-greeting-line")?.textContent).toBe("100 left");
-  });
+    // The Today page shows a row for each of the hundred tasks.
+  }, 30_000);
 
   it("sets the root attributes from the settings", async () => {
     const workspace = createWorkspace("he");

@@ -11,6 +11,7 @@ import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
 import { FrameActionsContext, useFrameActions } from "./frameActions";
 import { useOpenRequest } from "./useOpenRequest";
+import { TodayPage } from "../../tasks/today/TodayPage";
 import { PagePlaceholder } from "./PagePlaceholder";
 import { isTaskPage, pageLabel, visiblePages, type Page } from "./pages";
 import { Sidebar } from "./Sidebar";
@@ -115,7 +116,17 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
               </div>
             )}
             {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
-            <PagePlaceholder key={owner} label={label} />
+            {page === "today" ? (
+              <TodayPage
+                key={owner}
+                owner={owner}
+                account={account}
+                locale={locale}
+                label={label}
+              />
+            ) : (
+              <PagePlaceholder key={owner} label={label} />
+            )}
           </main>
         </div>
       </div>

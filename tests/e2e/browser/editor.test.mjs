@@ -1,0 +1,252 @@
+// The task editor in the browser preview: a new task with times, a custom monthly rule, a
+// checklist and a photo survives a reload field by field; the discard question; a save the
+// store refuses; an edit of one occurrence of a weekly series. Light and dark screenshots of
+// the editor go to test-artifacts/browser/.
+//
+//   node --test tests/e2e/browser/        (after `npx vite build`)
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { serveFolder } from "./staticServer.mjs";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+const DIST = path.join(ROOT, "dist");
+const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
+const WORKSPACE_KEY = "vellacor-desktop-workspace-v2";
+// A 1×1 PNG.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+let server;
+let context;
+let profile;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(DIST, "index.html")), "build the front end first");
+  fs.mkdirSync(ARTIFACTS, { recursive: true });
+  server = await serveFolder(DIST);
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-chromium-"));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"],
+    locale: "en-US",
+    viewport: { width: 1000, height: 800 },
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await server?.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+function localDay(date = new Date()) {
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+function workspace(tasks = []) {
+  return {
+    version: 2,
+    owner: "guest",
+    accounts: { guest: { tasks, deleted: {}, chats: [], moodEntries: [] } },
+    timer: null,
+    settings: {
+      locale: "en",
+      theme: "light",
+      cloudSyncEnabled: true,
+      aiConsent: false,
+      notifications: false,
+      alwaysOnTop: false,
+      assistantPermissions: {
+        add: false,
+        edit: false,
+        complete: false,
+        delete: false,
+        confirm: true,
+      },
+    },
+  };
+}
+
+async function openPage(stored) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.addInitScript(
+    ([key, text]) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem(key, text);
+    },
+    [WORKSPACE_KEY, JSON.stringify(stored)],
+  );
+  await page.goto(server.url);
+  await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });
+  page.errors = errors;
+  return page;
+}
+
+async function storedTasks(page) {
+  await page.waitForFunction(() => !document.querySelector('[aria-busy="true"]'));
+  const text = await page.evaluate((key) => localStorage.getItem(key), WORKSPACE_KEY);
+  return JSON.parse(text).accounts.guest.tasks;
+}
+
+const field = (page, label) =>
+  page
+    .locator(".tw-editor label.tw-field", { has: page.locator(`span:text-is("${label}")`) })
+    .locator("input, select, textarea")
+    .first();
+
+test("a new task with times, a last-Monday rule, a checklist and a photo survives a reload", async () => {
+  const page = await openPage(workspace());
+  const day = localDay();
+  await page.click(".tw-new-task");
+  await page.fill("textarea[name=title]", "Book club");
+  await page.click("[data-chip=time]");
+  await page.fill("input[name=start]", `${day}T10:00`);
+  await page.fill("input[name=end]", `${day}T11:30`);
+  await page.click("[data-chip=repeat]");
+  await page.selectOption("select[name=frequency]", "custom");
+  await field(page, "Unit").selectOption("monthly");
+  await page.click('.tw-choice label:has-text("Weekday pattern") input');
+  await field(page, "Which one").selectOption("-1");
+  await field(page, "Day of the week").selectOption("1");
+  assert.match(
+    await page.textContent(".tw-custom-summary"),
+    /Every 1 months · Weekday pattern: Last Monday/,
+  );
+  await page.click("[data-chip=checklist]");
+  await page.fill('input[aria-label="Step 1"]', "Read chapter 3");
+  await page.click('button:text-is("Add item")');
+  await page.fill('input[aria-label="Step 2"]', "Bring snacks");
+  await page.click("[data-chip=attachments]");
+  await page.setInputFiles('[data-section=attachments] input[type=file][accept^="image"]', {
+    name: "cover.png",
+    mimeType: "image/png",
+    buffer: PNG,
+  });
+  await page.waitForSelector(
+    '[data-section=attachments] :text("cover.png"), [data-section=attachments] img',
+  );
+  await page.screenshot({ path: path.join(ARTIFACTS, "editor-light.png") });
+  await page.emulateMedia({ colorScheme: "dark" });
+  await page.screenshot({ path: path.join(ARTIFACTS, "editor-dark.png") });
+  await page.emulateMedia({ colorScheme: "light" });
+  await page.click("button[type=submit]");
+  await page.waitForSelector(".tw-editor", { state: "detached" });
+
+  const [task] = await storedTasks(page);
+  assert.equal(task.title, "Book club");
+  assert.equal(task.scheduledStart, `${day}T10:00:00`);
+  assert.equal(task.scheduledEnd, `${day}T11:30:00`);
+  assert.deepEqual(task.recurrenceRule.rules, [
+    { frequency: "monthly", interval: 1, byWeekday: [{ day: 1, ordinal: -1 }] },
+  ]);
+  assert.equal(task.recurrenceRule.dtstart, `${day}T10:00:00`);
+  assert.equal(task.recurrenceRule.allDay, undefined);
+  assert.deepEqual(
+    task.structure.items.map((item) => item.title),
+    ["Read chapter 3", "Bring snacks"],
+  );
+  assert.equal(task.attachments.length, 1);
+  assert.equal(task.attachments[0].kind, "photo");
+
+  await page.reload();
+  await page.waitForSelector(".desktop-workspace");
+  // The series occurs today only on the last Monday of a month: open it from the stored id.
+  await page.evaluate(
+    (id) => window.dispatchEvent(new CustomEvent("vellacor:open-task", { detail: { id } })),
+    task.id,
+  );
+  await page.waitForSelector(".tw-editor");
+  assert.equal(await page.inputValue("textarea[name=title]"), "Book club");
+  assert.equal(await page.inputValue("input[name=start]"), `${day}T10:00`);
+  assert.equal(await page.inputValue("input[name=end]"), `${day}T11:30`);
+  assert.match(
+    await page.textContent(".tw-custom-summary"),
+    /Every 1 months · Weekday pattern: Last Monday/,
+  );
+  assert.equal(await page.inputValue('input[aria-label="Step 1"]'), "Read chapter 3");
+  assert.equal(await page.inputValue('input[aria-label="Step 2"]'), "Bring snacks");
+  assert.equal(
+    (await page
+      .locator("[data-section=attachments] li, [data-section=attachments] .attachment-item")
+      .count()) > 0,
+    true,
+  );
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("Escape on a changed form asks first, and Escape again closes only the question", async () => {
+  const page = await openPage(workspace());
+  await page.click(".tw-new-task");
+  await page.fill("textarea[name=title]", "Something");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(':text("Discard changes?")');
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(':text("Discard changes?")', { state: "detached" });
+  assert.equal(await page.inputValue("textarea[name=title]"), "Something");
+  await page.close();
+});
+
+test("a save the store refuses keeps the form and says so", async () => {
+  const page = await openPage(workspace());
+  await page.click(".tw-new-task");
+  await page.fill("textarea[name=title]", "Rent");
+  await page.click("[data-chip=repeat]");
+  await page.selectOption("select[name=frequency]", "monthly");
+  await field(page, "Day of month").fill("");
+  await page.click("button[type=submit]");
+  await page.waitForSelector(':text("The task could not be saved. Your changes are still here.")');
+  assert.equal(await page.inputValue("textarea[name=title]"), "Rent");
+  assert.deepEqual(await storedTasks(page), []);
+  await page.close();
+});
+
+test("editing one occurrence of a weekly series leaves the others as they were", async () => {
+  const day = localDay();
+  const weekday = new Date().getDay();
+  const series = {
+    id: "weekly-1",
+    title: "Team sync",
+    note: "",
+    category: "",
+    priority: 50,
+    estimatedMinutes: 25,
+    taskType: "schedule",
+    taskCategory: "schedule",
+    isCompleted: false,
+    completedDates: [],
+    createdAt: "2026-01-01T00:00:00.000Z",
+    scheduledStart: `${day}T09:00:00`,
+    startTime: `${day}T09:00:00`,
+    recurrenceFrequency: "weekly",
+    recurringDays: [weekday],
+    recurrenceStartDate: day,
+  };
+  const page = await openPage(workspace([series]));
+  await page.click('.tw-row-main:has-text("Team sync")');
+  await page.waitForSelector(".tw-editor");
+  assert.equal(await page.inputValue("select[name=editScope]"), "single");
+  await page.fill("textarea[name=title]", "Team sync (moved)");
+  await page.click("button[type=submit]");
+  await page.waitForSelector(".tw-editor", { state: "detached" });
+  await page.reload();
+  await page.waitForSelector('.tw-row-main:has-text("Team sync (moved)")');
+  const [stored] = await storedTasks(page);
+  assert.equal(stored.title, "Team sync");
+  assert.deepEqual(Object.keys(stored.recurrenceState.exceptions), [day]);
+  assert.equal(stored.recurrenceState.exceptions[day].task.title, "Team sync (moved)");
+  assert.deepEqual(stored.recurrenceState.revisions ?? [], []);
+  await page.close();
+});
