@@ -2,6 +2,7 @@
 // and the occurrences due up to today, with ids that are the same on every device.
 import { dayKeyFromIndex, dayKeyIndex, formatDayKey, readDayKey } from "../calendar/dayMath";
 import { currencyCode } from "./currency";
+import { stableUuid } from "./stableId";
 import { isRecord, normalizeMoneyCategory, timeMs, type MoneyDirection } from "./ledger";
 
 export const RECURRING_RULE_LIMIT = 100;
@@ -119,24 +120,9 @@ export function normalizeRecurringRules(value: unknown): RecurringMoneyRules {
   return { version: 1, rules, cleared };
 }
 
-function fnv1a(text: string, seed: number): string {
-  let hash = seed >>> 0;
-  for (let index = 0; index < text.length; index += 1) {
-    hash ^= text.charCodeAt(index);
-    hash = Math.imul(hash, 16777619) >>> 0;
-  }
-  return hash.toString(16).padStart(8, "0");
-}
-
 /** The UUID-form id of a rule's occurrence in one period; the same on every device. */
 export function recurringEntryId(ruleId: string, periodKey: string): string {
-  const seed = `vl-rec-exp:${ruleId}:${periodKey}`;
-  const h0 = fnv1a(`${seed}:0`, 2166136261);
-  const h1 = fnv1a(`${seed}:1`, 2654435769);
-  const h2 = fnv1a(`${seed}:2`, 2246822507);
-  const h3 = fnv1a(`${seed}:3`, 3266489909);
-  const variant = ((parseInt(h2[0], 16) & 3) | 8).toString(16);
-  return `${h0}-${h1.slice(0, 4)}-4${h1.slice(5, 8)}-${variant}${h2.slice(1, 4)}-${h2.slice(4, 8)}${h3}`;
+  return stableUuid(`vl-rec-exp:${ruleId}:${periodKey}`);
 }
 
 export function newRecurringRuleId(): string {
