@@ -235,3 +235,23 @@ export async function runLedgerSyncPass(
   }
   return newCursor === null ? result : setLedgerCloudCursor(result, userId, newCursor);
 }
+
+/**
+ * Applies the result of a sync pass run on an earlier copy to the ledger as it is now: the
+ * synced versions win only where they are newer, so edits made meanwhile are kept (and stay
+ * pending); marks cleared by the pass are cleared where the version is still the one sent.
+ */
+export function adoptSyncedLedger(current: ExpenseLedger, synced: ExpenseLedger): ExpenseLedger {
+  const rows: ExpenseRow[] = [
+    ...Object.values(synced.entries).map(ledgerEntryToRow),
+    ...Object.entries(synced.cleared).map(([id, time]) => ledgerTombstoneRow(id, time)),
+  ];
+  let result = mergeLedgerRows(current, rows).data;
+  result = clearEchoedPending(
+    result,
+    rows.filter((row) => !synced.pending[row.id]),
+  );
+  return synced.cloud
+    ? setLedgerCloudCursor(result, synced.cloud.userId, synced.cloud.syncedAt)
+    : result;
+}
