@@ -10,6 +10,7 @@ import {
   ledgerEntryToRow,
   ledgerTombstoneRow,
   mergeLedgerRows,
+  adoptSyncedLedger,
   runLedgerSyncPass,
   setLedgerCloudCursor,
   type ExpenseUploadRow,
@@ -215,5 +216,24 @@ describe("runLedgerSyncPass", () => {
     };
     await expect(runLedgerSyncPass(start, client, "u1")).rejects.toThrow("network");
     expect(start.pending).toEqual({ [ID]: true });
+  });
+});
+
+describe("adoptSyncedLedger", () => {
+  it("keeps an edit made while the pass ran and clears marks of versions the pass sent", async () => {
+    const OTHER = "1b8f6c1e-2d3a-4b5c-8d9e-0f1a2b3c4d5e";
+    const before = ledgerWith("entry", T1, true);
+    const synced = clearEchoedPending(setLedgerCloudCursor(before, "u1", T2), [
+      { id: ID, updated_at: T1 },
+    ]);
+    const meanwhile = buildLedger({
+      ...before,
+      entries: { ...before.entries, [OTHER]: { ...localEntry("New", T2), id: OTHER } },
+      pending: { ...before.pending, [OTHER]: true },
+    });
+    const result = adoptSyncedLedger(meanwhile, synced);
+    expect(result.pending).toEqual({ [OTHER]: true });
+    expect(Object.keys(result.entries).sort()).toEqual([ID, OTHER]);
+    expect(result.cloud).toEqual({ userId: "u1", syncedAt: T2 });
   });
 });
