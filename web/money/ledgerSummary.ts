@@ -177,13 +177,26 @@ export function ledgerDaySummary(
   };
 }
 
+// Listing a large entries object is the costly part of a summary; a ledger's entries object
+// never changes once built, so its list is kept for as long as the object lives.
+const entryLists = new WeakMap<object, ExpenseEntry[]>();
+
+function entryList(entriesById: Readonly<Record<string, ExpenseEntry>>): ExpenseEntry[] {
+  let list = entryLists.get(entriesById);
+  if (!list) {
+    list = Object.values(entriesById);
+    entryLists.set(entriesById, list);
+  }
+  return list;
+}
+
 /** The entries of one month ("YYYY-MM"). */
 export function monthEntries(
   entriesById: Readonly<Record<string, ExpenseEntry>>,
   month: string,
 ): ExpenseEntry[] {
   const prefix = `${month}-`;
-  return Object.values(entriesById).filter((entry) => entry.day.startsWith(prefix));
+  return entryList(entriesById).filter((entry) => entry.day.startsWith(prefix));
 }
 
 export function monthSummary(
