@@ -2,7 +2,7 @@
 // form, statement import, CSV export, recurring rules and a manual sync.
 import { Wallet } from "lucide-react";
 import { useMemo, useState, type ChangeEvent } from "react";
-import { chineseTextTag, toSimplifiedChinese } from "../shell/localisation";
+import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import { guessMoneyCategory } from "./categoryGuess";
 import {
@@ -79,8 +79,7 @@ export function ExpensesPanel({
 }: ExpensesPanelProps) {
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
-  const text = (chinese: string, english: string) =>
-    isZh ? toSimplifiedChinese(locale, chinese) : english;
+  const text = (chinese: string, english: string) => (isZh ? chinese : english);
 
   const [openedAt] = useState(() => new Date());
   const rules = useMemo(() => normalizeRecurringRules(storedRecurring), [storedRecurring]);
@@ -133,7 +132,7 @@ export function ExpensesPanel({
       new Date(),
     );
     if (!entry) {
-      setError(text("請輸入有效金額", "Enter a valid amount"));
+      setError(text(zh`請輸入有效金額`, "Enter a valid amount"));
       return;
     }
     setError("");
@@ -141,7 +140,7 @@ export function ExpensesPanel({
     change((current) => upsertLedgerEntry(current, entry, now));
     setAmount("");
     setTitle("");
-    setFeedback(text("已新增紀錄", "Entry added"));
+    setFeedback(text(zh`已新增紀錄`, "Entry added"));
   };
 
   const typeTitle = (value: string) => {
@@ -159,17 +158,17 @@ export function ExpensesPanel({
   const saveBudget = () => {
     const next = readBudget(budgetText, homeCurrency);
     change((current) => setMonthlyBudget(current, next));
-    setFeedback(text("預算已更新", "Budget updated"));
+    setFeedback(text(zh`預算已更新`, "Budget updated"));
   };
 
   const exportCsv = () => {
     const csv = exportLedgerCsv(ledger.entries, month, {
-      date: text("日期", "Date"),
-      category: text("分類", "Category"),
-      title: text("標題", "Title"),
-      amount: text("金額", "Amount"),
-      currency: text("幣別", "Currency"),
-      note: text("備註", "Note"),
+      date: text(zh`日期`, "Date"),
+      category: text(zh`分類`, "Category"),
+      title: text(zh`標題`, "Title"),
+      amount: text(zh`金額`, "Amount"),
+      currency: text(zh`幣別`, "Currency"),
+      note: text(zh`備註`, "Note"),
       categoryName: (key) => key,
     });
     download(csv, `vellacor-expenses-${month}.csv`);
@@ -180,7 +179,7 @@ export function ExpensesPanel({
     event.target.value = "";
     if (!file) return;
     if (file.size > STATEMENT_BYTE_LIMIT) {
-      setError(text("檔案需小於 1MB", "File must be under 1MB"));
+      setError(text(zh`檔案需小於 1MB`, "File must be under 1MB"));
       return;
     }
     try {
@@ -205,7 +204,7 @@ export function ExpensesPanel({
       setError(
         failure instanceof Error && failure.message
           ? failure.message
-          : text("匯入失敗", "Import failed"),
+          : text(zh`匯入失敗`, "Import failed"),
       );
     }
   };
@@ -251,12 +250,12 @@ export function ExpensesPanel({
     try {
       const synced = await runLedgerSyncPass(ledger, cloud, userId);
       change((current) => adoptSyncedLedger(current, synced));
-      setFeedback(text("記帳已同步", "Expenses synced"));
+      setFeedback(text(zh`記帳已同步`, "Expenses synced"));
     } catch (failure) {
       setError(
         failure instanceof Error && failure.message
           ? failure.message
-          : text("同步失敗", "Sync failed"),
+          : text(zh`同步失敗`, "Sync failed"),
       );
     } finally {
       setBusy(false);
@@ -269,16 +268,16 @@ export function ExpensesPanel({
       <header className="cloud-sync-heading">
         <Wallet aria-hidden="true" size={18} />
         <div>
-          <h1>{text("記帳與預算", "Expenses & Budgets")}</h1>
+          <h1>{text(zh`記帳與預算`, "Expenses & Budgets")}</h1>
           <p className="expense-muted">
-            {text("支出", "Out")} {formatMoney(summary.expenseTotal, primary, locale)} ·{" "}
-            {text("收入", "In")} {formatMoney(summary.incomeTotal, primary, locale)}
+            {text(zh`支出`, "Out")} {formatMoney(summary.expenseTotal, primary, locale)} ·{" "}
+            {text(zh`收入`, "In")} {formatMoney(summary.incomeTotal, primary, locale)}
           </p>
         </div>
         <div className="expense-actions">
           <input
             type="month"
-            aria-label={text("月份", "Month")}
+            aria-label={text(zh`月份`, "Month")}
             value={month}
             onChange={(event) => event.target.value && setMonth(event.target.value)}
           />
@@ -318,12 +317,12 @@ export function ExpensesPanel({
         <input
           value={budgetText}
           inputMode="decimal"
-          placeholder={text("月預算", "Monthly budget")}
-          aria-label={text("月預算", "Monthly budget")}
+          placeholder={text(zh`月預算`, "Monthly budget")}
+          aria-label={text(zh`月預算`, "Monthly budget")}
           onChange={(event) => setBudgetText(event.target.value)}
         />
         <button type="button" onClick={saveBudget}>
-          {text("設預算", "Set")}
+          {text(zh`設預算`, "Set")}
         </button>
         {budget && (
           <span
@@ -344,15 +343,15 @@ export function ExpensesPanel({
         }}
       >
         <select
-          aria-label={text("收支", "Direction")}
+          aria-label={text(zh`收支`, "Direction")}
           value={direction}
           onChange={(event) => chooseDirection(event.target.value as MoneyDirection)}
         >
-          <option value="expense">{text("支出", "Expense")}</option>
-          <option value="income">{text("收入", "Income")}</option>
+          <option value="expense">{text(zh`支出`, "Expense")}</option>
+          <option value="income">{text(zh`收入`, "Income")}</option>
         </select>
         <select
-          aria-label={text("分類", "Category")}
+          aria-label={text(zh`分類`, "Category")}
           value={category}
           onChange={(event) => setCategory(event.target.value)}
         >
@@ -361,7 +360,7 @@ export function ExpensesPanel({
           ))}
         </select>
         <select
-          aria-label={text("幣別", "Currency")}
+          aria-label={text(zh`幣別`, "Currency")}
           value={currency}
           onChange={(event) => setCurrency(event.target.value)}
         >
@@ -372,33 +371,33 @@ export function ExpensesPanel({
         <input
           value={amount}
           inputMode="decimal"
-          placeholder={text("金額", "Amount")}
-          aria-label={text("金額", "Amount")}
+          placeholder={text(zh`金額`, "Amount")}
+          aria-label={text(zh`金額`, "Amount")}
           onChange={(event) => setAmount(event.target.value)}
         />
         <input
           value={title}
-          placeholder={text("品項備註", "Note")}
-          aria-label={text("品項備註", "Note")}
+          placeholder={text(zh`品項備註`, "Note")}
+          aria-label={text(zh`品項備註`, "Note")}
           onChange={(event) => typeTitle(event.target.value)}
         />
         <input
           type="date"
-          aria-label={text("日期", "Date")}
+          aria-label={text(zh`日期`, "Date")}
           value={day}
           onChange={(event) => event.target.value && setDay(event.target.value)}
         />
         <button type="submit" className="cloud-primary">
-          {text("記一筆", "Add")}
+          {text(zh`記一筆`, "Add")}
         </button>
       </form>
 
       <div className="expense-actions">
         <button type="button" onClick={exportCsv}>
-          {text("匯出 CSV", "Export CSV")}
+          {text(zh`匯出 CSV`, "Export CSV")}
         </button>
         <label className="import-file-btn">
-          {text("匯入帳單 (微信/支付寶/PayPal/CSV)", "Import Statement")}
+          {text(zh`匯入帳單 (微信/支付寶/PayPal/CSV)`, "Import Statement")}
           <input
             type="file"
             accept=".csv,.txt"
@@ -422,28 +421,28 @@ export function ExpensesPanel({
           <div className="expense-rule-form">
             <input
               value={ruleTitle}
-              placeholder={text("固定扣款名稱", "Rule title")}
-              aria-label={text("固定扣款名稱", "Rule title")}
+              placeholder={text(zh`固定扣款名稱`, "Rule title")}
+              aria-label={text(zh`固定扣款名稱`, "Rule title")}
               onChange={(event) => setRuleTitle(event.target.value)}
             />
             <input
               value={ruleAmount}
               inputMode="decimal"
-              placeholder={text("金額", "Amount")}
-              aria-label={text("規則金額", "Rule amount")}
+              placeholder={text(zh`金額`, "Amount")}
+              aria-label={text(zh`規則金額`, "Rule amount")}
               onChange={(event) => setRuleAmount(event.target.value)}
             />
             <select
-              aria-label={text("頻率", "Frequency")}
+              aria-label={text(zh`頻率`, "Frequency")}
               value={ruleFrequency}
               onChange={(event) => setRuleFrequency(event.target.value as RecurringFrequency)}
             >
-              <option value="monthly">{text("每月", "Monthly")}</option>
-              <option value="weekly">{text("每週", "Weekly")}</option>
-              <option value="yearly">{text("每年", "Yearly")}</option>
+              <option value="monthly">{text(zh`每月`, "Monthly")}</option>
+              <option value="weekly">{text(zh`每週`, "Weekly")}</option>
+              <option value="yearly">{text(zh`每年`, "Yearly")}</option>
             </select>
             <button type="button" onClick={addRule}>
-              {text("新增規則", "Add rule")}
+              {text(zh`新增規則`, "Add rule")}
             </button>
           </div>
           {Object.values(rules.rules).map((rule) => (
