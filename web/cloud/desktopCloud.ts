@@ -67,6 +67,16 @@ export class DesktopCloud {
     return signedOut();
   }
 
+  /** The signed-in user's changed expense rows; nobody is signed in. */
+  fetchExpenseRows(_cursor: string | null): Promise<unknown[]> {
+    return signedOut();
+  }
+
+  /** Stores expense rows; an empty list needs no request. */
+  upsertExpenseRows(rows: readonly unknown[]): Promise<unknown[]> {
+    return rows.length === 0 ? Promise.resolve([]) : signedOut();
+  }
+
   extractText(_text: string, _locale: string, _options?: unknown): Promise<never> {
     return signedOut();
   }

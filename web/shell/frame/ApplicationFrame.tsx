@@ -1,6 +1,6 @@
 // The top-level view of the main window: the title bar, the sidebar with every page, the
 // banners and the status line, and the page that is shown.
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { lazy, Suspense, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
@@ -10,6 +10,7 @@ import { chineseTextTag, translate, useLocale } from "../localisation";
 import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
 import { FrameActionsContext, useFrameActions } from "./frameActions";
+import { FrameServicesContext } from "./frameServices";
 import { useOpenRequest } from "./useOpenRequest";
 import { TodayPage } from "../../tasks/today/TodayPage";
 import { PagePlaceholder } from "./PagePlaceholder";
@@ -19,6 +20,8 @@ import { StatusLine } from "./StatusLine";
 import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
 import { useStoreState } from "./useStoreState";
+
+const ExpensesPage = lazy(() => import("../../money/ExpensesPage"));
 
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
   const { data: workspace, status: saveStatus } = useStoreState(store);
@@ -41,6 +44,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
 
   const openPage = useOpenRequest(page, owner, setPage);
   const actions = useFrameActions(store, locale, setStatus, openPage);
+  const services = useMemo(() => ({ store, cloud }), [store, cloud]);
 
   useShortcuts(page, setPage, () => {
     setNewTaskAfterNavigation(true);
@@ -84,52 +88,62 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   };
 
   return (
-    <FrameActionsContext.Provider value={actions}>
-      <div className="desktop-workspace">
-        <TitleBar
-          locale={locale}
-          alwaysOnTop={workspace.settings.alwaysOnTop}
-          onToggleAlwaysOnTop={toggleAlwaysOnTop}
-        />
-        <div className="workspace-body">
-          <Sidebar
+    <FrameServicesContext.Provider value={services}>
+      <FrameActionsContext.Provider value={actions}>
+        <div className="desktop-workspace">
+          <TitleBar
             locale={locale}
-            pages={pages}
-            page={page}
-            onNavigate={setPage}
-            hour={new Date(now).getHours()}
-            counts={counts}
-            cloud={cloudState}
-            saveStatus={saveStatus}
+            alwaysOnTop={workspace.settings.alwaysOnTop}
+            onToggleAlwaysOnTop={toggleAlwaysOnTop}
           />
-          <main className="workspace-main" data-page={page}>
-            {saveStatus === "error" && (
-              <div className="workspace-error" role="alert">
-                <span>
-                  {isZh
-                    ? zh`資料尚未保存，請重試後再離開。`
-                    : "Changes are not saved. Retry before leaving."}
-                </span>
-                <button type="button" onClick={() => void store.flush()}>
-                  {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
-                </button>
-              </div>
-            )}
-            {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
-            {page === "today" ? (
-              <TodayPage
-                key={owner}
-                owner={owner}
-                account={account}
-                locale={locale}
-                label={label}
-              />
-            ) : (
-              <PagePlaceholder key={owner} label={label} />
-            )}
-          </main>
+          <div className="workspace-body">
+            <Sidebar
+              locale={locale}
+              pages={pages}
+              page={page}
+              onNavigate={setPage}
+              hour={new Date(now).getHours()}
+              counts={counts}
+              cloud={cloudState}
+              saveStatus={saveStatus}
+            />
+            <main className="workspace-main" data-page={page}>
+              {saveStatus === "error" && (
+                <div className="workspace-error" role="alert">
+                  <span>
+                    {isZh
+                      ? zh`資料尚未保存，請重試後再離開。`
+                      : "Changes are not saved. Retry before leaving."}
+                  </span>
+                  <button type="button" onClick={() => void store.flush()}>
+                    {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
+                  </button>
+                </div>
+              )}
+              {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
+              {page === "today" ? (
+                <TodayPage
+                  key={owner}
+                  owner={owner}
+                  account={account}
+                  locale={locale}
+                  label={label}
+                />
+              ) : page === "expenses" ? (
+                <Suspense
+                  fallback={
+                    <section className="workspace-page" aria-label={label} aria-busy="true" />
+                  }
+                >
+                  <ExpensesPage key={owner} label={label} />
+                </Suspense>
+              ) : (
+                <PagePlaceholder key={owner} label={label} />
+              )}
+            </main>
+          </div>
         </div>
-      </div>
-    </FrameActionsContext.Provider>
+      </FrameActionsContext.Provider>
+    </FrameServicesContext.Provider>
   );
 }

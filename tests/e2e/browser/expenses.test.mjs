@@ -1,0 +1,174 @@
+// The expenses page in the browser preview: totals and the budget bar, adding an entry, the
+// CSV download, importing a statement, the size limit; light and dark screenshots in
+// test-artifacts/browser/.
+//
+//   node --test tests/e2e/browser/        (after `npx vite build`)
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { serveFolder } from "./staticServer.mjs";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+const DIST = path.join(ROOT, "dist");
+const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
+const FIXTURES = path.join(ROOT, "web/money/fixtures");
+const WORKSPACE_KEY = "vellacor-desktop-workspace-v2";
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(
+    fs.existsSync(path.join(DIST, "index.html")),
+    "build the front end first (npx vite build)",
+  );
+  fs.mkdirSync(ARTIFACTS, { recursive: true });
+  server = await serveFolder(DIST);
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+function monthKey(date = new Date()) {
+  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}`;
+}
+
+function workspace(theme, ledger) {
+  return {
+    version: 2,
+    owner: "guest",
+    accounts: {
+      guest: { tasks: [], deleted: {}, chats: [], moodEntries: [], expenseLedger: ledger },
+    },
+    timer: null,
+    settings: {
+      locale: "en",
+      theme,
+      cloudSyncEnabled: true,
+      aiConsent: false,
+      notifications: false,
+      alwaysOnTop: false,
+      assistantPermissions: {
+        add: false,
+        edit: false,
+        complete: false,
+        delete: false,
+        confirm: true,
+      },
+    },
+  };
+}
+
+async function openExpenses(theme = "light") {
+  const month = monthKey();
+  const ledger = {
+    entries: {
+      "0b8f6c1e-2d3a-4b5c-8d9e-0f1a2b3c4d5e": {
+        id: "0b8f6c1e-2d3a-4b5c-8d9e-0f1a2b3c4d5e",
+        day: `${month}-01`,
+        direction: "income",
+        amountMinor: 300000,
+        currency: "USD",
+        category: "salary",
+        title: "Salary",
+        source: "manual",
+        createdAt: "2024-01-01T00:00:00.000Z",
+        updatedAt: "2024-01-01T00:00:00.000Z",
+      },
+    },
+    cleared: {},
+    pending: {},
+    cloud: null,
+    defaultCurrency: "USD",
+    monthlyBudget: { amountMinor: 100000, currency: "USD" },
+  };
+  const context = await browser.newContext({
+    locale: "en-US",
+    viewport: { width: 1100, height: 760 },
+    colorScheme: theme,
+    acceptDownloads: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.addInitScript(
+    ([key, text]) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem(key, text);
+    },
+    [WORKSPACE_KEY, JSON.stringify(workspace(theme, ledger))],
+  );
+  await page.goto(server.url);
+  await page.click('.sidebar-nav-button[data-page="expenses"]');
+  await page.waitForSelector(".expenses-panel", { timeout: 15_000 });
+  return { page, context, errors, month };
+}
+
+const totals = (page) => page.textContent(".expense-muted");
+
+test("the month's totals, budget and a new entry", async () => {
+  const { page, context, errors } = await openExpenses();
+  assert.equal(await totals(page), "Out $0.00 · In $3,000.00");
+  assert.equal((await page.textContent(".expense-budget-ratio")).trim(), "0%");
+  await page.fill('[aria-label="Amount"]', "250");
+  await page.fill('[aria-label="Note"]', "Lunch");
+  await page.click('button:text-is("Add")');
+  assert.equal(await totals(page), "Out $250.00 · In $3,000.00");
+  assert.equal((await page.textContent(".expense-budget-ratio")).trim(), "25%");
+  assert.match(await page.textContent(".expense-list"), /food · Lunch/);
+  await page.screenshot({ path: path.join(ARTIFACTS, "expenses-light.png") });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("Export CSV downloads the month with a byte-order mark and CR LF lines", async () => {
+  const { page, context, month } = await openExpenses();
+  await page.fill('[aria-label="Amount"]', "12.5");
+  await page.fill('[aria-label="Note"]', "=SUM(A1)");
+  await page.click('button:text-is("Add")');
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.click('button:text-is("Export CSV")'),
+  ]);
+  assert.equal(download.suggestedFilename(), `vellacor-expenses-${month}.csv`);
+  const bytes = fs.readFileSync(await download.path());
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+  const lines = bytes.toString("utf8").slice(1).split("\r\n");
+  assert.equal(lines[0], "Date,Category,Title,Amount,Currency,Note");
+  assert.ok(lines.includes(`${month}-01,salary,Salary,3000,USD,`));
+  assert.ok(lines.some((line) => /^\d{4}-\d{2}-\d{2},food,'=SUM\(A1\),-12\.5,USD,$/.test(line)));
+  assert.equal(lines.at(-1), "");
+  await context.close();
+});
+
+test("importing a statement, twice, and a file over the limit", async () => {
+  const { page, context } = await openExpenses("dark");
+  const input = page.locator('input[type="file"]');
+  await input.setInputFiles(path.join(FIXTURES, "alipay-gbk.csv"));
+  await page.waitForSelector('.cloud-feedback:text-is("Imported 2 (alipay)")');
+  await input.setInputFiles(path.join(FIXTURES, "alipay-gbk.csv"));
+  await page.waitForSelector('.cloud-feedback:text-is("Imported 0 (alipay)")');
+  await page.fill('input[type="month"]', "2024-05");
+  assert.equal(await page.locator(".expense-list .expense-row").count(), 2);
+  await input.setInputFiles({
+    name: "big.csv",
+    mimeType: "text/csv",
+    buffer: Buffer.alloc(1_048_577, 0x61),
+  });
+  await page.waitForSelector('.cloud-error:text-is("File must be under 1MB")');
+  await page.fill('input[type="month"]', monthKey());
+  await page.screenshot({ path: path.join(ARTIFACTS, "expenses-dark.png") });
+  await context.close();
+});
