@@ -4,8 +4,8 @@
 //      one entry in the stored task;
 //   2. a tenth photo is refused with the section's save error;
 //   3. the page gets the mock microphone; where WebKit can record, a voice memo adds a
-//   "voice-<ms>.webm" entry whose original is a non-empty
-//      WebM file that WebKit can load as audio.
+//      "voice-<ms>.webm" entry whose original is a non-empty file of the recorder's type
+//      (WebM, or MP4 where GStreamer records that) that WebKit can load as audio.
 // The page (tests/e2e/attachments/harness.tsx) stops at each checkpoint with a `notify`
 // call, which this program takes to check the folder before the page goes on.
 //   vellacor-e2e-attachments HARNESS_FOLDER
@@ -104,9 +104,11 @@ void check(const fs::path& data, const Json& report) {
     expect(memo["kind"] == "voice", "the memo's kind is " + memo["kind"].dump());
     expect(std::regex_match(file_name, std::regex("voice-[0-9]{13}\\.webm")), file_name);
     const std::string content = stored_content(data, memo["id"]);
-    expect(content.size() > 4 && content.starts_with("\x1a\x45\xdf\xa3"),
-           "the memo is not a WebM file (" + std::to_string(content.size()) + " bytes, type " +
-               memo["mimeType"].dump() + ")");
+    const std::string type = memo["mimeType"];
+    const bool webm = type == "audio/webm" && content.starts_with("\x1a\x45\xdf\xa3");
+    const bool mp4 = type == "audio/mp4" && content.size() > 8 && content.substr(4, 4) == "ftyp";
+    expect(webm || mp4, "the memo's bytes are not of its type (" + std::to_string(content.size()) +
+                            " bytes, type " + type + ")");
     expect(report["playable"] == true, "WebKit could not load the memo as audio");
     std::printf("voice memo %s: %s, %zu bytes\n", file_name.c_str(),
                 memo["mimeType"].get<std::string>().c_str(), content.size());
