@@ -22,8 +22,21 @@ file(GLOB GTK_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/
 add_library(vellacor_gtk STATIC ${GTK_SHELL_SOURCES})
 target_link_libraries(vellacor_gtk PUBLIC vellacor_core PkgConfig::GTKWEB)
 
+# The web process extension that hands large answers to the page. WebKit loads every
+# module of its folder, so the folder holds this one alone: web-extensions/ beside the
+# programs in the build tree, lib/vellacor/web-extensions/ when installed.
+pkg_check_modules(WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1 gio-unix-2.0)
+add_library(vellacor-web-extension MODULE src/shell/gtk/web_extension/large_answer_reader.cpp)
+target_include_directories(vellacor-web-extension PRIVATE src)
+target_link_libraries(vellacor-web-extension PRIVATE PkgConfig::WEB_EXTENSION)
+set_target_properties(vellacor-web-extension PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-extensions)
+add_dependencies(vellacor_gtk vellacor-web-extension)
+
 add_executable(vellacor src/main.cpp)
 target_link_libraries(vellacor PRIVATE vellacor_gtk vellacor_assets)
+install(TARGETS vellacor RUNTIME DESTINATION bin)
+install(TARGETS vellacor-web-extension LIBRARY DESTINATION lib/vellacor/web-extensions)
 
 add_executable(vellacor-cmd src/tools/vellacor_cmd.cpp)
 target_link_libraries(vellacor-cmd PRIVATE vellacor_core)

@@ -12,6 +12,7 @@
 #include "app/request_limits.hpp"
 #include "config/permissions.hpp"
 #include "platform/desktop_notifications.hpp"
+#include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "storage/json_encoder.hpp"
 
@@ -168,6 +169,11 @@ void GtkShell::activate() {
                            }),
                            this);
 
+  // Before the first web view: the web processes load the extension when they start.
+  if (auto extensions = web_extensions_folder()) {
+    webkit_web_context_set_web_extensions_directory(context_, extensions->c_str());
+  }
+
   if (callbacks_.run_event) callbacks_.run_event(RunEvent::Ready);
   if (callbacks_.setup) {
     auto ready = callbacks_.setup();
@@ -239,6 +245,7 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   watch_web_view(view);
+  large_answers_.watch(view);
 
   std::string label(definition.label);
   g_object_set_data_full(G_OBJECT(window), "vellacor-label", g_strdup(label.c_str()), g_free);
@@ -320,6 +327,15 @@ void GtkShell::serve_page(WebKitURISchemeRequest* request) {
   finish(request, 200, std::move(file->bytes), file->content_type, file->policy, false);
 }
 
+// A successful answer: over the command channel, or, when large, through the extension.
+void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type) {
+  if (auto marker = large_answers_.offer(request, bytes, type)) {
+    finish(request, 200, std::move(*marker), kLargeAnswerType, std::nullopt, true);
+  } else {
+    finish(request, 200, std::move(bytes), type, std::nullopt, true);
+  }
+}
+
 void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const std::string* label = view ? label_of(view) : nullptr;
@@ -368,16 +384,16 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Responder respond = [this, request, answered](Answer answer) {
     if (answered->exchange(true)) return;
-    auto reply = [request, answer = std::move(answer)]() mutable {
+    auto reply = [this, request, answer = std::move(answer)]() mutable {
       if (!answer) {
         finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8", std::nullopt,
                true);
       } else if (auto* bytes = std::get_if<Bytes>(&*answer)) {
-        finish(request, 200, std::string(bytes->begin(), bytes->end()), "application/octet-stream",
-               std::nullopt, true);
+        finish_answer(request, std::string(bytes->begin(), bytes->end()),
+                      "application/octet-stream");
       } else {
-        finish(request, 200, storage::encode_compact_json(std::get<Json>(*answer)),
-               "application/json", std::nullopt, true);
+        finish_answer(request, storage::encode_compact_json(std::get<Json>(*answer)),
+                      "application/json");
       }
       g_object_unref(request);
     };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/large_answers.hpp"
 #include "shell/shell.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -90,6 +91,7 @@ class GtkShell final : public Shell {
   void on_download_started(WebKitDownload* download);
   void watch_web_view(WebKitWebView* view);
   void watch_media(WebKitWebView* view);
+  void finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type);
 
   std::string application_id_;
   Callbacks callbacks_;
@@ -105,6 +107,7 @@ class GtkShell final : public Shell {
   bool activated_ = false;
   bool mock_capture_devices_ = false;
   int exit_status_ = 0;
+  LargeAnswers large_answers_;
   WorkerPool workers_{4};
 };
 
