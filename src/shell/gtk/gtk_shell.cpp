@@ -12,6 +12,7 @@
 #include "app/request_limits.hpp"
 #include "config/permissions.hpp"
 #include "platform/desktop_notifications.hpp"
+#include "platform/preferred_languages.hpp"
 #include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "storage/json_encoder.hpp"
@@ -169,6 +170,22 @@ void GtkShell::activate() {
                            }),
                            this);
 
+  gtk_window_set_default_icon(program_icon());
+  // The page's language negotiation sees the user's languages even where the C library
+  // lacks their locales.
+  auto languages =
+      platform::preferred_languages([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+      });
+  if (!languages.empty()) {
+    std::vector<const char*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context_, list.data());
+  }
+
   // Before the first web view: the web processes load the extension when they start.
   if (auto extensions = web_extensions_folder()) {
     webkit_web_context_set_web_extensions_directory(context_, extensions->c_str());
@@ -236,12 +253,13 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
   webkit_user_script_unref(bridge);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                             "user-content-manager", content, nullptr));
-  g_object_unref(content);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (definition.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
+    paint_stand_in(box, content);
   }
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_unref(content);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   watch_web_view(view);
@@ -260,7 +278,8 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
                      return TRUE;  // the program decides what a close does
                    }),
                    this);
-  windows_.emplace(label, Window{window, view, box, {}});
+  windows_.emplace(label, Window{window, view, box, {}, definition.always_on_top});
+  keep_state_when_shown(window);
 
   webkit_web_view_load_uri(view, (std::string(kPageOrigin) + "/").c_str());
   gtk_widget_show_all(window);

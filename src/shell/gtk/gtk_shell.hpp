@@ -18,8 +18,13 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _WebKitDownload WebKitDownload;
 typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _AppIndicator AppIndicator;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace vellacor::shell {
+
+// The program's icon, drawn once and kept for the life of the process.
+GdkPixbuf* program_icon();
 
 // The shell on GTK 3 and WebKitGTK: one GtkApplication (a second launch reopens the first),
 // windows with a web view that loads the pages from `vellacor://localhost/`, and the
@@ -49,6 +54,7 @@ class GtkShell final : public Shell {
   Result<void> set_menu_label(std::string_view id, std::string_view label) override;
   Result<void> create_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) const override;
+  bool has_tray_host() const override;
   Result<void> set_tray_item_label(std::string_view id, std::string_view label) override;
   Result<void> set_tray_title(std::string_view id, std::string_view title) override;
   bool run_panel(const std::string& message, const std::vector<std::string>& buttons) override;
@@ -79,6 +85,7 @@ class GtkShell final : public Shell {
     WebKitWebView* view;
     GtkWidget* box;  // the menu bar, when the window has one, above the web view
     WebViewHandlers handlers;
+    bool on_top = false;  // set again whenever the window is shown
   };
 
   void activate();
@@ -91,6 +98,8 @@ class GtkShell final : public Shell {
   void on_download_started(WebKitDownload* download);
   void watch_web_view(WebKitWebView* view);
   void watch_media(WebKitWebView* view);
+  void paint_stand_in(GtkWidget* box, WebKitUserContentManager* content);
+  void keep_state_when_shown(GtkWidget* window);
   void finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type);
 
   std::string application_id_;
