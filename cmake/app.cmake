@@ -44,6 +44,9 @@ target_link_libraries(vellacor-cmd PRIVATE vellacor_core)
 add_test(NAME DesktopSmoke.PageWritesWorkspace
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_smoke.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120)
+add_test(NAME DesktopLinuxFit.ThemesTrayLanguageAndIcon
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_linux_fit.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)
@@ -66,7 +69,7 @@ target_link_libraries(vellacor-e2e PRIVATE vellacor_gtk)
 add_executable(atspi-probe tests/e2e/atspi_probe.cpp)
 target_link_libraries(atspi-probe PRIVATE PkgConfig::ATSPI PkgConfig::GIO)
 foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
-    navigation-and-permissions)
+    navigation-and-permissions large-answers)
   add_test(NAME DesktopE2E.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_scenarios.sh ${scenario}
             $<TARGET_FILE_DIR:vellacor>)
