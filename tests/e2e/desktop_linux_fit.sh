@@ -113,7 +113,8 @@ check_contrast() {
 start_program LANGUAGE=zh_TW
 page_shows "置頂視窗" >/dev/null || fail "the page is not in Traditional Chinese"
 icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON)
-[[ "$icon" == *"256, 256, "* && "$icon" == *", 4278031496, "* ]] || fail "the window has no program icon"
+# 0xff0d9488: the teal of its square
+[[ "$icon" == *"256, 256, "* && "$icon" == *", 4279080072, "* ]] || fail "the window has no program icon"
 echo "the page is in Traditional Chinese and the window carries the program's icon"
 
 # 2a. Page and GTK light.

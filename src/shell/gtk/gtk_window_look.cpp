@@ -11,17 +11,16 @@
 namespace vellacor::shell {
 namespace {
 
-struct Colour {
-  double red, green, blue;
-};
-
-// The stand-ins for the sidebar material that the page's translucent shell is drawn over.
-constexpr Colour kLightStandIn{0xec / 255.0, 0xeb / 255.0, 0xe6 / 255.0};
-constexpr Colour kDarkStandIn{0x1c / 255.0, 0x1c / 255.0, 0x1f / 255.0};
-constexpr Colour kIconFill{0x0d / 255.0, 0x94 / 255.0, 0x88 / 255.0};
+// The stand-ins for the sidebar material that the page's translucent shell is drawn over,
+// painted as the background of the box that holds the web view.
+constexpr const char* kStandInClass = "vellacor-stand-in";
+constexpr const char* kDarkClass = "dark";
+constexpr const char* kStandInStyle =
+    ".vellacor-stand-in { background-color: #ecebe6; }"
+    ".vellacor-stand-in.dark { background-color: #1c1c1f; }";
+constexpr double kIconFill[] = {0x0d / 255.0, 0x94 / 255.0, 0x88 / 255.0};
 
 constexpr const char* kAppearanceHandler = "vellacorAppearance";
-constexpr const char* kDarkKey = "vellacor-dark";
 
 // Tells the shell whenever the page turns light or dark: its `data-theme` when set to light
 // or dark, the system's appearance otherwise.
@@ -72,7 +71,7 @@ GdkPixbuf* program_icon() {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
     cairo_t* cr = cairo_create(surface);
     rounded_square(cr, kSize, 56);
-    cairo_set_source_rgb(cr, kIconFill.red, kIconFill.green, kIconFill.blue);
+    cairo_set_source_rgb(cr, kIconFill[0], kIconFill[1], kIconFill[2]);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, 16);
@@ -94,23 +93,28 @@ GdkPixbuf* program_icon() {
 }
 
 void GtkShell::paint_stand_in(GtkWidget* box, WebKitUserContentManager* content) {
-  g_object_set_data(G_OBJECT(box), kDarkKey, GINT_TO_POINTER(desktop_prefers_dark()));
-  g_signal_connect(box, "draw", G_CALLBACK(+[](GtkWidget* box, cairo_t* cr, gpointer) -> gboolean {
-                     bool dark = g_object_get_data(G_OBJECT(box), kDarkKey) != nullptr;
-                     const Colour& colour = dark ? kDarkStandIn : kLightStandIn;
-                     cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
-                     cairo_paint(cr);
-                     return FALSE;  // the page is drawn over it
-                   }),
-                   nullptr);
+  static GtkCssProvider* colours = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kStandInStyle, -1, nullptr);
+    return provider;
+  }();
+  GtkStyleContext* style = gtk_widget_get_style_context(box);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(colours),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_class(style, kStandInClass);
+  if (desktop_prefers_dark()) gtk_style_context_add_class(style, kDarkClass);
   webkit_user_content_manager_register_script_message_handler(content, kAppearanceHandler);
   g_signal_connect(
       content, "script-message-received::vellacorAppearance",
       G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer box) {
         JSCValue* value = webkit_javascript_result_get_js_value(result);
         bool dark = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-        g_object_set_data(G_OBJECT(box), kDarkKey, GINT_TO_POINTER(dark));
-        gtk_widget_queue_draw(GTK_WIDGET(box));
+        GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(box));
+        if (dark) {
+          gtk_style_context_add_class(style, kDarkClass);
+        } else {
+          gtk_style_context_remove_class(style, kDarkClass);
+        }
       }),
       box);
   WebKitUserScript* script =
