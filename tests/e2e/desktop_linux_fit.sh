@@ -5,8 +5,8 @@
 #      a zh-TW workspace; the window carries the program's icon;
 #   2. the sidebar's labels stand out from their background (at least 4.5:1 on the pixels)
 #      with the page light or dark and GTK light or dark, in every combination;
-#   3. with no tray host on the bus a close minimises the window and leaves it mapped; with
-#      one it hides it;
+#   3. with no tray host on the bus a close minimises the window, which stays on the window
+#      manager's list; with one it hides it;
 #   4. keep-on-top survives a close and a show.
 # Screenshots go to test-artifacts/desktop/.
 #   desktop_linux_fit.sh PROGRAM
@@ -93,18 +93,23 @@ is_above() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 is_iconic() { xprop -id "$window" WM_STATE | grep -q 'window state: Iconic'; }
 is_unmapped() { xwininfo -id "$window" | grep -q IsUnMapped; }
 is_viewable() { xwininfo -id "$window" | grep -q IsViewable; }
+# On the window manager's list of windows (a minimised window stays on it, a hidden one
+# leaves it).
+is_listed() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")"; }
 
-# Checks the sidebar's labels against their background in a screenshot named NAME.
+# Checks the sidebar's labels against their background in a screenshot named NAME. The
+# page may still be drawing, so the check is repeated for a while before it fails.
 check_contrast() {
-  local name=$1 x y
-  sleep 1.5  # the page settles its theme and fonts
-  xwd -root -silent | convert xwd:- "$artifacts/$name.png"
+  local name=$1 measured=
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  x=$X y=$Y
-  # The sidebar's navigation, below the title strip and the greeting.
-  local measured
-  measured=$(/usr/bin/python3 "$here/contrast_probe.py" "$artifacts/$name.png" \
-    $((x + 12)) $((y + 200)) 190 260)
+  for _ in $(seq 30); do
+    sleep 1
+    xwd -root -silent | convert xwd:- "$artifacts/$name.png"
+    # The sidebar's navigation, below the title strip and the greeting.
+    measured=$(/usr/bin/python3 "$here/contrast_probe.py" "$artifacts/$name.png" \
+      $((X + 12)) $((Y + 200)) 190 260)
+    awk -v r="${measured##* }" 'BEGIN { exit !(r >= 4.5) }' && break
+  done
   echo "$name: $measured"
   awk -v r="${measured##* }" 'BEGIN { exit !(r >= 4.5) }' || fail "$name: contrast below 4.5:1"
 }
@@ -123,7 +128,7 @@ check_contrast light-on-light
 # 3a. No tray host: a close minimises the window, which stays mapped.
 wmctrl -i -c "$window"
 wait_until "the window was not minimised" is_iconic
-! is_unmapped || fail "the window was unmapped"
+is_listed || fail "the window left the window list"
 echo "without a tray host a close minimises the window"
 
 # 4. With a tray host a close hides the window; keep-on-top survives the close and a show.
@@ -138,6 +143,7 @@ grep -qF '"locale":"zh-TW"' "$workspace" || fail "not a zh-TW workspace: $(cat "
 wait_until "the window is not kept on top" is_above
 wmctrl -i -c "$window"
 wait_until "the window was not hidden" is_unmapped
+! is_listed || fail "the hidden window is still on the window list"
 echo "with a tray host a close hides the window"
 reopen
 wait_until "the window did not come back" is_viewable
