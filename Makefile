@@ -15,7 +15,10 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	ninja -C $(BUILD)
 
-run: build
+# Builds the program alone (no test or benchmark target) before opening its window.
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja
+	ninja -C $(BUILD) vellacor
 	scripts/run.sh $(BUILD)/vellacor
 
 test: build

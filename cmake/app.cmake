@@ -22,8 +22,21 @@ file(GLOB GTK_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/
 add_library(vellacor_gtk STATIC ${GTK_SHELL_SOURCES})
 target_link_libraries(vellacor_gtk PUBLIC vellacor_core PkgConfig::GTKWEB)
 
+# The web process extension that hands large answers to the page. WebKit loads every
+# module of its folder, so the folder holds this one alone: web-extensions/ beside the
+# programs in the build tree, lib/vellacor/web-extensions/ when installed.
+pkg_check_modules(WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1 gio-unix-2.0)
+add_library(vellacor-web-extension MODULE src/shell/gtk/web_extension/large_answer_reader.cpp)
+target_include_directories(vellacor-web-extension PRIVATE src)
+target_link_libraries(vellacor-web-extension PRIVATE PkgConfig::WEB_EXTENSION)
+set_target_properties(vellacor-web-extension PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-extensions)
+add_dependencies(vellacor_gtk vellacor-web-extension)
+
 add_executable(vellacor src/main.cpp)
 target_link_libraries(vellacor PRIVATE vellacor_gtk vellacor_assets)
+install(TARGETS vellacor RUNTIME DESTINATION bin)
+install(TARGETS vellacor-web-extension LIBRARY DESTINATION lib/vellacor/web-extensions)
 
 add_executable(vellacor-cmd src/tools/vellacor_cmd.cpp)
 target_link_libraries(vellacor-cmd PRIVATE vellacor_core)
@@ -31,6 +44,9 @@ target_link_libraries(vellacor-cmd PRIVATE vellacor_core)
 add_test(NAME DesktopSmoke.PageWritesWorkspace
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_smoke.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120)
+add_test(NAME DesktopLinuxFit.ThemesTrayLanguageAndIcon
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_linux_fit.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)
@@ -53,7 +69,7 @@ target_link_libraries(vellacor-e2e PRIVATE vellacor_gtk)
 add_executable(atspi-probe tests/e2e/atspi_probe.cpp)
 target_link_libraries(atspi-probe PRIVATE PkgConfig::ATSPI PkgConfig::GIO)
 foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
-    navigation-and-permissions)
+    navigation-and-permissions large-answers)
   add_test(NAME DesktopE2E.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_scenarios.sh ${scenario}
             $<TARGET_FILE_DIR:vellacor>)

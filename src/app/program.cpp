@@ -52,7 +52,7 @@ Result<void> Program::setup() {
   widget::restore(*app_);
   scheduler_.emplace(*app_);
   // A launch at log-in starts in the tray; the page loads all the same.
-  if (desktop::launched_as_login_item()) (void)app_->shell.hide_window("main");
+  if (desktop::launched_as_login_item()) (void)system::put_away_main_window(*app_);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "config/deployment.hpp"
 #include "config/identity.hpp"
+#include "desktop/script_panels.hpp"
 #include "system/external_links.hpp"
 #include "system/quit_protocol.hpp"
 #include "system/show_workspace.hpp"
@@ -79,7 +80,11 @@ void on_menu_item(App& app, std::string_view id) {
   } else if (id == "app-quit") {
     system::request_quit(app);
   } else if (id == "app-help") {
-    (void)system::open_external(app, "https://" + std::string(config::kMakerSite) + kSupportPath);
+    // A help page that cannot be opened is said, with its address for the user to open.
+    auto url = "https://" + std::string(config::kMakerSite) + kSupportPath;
+    if (auto opened = system::open_external(app, url); !opened) {
+      run_alert(app, opened.error() + "\n\n" + url);
+    }
   }
 }
 

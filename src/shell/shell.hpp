@@ -148,6 +148,8 @@ class Shell {
   virtual Result<void> set_menu_label(std::string_view id, std::string_view label) = 0;
   virtual Result<void> create_tray(TrayIcon icon) = 0;
   virtual bool has_tray(std::string_view id) const = 0;
+  // Whether the desktop shows tray icons at all (a tray host is on the session bus).
+  virtual bool has_tray_host() const = 0;
   virtual Result<void> set_tray_item_label(std::string_view id, std::string_view label) = 0;
   virtual Result<void> set_tray_title(std::string_view id, std::string_view title) = 0;
 

@@ -43,8 +43,14 @@ Result<void> finish_close(App& app, bool quit) {
     return {};
   }
   if (!app.shell.has_window("main")) return fail("Main window is unavailable.");
-  if (!app.shell.hide_window("main")) return fail("Window could not be hidden.");
+  if (!put_away_main_window(app)) return fail("Window could not be hidden.");
   return {};
+}
+
+Result<void> put_away_main_window(App& app) {
+  // Without a tray host nothing on screen would bring a hidden window back.
+  if (app.shell.has_tray_host()) return app.shell.hide_window("main");
+  return app.shell.minimize_window("main");
 }
 
 }  // namespace vellacor::system

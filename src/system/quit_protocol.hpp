@@ -30,8 +30,12 @@ void request_quit(App& app);
 // to the window's page.
 void on_window_event(App& app, std::string_view label, shell::WindowEvent event);
 
-// The page's answer after its close guard saved: quit (exit with status 0) or hide the
-// main window.
+// The page's answer after its close guard saved: quit (exit with status 0) or put the main
+// window away.
 Result<void> finish_close(App& app, bool quit);
+
+// Hides the main window to the tray; on a desktop without a tray host it minimises it
+// instead, so that the window list can always bring it back.
+Result<void> put_away_main_window(App& app);
 
 }  // namespace vellacor::system

@@ -54,20 +54,29 @@ Result<void> build_tray_icon(App& app, std::vector<shell::MenuEntry> items) {
   });
 }
 
-// A ring with a check mark inside it.
+// A white ring with a check mark inside it, outlined in near-black: the white reads on a
+// dark panel, the outline on a light one.
 shell::Bytes tray_picture() {
+  constexpr double kOutline = 1.5;
+  constexpr std::uint8_t kDark = 0x1c;
   shell::Bytes picture(kTrayIconSize * kTrayIconSize * 4, 0);
   const double centre = kTrayIconSize / 2.0;
   for (int row = 0; row < kTrayIconSize; ++row) {
     for (int column = 0; column < kTrayIconSize; ++column) {
       double x = column + 0.5, y = row + 0.5;
-      double ring = std::abs(std::hypot(x - centre, y - centre) - 15.0) - 1.75;
-      double tick = std::min(to_segment(x, y, 10.5, 18.5, 15.5, 23.5),
-                             to_segment(x, y, 15.5, 23.5, 25.5, 12.5)) -
-                    2.0;
-      double alpha = std::max(coverage(ring), coverage(tick));
-      picture[(row * kTrayIconSize + column) * 4 + 3] =
-          static_cast<std::uint8_t>(std::lround(alpha * 255));
+      double ring = std::abs(std::hypot(x - centre, y - centre) - 14.0) - 1.5;
+      double tick = std::min(to_segment(x, y, 11.0, 18.5, 15.5, 23.0),
+                             to_segment(x, y, 15.5, 23.0, 25.0, 13.0)) -
+                    1.75;
+      double mark = std::max(coverage(ring), coverage(tick));
+      double alpha = std::max(coverage(ring - kOutline), coverage(tick - kOutline));
+      if (alpha <= 0) continue;
+      // The mark over its outline, as straight (not premultiplied) colour.
+      double white = mark / alpha;
+      auto* pixel = &picture[(row * kTrayIconSize + column) * 4];
+      auto level = static_cast<std::uint8_t>(std::lround(kDark + white * (255 - kDark)));
+      pixel[0] = pixel[1] = pixel[2] = level;
+      pixel[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
     }
   }
   return picture;

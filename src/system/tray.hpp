@@ -29,7 +29,8 @@ std::vector<shell::MenuEntry> tray_items();
 void place_tray_menu(App& app, const std::vector<shell::MenuEntry>& items);
 // Builds and shows the tray icon with the placed menu's items.
 Result<void> build_tray_icon(App& app, std::vector<shell::MenuEntry> items);
-// The icon's picture: 36 × 36 RGBA, every pixel black with its own alpha.
+// The icon's picture: 36 × 36 RGBA, a white mark outlined in near-black, so that it reads
+// on light and dark panels alike.
 shell::Bytes tray_picture();
 
 // The menu callback: `show` shows the main window, `quit` starts the quit protocol.

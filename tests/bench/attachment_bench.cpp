@@ -26,19 +26,21 @@ addEventListener("load", async () => {
   const size = 20 * 1024 * 1024;
   const bytes = new Uint8Array(size);
   for (let at = 0; at < size; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
-  const samples = [];
+  const samples = [], reads = [];
   let intact = true;
   for (let round = 0; round < 7; round++) {
     const ids = { ownerId: "bench", taskId: "task", id: "attachment-" + round };
     const start = performance.now();
     await __VELLACOR__.invoke("save_attachment", { ...ids, mimeType: "application/pdf" }, bytes);
+    const saved = performance.now();
     const answer = await __VELLACOR__.invoke("read_attachment", ids);
     samples.push(performance.now() - start);
+    reads.push(performance.now() - saved);
     const content = answer.subarray(answer.indexOf(10) + 1);
     intact &&= content.length === size && content[0] === bytes[0] && content[size - 1] === bytes[size - 1];
   }
   // Reported through a command the window may call; the bench takes it before it runs.
-  await __VELLACOR__.invoke("notify", { title: "vellacor-bench", body: JSON.stringify({ samples, intact }) });
+  await __VELLACOR__.invoke("notify", { title: "vellacor-bench", body: JSON.stringify({ samples, reads, intact }) });
 });
 </script>)html";
 
@@ -77,12 +79,14 @@ int main() {
       if (!ok || !back || !*back || **back != bytes) std::fprintf(stderr, "direct round failed\n");
     }
     std::vector<double> channel = report["samples"].get<std::vector<double>>();
+    std::vector<double> reads = report["reads"].get<std::vector<double>>();
     const double ours = vellacor::bench::median(channel);
     const double plain = vellacor::bench::median(direct);
     std::printf(
         "save_attachment + read_attachment of 20 MiB in the real window: median %.1f ms, direct "
-        "write and read %.1f ms, ratio %.2f (aim <= 2)%s\n",
-        ours, plain, ours / plain, report["intact"].get<bool>() ? "" : " -- CONTENT DIFFERED");
+        "write and read %.1f ms, ratio %.2f (aim <= 2); read_attachment alone %.1f ms%s\n",
+        ours, plain, ours / plain, vellacor::bench::median(reads),
+        report["intact"].get<bool>() ? "" : " -- CONTENT DIFFERED");
     std::fflush(stdout);
     respond(vellacor::shell::Payload{nlohmann::json(nullptr)});
     shell_ref->exit(0);

@@ -133,6 +133,16 @@ TEST_F(DesktopMenu, ItemsOpenSettingsQuitAndHelp) {
 
   shell().select_menu_item("app-help");
   EXPECT_EQ(shell().opened_urls(), (std::vector<std::string>{"https://vellacor.app/support"}));
+  EXPECT_TRUE(shell().panels().empty());
+}
+
+TEST_F(DesktopMenu, HelpThatCannotBeOpenedIsSaid) {
+  shell().fail_opener("no browser");
+  shell().select_menu_item("app-help");
+  auto panels = shell().panels();
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0].message, "The browser could not be opened.\n\nhttps://vellacor.app/support");
+  EXPECT_EQ(panels[0].buttons, (std::vector<std::string>{"OK"}));
 }
 
 }  // namespace

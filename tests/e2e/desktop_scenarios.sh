@@ -30,8 +30,10 @@ case "$scenario" in
     ;;
 
   close-hides)
-    # The window manager's close reaches the page's close guard, which hides the window;
-    # the program goes on.
+    # The window manager's close reaches the page's close guard, which hides the window
+    # (a tray host is on the bus); the program goes on.
+    /usr/bin/python3 "$here/tray_host.py" &
+    session_pids+=($!)
     start_program "$bin/vellacor-e2e" "$here/pages/close_guard.html"
     wait_for_workspace '"phase":"guarded"'
     window=$(main_window)
@@ -137,6 +139,18 @@ case "$scenario" in
       fail "permissions: $(cat "$workspace")"
     [[ $(xdotool search --onlyvisible --name '.' | wc -l) -le 2 ]] || fail "a window opened"
     echo "the page stayed on its own origin and was refused what its window is not granted"
+    ;;
+
+  large-answers)
+    # Answers over 64 KiB come whole through the web process extension, each id once.
+    start_program "$bin/vellacor-e2e" "$here/pages/large_answers.html"
+    wait_for_workspace '"phase":"large"'
+    expected='{"again":"refused: The answer could not be read.","attachment":true,"first":"read 3145760",'
+    expected+='"frameReader":"undefined","marker":"application/vnd.vellacor.large-answer+json",'
+    expected+='"phase":"large","reader":"function","unknown":"refused: The answer could not be read.",'
+    expected+='"version":2,"workspace":true}'
+    [[ "$(cat "$workspace")" == "$expected" ]] || fail "large answers: $(cat "$workspace")"
+    echo "large answers arrived whole, each id once, and only in the main frame"
     ;;
 
   *)

@@ -224,7 +224,7 @@ TEST_F(ReminderStoreFile, UnusableFileIsReplacedAndItsRecordLost) {
     EXPECT_TRUE(fresh.take()->store()->delivered.empty()) << stored.substr(0, 60);
   }
   // The same record in array form, with members in another order, is read.
-  for (const std::string stored :
+  for (const std::string& stored :
        {valid, std::string(R"([1,"guest",[],{"k":5}])"),
         std::string(
             R"( {"delivered":{"k":5},"reminders":[],"x":0,"ownerId":"guest","version":1} )")}) {

@@ -47,7 +47,9 @@ TEST_F(SystemExternalLinks, AllowListDecides) {
     if (c.opened || long_allowed) {
       ASSERT_TRUE(answer) << c.url << ": " << answer.error();
       EXPECT_EQ(std::get<Json>(*answer), nullptr);
-      if (c.opened) EXPECT_EQ(shell().opened_urls().back(), c.opened);
+      if (c.opened) {
+        EXPECT_EQ(shell().opened_urls().back(), c.opened);
+      }
     } else {
       ASSERT_FALSE(answer) << c.url;
       EXPECT_EQ(answer.error(), "This external URL is not permitted.") << c.url;

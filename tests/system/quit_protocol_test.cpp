@@ -112,6 +112,16 @@ TEST_F(SystemQuit, FinishCloseWithoutQuitHidesTheWindowAndTheProgramGoesOn) {
   EXPECT_TRUE(shell().tray());
 }
 
+TEST_F(SystemQuit, FinishCloseWithoutTrayHostMinimisesTheWindowInstead) {
+  shell().set_tray_host(false);
+  ASSERT_TRUE(invoke("finish_close", {{"quit", false}}));
+  EXPECT_TRUE(main_visible());
+  EXPECT_TRUE(shell().window("main")->minimized);
+  shell().select_menu_item("show");  // the window list brings it back as the tray would
+  EXPECT_FALSE(shell().window("main")->minimized);
+  EXPECT_FALSE(shell().exit_status());
+}
+
 TEST(SystemQuitWithoutWindow, FinishCloseNeedsTheMainWindow) {
   testing::TempDataHome home;
   testing::HeadlessProgram run;  // not set up: no window exists

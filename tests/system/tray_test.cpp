@@ -1,5 +1,7 @@
 #include "system/tray.hpp"
 
+#include <algorithm>
+
 #include "desktop/desktop_fixture.hpp"
 #include "system/tray_label.hpp"
 
@@ -54,12 +56,20 @@ TEST_F(SystemTray, SetupBuildsTheIconAndItsMenu) {
   EXPECT_EQ(tray->title, "Vellacor \u00b7 \u63d0\u9192\u6301\u7e8c\u904b\u4f5c / Reminders active");
   EXPECT_EQ(tray->size, 36);
   ASSERT_EQ(tray->rgba.size(), 5184u);
-  bool drawn = false;
+  // Laid over a black and over a white panel, the picture shows clearly on both: some of
+  // it comes out near white on the black one and near black on the white one.
+  auto over = [&](std::size_t pixel, double panel) {
+    double alpha = tray->rgba[pixel + 3] / 255.0;
+    return tray->rgba[pixel] * alpha + panel * (1 - alpha);
+  };
+  double lightest_on_black = 0, darkest_on_white = 255;
   for (std::size_t i = 0; i < tray->rgba.size(); i += 4) {
-    EXPECT_EQ(tray->rgba[i] | tray->rgba[i + 1] | tray->rgba[i + 2], 0) << "pixel " << i / 4;
-    drawn = drawn || tray->rgba[i + 3] > 0;
+    EXPECT_TRUE(tray->rgba[i] == tray->rgba[i + 1] && tray->rgba[i + 1] == tray->rgba[i + 2]);
+    lightest_on_black = std::max(lightest_on_black, over(i, 0));
+    darkest_on_white = std::min(darkest_on_white, over(i, 255));
   }
-  EXPECT_TRUE(drawn);
+  EXPECT_GE(lightest_on_black, 230);
+  EXPECT_LE(darkest_on_white, 40);
   ASSERT_EQ(tray->items.size(), 2u);
   EXPECT_EQ(tray->items[0].id, "show");
   EXPECT_EQ(tray->items[0].label, "\u958b\u555f Vellacor / Open");

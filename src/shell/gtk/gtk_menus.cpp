@@ -86,8 +86,8 @@ void GtkShell::run_standard_item(const std::string& action) {
   }
   if (action == "about") {
     std::string name(config::kProductName), version(config::kVersion);
-    gtk_show_about_dialog(window, "program-name", name.c_str(), "version", version.c_str(),
-                          nullptr);
+    gtk_show_about_dialog(window, "program-name", name.c_str(), "version", version.c_str(), "logo",
+                          program_icon(), nullptr);
   } else if (action == "hide") {
     gtk_widget_hide(main->window);
   } else if (action == "minimize") {
@@ -165,6 +165,23 @@ Result<void> GtkShell::create_tray(TrayIcon icon) {
 
 bool GtkShell::has_tray(std::string_view id) const {
   return tray_ && tray_id_ == id;
+}
+
+// Tray icons are shown by a StatusNotifierWatcher on the session bus; GNOME without an
+// extension and plain window managers have none.
+bool GtkShell::has_tray_host() const {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
 }
 
 Result<void> GtkShell::set_tray_item_label(std::string_view id, std::string_view label) {

@@ -12,6 +12,8 @@
 #include "app/request_limits.hpp"
 #include "config/permissions.hpp"
 #include "platform/desktop_notifications.hpp"
+#include "platform/preferred_languages.hpp"
+#include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/page_bridge.hpp"
 #include "storage/json_encoder.hpp"
 
@@ -168,6 +170,27 @@ void GtkShell::activate() {
                            }),
                            this);
 
+  gtk_window_set_default_icon(program_icon());
+  // The page's language negotiation sees the user's languages even where the C library
+  // lacks their locales.
+  auto languages =
+      platform::preferred_languages([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+      });
+  if (!languages.empty()) {
+    std::vector<const char*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context_, list.data());
+  }
+
+  // Before the first web view: the web processes load the extension when they start.
+  if (auto extensions = web_extensions_folder()) {
+    webkit_web_context_set_web_extensions_directory(context_, extensions->c_str());
+  }
+
   if (callbacks_.run_event) callbacks_.run_event(RunEvent::Ready);
   if (callbacks_.setup) {
     auto ready = callbacks_.setup();
@@ -230,15 +253,17 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
   webkit_user_script_unref(bridge);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                             "user-content-manager", content, nullptr));
-  g_object_unref(content);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (definition.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
+    paint_stand_in(box, content);
   }
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_unref(content);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   watch_web_view(view);
+  large_answers_.watch(view);
 
   std::string label(definition.label);
   g_object_set_data_full(G_OBJECT(window), "vellacor-label", g_strdup(label.c_str()), g_free);
@@ -253,7 +278,8 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
                      return TRUE;  // the program decides what a close does
                    }),
                    this);
-  windows_.emplace(label, Window{window, view, box, {}});
+  windows_.emplace(label, Window{window, view, box, {}, definition.always_on_top});
+  keep_state_when_shown(window);
 
   webkit_web_view_load_uri(view, (std::string(kPageOrigin) + "/").c_str());
   gtk_widget_show_all(window);
@@ -320,6 +346,15 @@ void GtkShell::serve_page(WebKitURISchemeRequest* request) {
   finish(request, 200, std::move(file->bytes), file->content_type, file->policy, false);
 }
 
+// A successful answer: over the command channel, or, when large, through the extension.
+void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type) {
+  if (auto marker = large_answers_.offer(request, bytes, type)) {
+    finish(request, 200, std::move(*marker), kLargeAnswerType, std::nullopt, true);
+  } else {
+    finish(request, 200, std::move(bytes), type, std::nullopt, true);
+  }
+}
+
 void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const std::string* label = view ? label_of(view) : nullptr;
@@ -368,16 +403,16 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Responder respond = [this, request, answered](Answer answer) {
     if (answered->exchange(true)) return;
-    auto reply = [request, answer = std::move(answer)]() mutable {
+    auto reply = [this, request, answer = std::move(answer)]() mutable {
       if (!answer) {
         finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8", std::nullopt,
                true);
       } else if (auto* bytes = std::get_if<Bytes>(&*answer)) {
-        finish(request, 200, std::string(bytes->begin(), bytes->end()), "application/octet-stream",
-               std::nullopt, true);
+        finish_answer(request, std::string(bytes->begin(), bytes->end()),
+                      "application/octet-stream");
       } else {
-        finish(request, 200, storage::encode_compact_json(std::get<Json>(*answer)),
-               "application/json", std::nullopt, true);
+        finish_answer(request, storage::encode_compact_json(std::get<Json>(*answer)),
+                      "application/json");
       }
       g_object_unref(request);
     };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/large_answers.hpp"
 #include "shell/shell.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -17,8 +18,13 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _WebKitDownload WebKitDownload;
 typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _AppIndicator AppIndicator;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace vellacor::shell {
+
+// The program's icon, drawn once and kept for the life of the process.
+GdkPixbuf* program_icon();
 
 // The shell on GTK 3 and WebKitGTK: one GtkApplication (a second launch reopens the first),
 // windows with a web view that loads the pages from `vellacor://localhost/`, and the
@@ -48,6 +54,7 @@ class GtkShell final : public Shell {
   Result<void> set_menu_label(std::string_view id, std::string_view label) override;
   Result<void> create_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) const override;
+  bool has_tray_host() const override;
   Result<void> set_tray_item_label(std::string_view id, std::string_view label) override;
   Result<void> set_tray_title(std::string_view id, std::string_view title) override;
   bool run_panel(const std::string& message, const std::vector<std::string>& buttons) override;
@@ -78,6 +85,7 @@ class GtkShell final : public Shell {
     WebKitWebView* view;
     GtkWidget* box;  // the menu bar, when the window has one, above the web view
     WebViewHandlers handlers;
+    bool on_top = false;  // set again whenever the window is shown
   };
 
   void activate();
@@ -90,6 +98,9 @@ class GtkShell final : public Shell {
   void on_download_started(WebKitDownload* download);
   void watch_web_view(WebKitWebView* view);
   void watch_media(WebKitWebView* view);
+  void paint_stand_in(GtkWidget* box, WebKitUserContentManager* content);
+  void keep_state_when_shown(GtkWidget* window);
+  void finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type);
 
   std::string application_id_;
   Callbacks callbacks_;
@@ -105,6 +116,7 @@ class GtkShell final : public Shell {
   bool activated_ = false;
   bool mock_capture_devices_ = false;
   int exit_status_ = 0;
+  LargeAnswers large_answers_;
   WorkerPool workers_{4};
 };
 

@@ -100,6 +100,7 @@ Result<void> GtkShell::set_window_position(std::string_view label, int x, int y)
 Result<void> GtkShell::set_always_on_top(std::string_view label, bool on_top) {
   Window* window = find_window(label);
   if (!window) return fail("window not found");
+  window->on_top = on_top;
   gtk_window_set_keep_above(GTK_WINDOW(window->window), on_top);
   return {};
 }

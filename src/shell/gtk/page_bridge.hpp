@@ -6,22 +6,29 @@ namespace vellacor::shell {
 // `window.__VELLACOR__`, whose presence tells the page it runs inside the desktop shell:
 // `invoke(command, args, bytes?)` posts the call to the command channel and resolves with
 // the JSON answer (or a Uint8Array for a command that answers bytes) or rejects with the
-// command's sentence; `listen(event, handler)`, once the window's permissions allow it,
+// command's sentence; a large answer it reads through the web process extension
+// (large_answer_protocol.hpp); `listen(event, handler)`, once the window's permissions allow it,
 // resolves with a function that stops listening. The shell delivers events through
 // `__vellacorDispatch`.
 inline constexpr const char* kPageBridgeScript = R"js((() => {
   if (window.__VELLACOR__) return;
   const listeners = new Map();
   const channel = "ipc://localhost/";
+  // Present in the program's own main frame: reads a large answer in one piece.
+  const readLarge = typeof window.__vellacorLargeAnswer === "function"
+    ? window.__vellacorLargeAnswer : undefined;
   async function invoke(command, args = {}, bytes) {
     let url = channel + encodeURIComponent(command);
     let body;
+    const query = [];
     if (bytes === undefined) {
       body = JSON.stringify(args ?? {});
     } else {
-      url += "?args=" + encodeURIComponent(JSON.stringify(args ?? {}));
+      query.push("args=" + encodeURIComponent(JSON.stringify(args ?? {})));
       body = bytes;
     }
+    if (readLarge) query.push("large=1");
+    if (query.length) url += "?" + query.join("&");
     let response;
     try {
       response = await fetch(url, { method: "POST", body });
@@ -30,6 +37,12 @@ inline constexpr const char* kPageBridgeScript = R"js((() => {
     }
     if (!response.ok) throw await response.text();
     const type = response.headers.get("Content-Type") || "";
+    if (type.startsWith("application/vnd.vellacor.large-answer")) {
+      const large = await response.json();
+      const buffer = await readLarge(large.id);
+      if (large.type.startsWith("application/octet-stream")) return new Uint8Array(buffer);
+      return JSON.parse(new TextDecoder().decode(buffer));
+    }
     if (type.startsWith("application/octet-stream")) {
       return new Uint8Array(await response.arrayBuffer());
     }

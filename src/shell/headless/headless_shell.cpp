@@ -271,6 +271,11 @@ bool HeadlessShell::has_tray(std::string_view id) const {
   return tray_ && tray_->id == id;
 }
 
+bool HeadlessShell::has_tray_host() const {
+  std::lock_guard lock(mutex_);
+  return tray_host_;
+}
+
 Result<void> HeadlessShell::set_tray_item_label(std::string_view id, std::string_view label) {
   std::lock_guard lock(mutex_);
   if (label_error_) return fail(*label_error_);
@@ -445,6 +450,11 @@ void HeadlessShell::answer_save_panels(std::vector<std::optional<std::string>> p
 void HeadlessShell::fail_opener(std::optional<std::string> error) {
   std::lock_guard lock(mutex_);
   opener_error_ = std::move(error);
+}
+
+void HeadlessShell::set_tray_host(bool present) {
+  std::lock_guard lock(mutex_);
+  tray_host_ = present;
 }
 
 void HeadlessShell::fail_labels(std::optional<std::string> error) {

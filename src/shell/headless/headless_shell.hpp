@@ -72,6 +72,7 @@ class HeadlessShell final : public Shell {
   Result<void> set_menu_label(std::string_view id, std::string_view label) override;
   Result<void> create_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) const override;
+  bool has_tray_host() const override;
   Result<void> set_tray_item_label(std::string_view id, std::string_view label) override;
   Result<void> set_tray_title(std::string_view id, std::string_view title) override;
   bool run_panel(const std::string& message, const std::vector<std::string>& buttons) override;
@@ -108,6 +109,8 @@ class HeadlessShell final : public Shell {
   void answer_save_panels(std::vector<std::optional<std::string>> paths);
   // The opener fails with this sentence from now on (nothing: it succeeds).
   void fail_opener(std::optional<std::string> error);
+  // Whether the desktop has a tray host from now on (it has one at first).
+  void set_tray_host(bool present);
   // Label changes fail with this sentence from now on (nothing: they succeed).
   void fail_labels(std::optional<std::string> error);
 
@@ -168,6 +171,7 @@ class HeadlessShell final : public Shell {
   std::vector<std::string> opened_urls_;
   std::optional<std::string> opener_error_;
   std::optional<std::string> label_error_;
+  bool tray_host_ = true;
   // The stepped clock and the threads that sleep on it.
   std::chrono::milliseconds now_{0};
   std::multiset<std::chrono::milliseconds> sleepers_;  // when each sleeper wakes

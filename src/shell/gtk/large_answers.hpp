@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitUserMessage WebKitUserMessage;
+
+namespace vellacor::shell {
+
+// Large command answers on their way to the page through the web process extension
+// (large_answer_protocol.hpp): each waits in a sealed memory file under a one-time id bound
+// to the web view whose page asked.
+class LargeAnswers {
+ public:
+  LargeAnswers() = default;
+  LargeAnswers(const LargeAnswers&) = delete;
+  LargeAnswers& operator=(const LargeAnswers&) = delete;
+  ~LargeAnswers();
+
+  // Takes claims from the view's extension, and drops the view's unclaimed answers when it
+  // starts loading another page.
+  void watch(WebKitWebView* view);
+
+  // For an answer over the limit to a page that can take it, leaves `bytes` (of the content
+  // type `type`) waiting for the request's view and answers the body that names it; for any
+  // other answer, or when the memory file cannot be made, nothing.
+  std::optional<std::string> offer(WebKitURISchemeRequest* request, const std::string& bytes,
+                                   const std::string& type);
+
+ private:
+  struct Waiting {
+    WebKitWebView* view;
+    int fd;
+  };
+
+  bool claim(WebKitWebView* view, WebKitUserMessage* message);
+  void forget(WebKitWebView* view);
+
+  std::map<std::string, Waiting, std::less<>> waiting_;
+};
+
+// The folder of the program's web process extension: beside the program in the build tree,
+// or under lib/vellacor/ of the prefix it is installed in. Nothing when neither holds it.
+std::optional<std::filesystem::path> web_extensions_folder();
+
+}  // namespace vellacor::shell
