@@ -1,0 +1,236 @@
+// The "Habits & Wishlist" tabs of the goals page: check-ins of habits and the wish list.
+import { useState } from "react";
+import type { Task } from "../../tasks/taskTypes";
+import {
+  isVisibleWish,
+  normalizeWishlist,
+  updateWish,
+  WISH_CATEGORIES,
+  type Wish,
+  type WishCategory,
+} from "../wishes/wishlist";
+import {
+  addCheckIn,
+  dailyTarget,
+  habitProgress,
+  habitRow,
+  habitStats,
+  isHabit,
+  latestCheckInToday,
+  recentCheckInStrip,
+  removeCheckIn,
+  sortHabits,
+} from "./habits";
+
+export interface HabitsWishlistViewProps {
+  locale: string;
+  tasks: readonly Task[];
+  /** The wish list as stored now. */
+  wishlist: unknown;
+  onUpdateTaskCheckIns: (taskId: string, checkIns: string[]) => void;
+  /** Applies a change to the wish list as stored when the change is made. */
+  onUpdateWishlist: (change: (stored: unknown) => Wish[]) => void;
+  onConvertWishToGoal: (wish: Wish) => void;
+  now?: () => Date;
+}
+
+const CATEGORY_NAMES: Record<WishCategory, [string, string]> = {
+  experience: ["體驗", "Experience"],
+  purchase: ["物品", "Purchase"],
+  travel: ["旅行", "Travel"],
+  skill: ["學習", "Skill"],
+  relationship: ["關係", "Relationship"],
+  other: ["其他", "Other"],
+};
+
+export function HabitsWishlistView(props: HabitsWishlistViewProps) {
+  const { locale, tasks, onUpdateTaskCheckIns, onUpdateWishlist, now = () => new Date() } = props;
+  const zh = locale.startsWith("zh");
+  const [tab, setTab] = useState<"habits" | "wishlist">("habits");
+  const [category, setCategory] = useState<WishCategory>("experience");
+  const [title, setTitle] = useState("");
+  const [note, setNote] = useState("");
+  const moment = now();
+  const habits = sortHabits(
+    tasks
+      .filter(
+        (task) => task.deletedAt === undefined && task.archivedAt === undefined && isHabit(task),
+      )
+      .map(habitRow),
+    moment,
+  );
+  const progress = habitProgress(habits, moment);
+  const wishes = normalizeWishlist(props.wishlist).filter(isVisibleWish);
+
+  const addWish = () => {
+    if (!title.trim()) return;
+    const time = now().toISOString();
+    const wish: Wish = {
+      id: crypto.randomUUID(),
+      title: title.trim(),
+      category,
+      createdAt: time,
+      updatedAt: time,
+    };
+    if (note.trim()) wish.note = note.trim();
+    onUpdateWishlist((stored) => [wish, ...normalizeWishlist(stored)]);
+    setTitle("");
+    setNote("");
+  };
+  const change = (id: string, edit: (wish: Wish) => Wish) =>
+    onUpdateWishlist((stored) => updateWish(stored, id, edit));
+
+  return (
+    <section className="cloud-sync-card habits-wishlist-view">
+      <div className="feedback-tabs" role="tablist">
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === "habits"}
+          className={tab === "habits" ? "is-active" : ""}
+          onClick={() => setTab("habits")}
+        >
+          {zh ? "習慣打卡" : "Habits"} ({progress.doneToday}/{progress.total})
+        </button>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === "wishlist"}
+          className={tab === "wishlist" ? "is-active" : ""}
+          onClick={() => setTab("wishlist")}
+        >
+          {zh ? "心願單" : "Wishlist"} ({wishes.length})
+        </button>
+      </div>
+      {tab === "habits" ? (
+        <div className="habits-list">
+          {habits.map((habit) => {
+            const stats = habitStats(habit.checkIns, moment);
+            const latest = latestCheckInToday(habit.checkIns, moment);
+            return (
+              <div key={habit.id} className="habit-card" data-habit={habit.id}>
+                <div className="habit-card-head">
+                  <strong>{habit.title}</strong>
+                  <span className="habit-count">
+                    {stats.todayCount}/{dailyTarget(habit)} ·{" "}
+                    {zh ? `連勝 ${stats.currentStreak}` : `${stats.currentStreak}d streak`}
+                  </span>
+                </div>
+                <div className="habit-strip">
+                  {recentCheckInStrip(habit.checkIns, 7, moment).map((day) => (
+                    <span
+                      key={day.dateKey}
+                      title={day.dateKey}
+                      className={`habit-dot${day.count > 0 ? " is-done" : ""}`}
+                    >
+                      {day.count > 0 ? "●" : "○"}
+                    </span>
+                  ))}
+                </div>
+                <div className="cloud-actions">
+                  <button
+                    type="button"
+                    className="cloud-primary"
+                    onClick={() =>
+                      onUpdateTaskCheckIns(
+                        habit.id,
+                        addCheckIn(habit.checkIns, now().toISOString()),
+                      )
+                    }
+                  >
+                    {zh ? "打卡 +1" : "Check in"}
+                  </button>
+                  {latest !== null && (
+                    <button
+                      type="button"
+                      onClick={() =>
+                        onUpdateTaskCheckIns(habit.id, removeCheckIn(habit.checkIns, latest))
+                      }
+                    >
+                      {zh ? "復原一次" : "Undo"}
+                    </button>
+                  )}
+                </div>
+              </div>
+            );
+          })}
+        </div>
+      ) : (
+        <div className="wishlist-view">
+          <select
+            aria-label={zh ? "類別" : "Category"}
+            value={category}
+            onChange={(event) => setCategory(event.target.value as WishCategory)}
+          >
+            {WISH_CATEGORIES.map((item) => (
+              <option key={item} value={item}>
+                {CATEGORY_NAMES[item][zh ? 0 : 1]}
+              </option>
+            ))}
+          </select>
+          <input
+            placeholder={zh ? "心願標題" : "Wish title"}
+            value={title}
+            onChange={(event) => setTitle(event.target.value)}
+          />
+          <input
+            placeholder={zh ? "備註（選填）" : "Note (optional)"}
+            value={note}
+            onChange={(event) => setNote(event.target.value)}
+          />
+          <button type="button" className="cloud-primary" onClick={addWish}>
+            {zh ? "加入心願" : "Add Wish"}
+          </button>
+          <div className="wishlist-cards">
+            {wishes.map((wish) => (
+              <div key={wish.id} className="wish-card">
+                <div className="wish-card-head">
+                  <strong>{wish.title}</strong>
+                  <span className="pill">{wish.category}</span>
+                </div>
+                {wish.note && <p className="cloud-muted">{wish.note}</p>}
+                <div className="cloud-actions">
+                  <button
+                    type="button"
+                    disabled={wish.convertedGoalId !== undefined}
+                    onClick={() => {
+                      props.onConvertWishToGoal(wish);
+                      const time = now().toISOString();
+                      change(wish.id, (stored) => ({
+                        ...stored,
+                        convertedGoalId: stored.convertedGoalId ?? stored.id,
+                        updatedAt: time,
+                      }));
+                    }}
+                  >
+                    {wish.convertedGoalId
+                      ? zh
+                        ? "已轉為目標"
+                        : "Goal linked"
+                      : zh
+                        ? "轉為目標"
+                        : "Convert to Goal"}
+                  </button>
+                  <button
+                    type="button"
+                    aria-label="Delete wish"
+                    onClick={() => {
+                      const time = now().toISOString();
+                      change(wish.id, (stored) => ({
+                        ...stored,
+                        deletedAt: time,
+                        updatedAt: time,
+                      }));
+                    }}
+                  >
+                    ×
+                  </button>
+                </div>
+              </div>
+            ))}
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}

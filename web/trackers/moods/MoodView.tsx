@@ -1,0 +1,324 @@
+// The "Mood and review" page: a mood per day with its month grid and figures, the diary, the
+// weekly portrait and the yearly review.
+import { useState } from "react";
+import { shiftDayKey } from "../../calendar/dayMath";
+import { translate } from "../../shell/localisation";
+import { Mascot } from "../../shell/mascot/Mascot";
+import { dayKey } from "../../tasks/dates";
+import type { Account } from "../../tasks/workspaceTypes";
+import { DiaryPanel } from "../diary/DiaryPanel";
+import { normalizeDiaryJournal } from "../diary/diaryJournal";
+import { YearlyReview } from "../review/YearlyReview";
+import {
+  MOOD_KINDS,
+  chooseMood,
+  clearMood,
+  isMoodKind,
+  leadingBlankCells,
+  monthMoodStats,
+  moodOfDay,
+  weeklyPortraitCounts,
+} from "./moods";
+
+const MOOD_NAMES: Record<string, [string, string]> = {
+  excited: ["興奮", "Excited"],
+  happy: ["開心", "Happy"],
+  idle: ["平靜", "Calm"],
+  thinking: ["想很多", "Thoughtful"],
+  sleepy: ["疲憊", "Tired"],
+  alert: ["緊張", "Tense"],
+  concerned: ["煩惱", "Worried"],
+  sad: ["難過", "Sad"],
+  angry: ["生氣", "Angry"],
+};
+
+export interface MoodViewProps {
+  locale: string;
+  account: Account;
+  /** Applies a change to the account as it is stored when the change is made. */
+  onUpdateAccount: (change: (account: Account) => Account) => void;
+  weekStart?: "monday" | "sunday";
+  /** Asks the assistant service for a portrait; absent without a signed-in cloud client. */
+  askWeeklyPortrait?: (request: string) => Promise<string>;
+  confirm?: (message: string) => boolean | Promise<boolean>;
+  now?: () => Date;
+}
+
+export function MoodView(props: MoodViewProps) {
+  const { locale, account, onUpdateAccount, weekStart = "monday", now = () => new Date() } = props;
+  const zh = locale.startsWith("zh");
+  const pick = (pair: [string, string]) => (zh ? pair[0] : pair[1]);
+  const moodName = (mood: string) =>
+    MOOD_NAMES[mood] ? translate(locale, `mood.kinds.${mood}`, pick(MOOD_NAMES[mood])) : mood;
+  const today = dayKey(now());
+  const [tab, setTab] = useState<"mood" | "diary" | "portrait">("mood");
+  const [day, setDay] = useState(today);
+  const [month, setMonth] = useState(today.slice(0, 7));
+  const [draft, setDraft] = useState<string | null>(null);
+  const [portrait, setPortrait] = useState("");
+  const [running, setRunning] = useState(false);
+  const entry = moodOfDay(account.moodEntries, day);
+  const note = draft ?? entry?.note ?? "";
+  const stats = monthMoodStats(account.moodEntries, account.tasks, month);
+  const monthDays = Array.from(
+    { length: 31 },
+    (_, i) => `${month}-${String(i + 1).padStart(2, "0")}`,
+  ).filter((key) => shiftDayKey(key, 0) === key && key.startsWith(month));
+  const select = (next: string) => {
+    if (!next || next > today) return;
+    setDay(next);
+    setMonth(next.slice(0, 7));
+    setDraft(null);
+  };
+  const choose = (mood: string) => {
+    const time = now();
+    onUpdateAccount((stored) => chooseMood(stored, day, mood, note, time));
+    setDraft(null);
+  };
+  const clear = async () => {
+    const question = zh ? "清除這一天的心情紀錄？" : "Clear this day’s mood entry?";
+    if (props.confirm && !(await props.confirm(question))) return;
+    const time = now();
+    onUpdateAccount((stored) => clearMood(stored, day, time));
+    setDraft(null);
+  };
+  const generate = async () => {
+    if (!props.askWeeklyPortrait) return;
+    const counts = weeklyPortraitCounts(account, now(), weekStart);
+    const request = zh
+      ? `請根據本週心情紀錄（${counts.moods} 天）與已完成任務（${counts.tasks} 項），為我寫一段溫暖且具體的週報畫像。`
+      : `Summarize this week warmly and concisely based on ${counts.moods} mood logs and ${counts.tasks} completed tasks.`;
+    setRunning(true);
+    try {
+      setPortrait(await props.askWeeklyPortrait(request));
+    } catch (error) {
+      setPortrait(error instanceof Error ? error.message : String(error));
+    } finally {
+      setRunning(false);
+    }
+  };
+  const monthLabel = new Date(`${month}-01T12:00:00`).toLocaleDateString(locale, {
+    month: "long",
+    year: "numeric",
+  });
+  const recent = [...account.moodEntries].sort((a, b) => (a.day < b.day ? 1 : -1)).slice(0, 90);
+  const title = zh ? "心情與回顧" : "Mood and review";
+
+  return (
+    <section className="workspace-mood" aria-label={title}>
+      <div className="page-heading">
+        <h1>{title}</h1>
+        <div className="tw-segmented page-heading-actions" role="tablist" aria-label={title}>
+          {(
+            [
+              ["mood", ["心情", "Mood"]],
+              ["diary", ["日記", "Diary"]],
+              ["portrait", ["週報畫像", "Weekly Portrait"]],
+            ] as const
+          ).map(([key, names]) => (
+            <button
+              key={key}
+              type="button"
+              role="tab"
+              aria-selected={tab === key}
+              className={tab === key ? "is-active" : ""}
+              onClick={() => setTab(key)}
+            >
+              {pick([...names])}
+            </button>
+          ))}
+        </div>
+      </div>
+      {tab === "diary" && (
+        <DiaryPanel
+          locale={locale}
+          journal={normalizeDiaryJournal(account.diaryJournal)}
+          onUpdate={(change) =>
+            onUpdateAccount((stored) => ({
+              ...stored,
+              diaryJournal: change(normalizeDiaryJournal(stored.diaryJournal)),
+            }))
+          }
+          confirm={props.confirm}
+          now={now}
+        />
+      )}
+      {tab === "portrait" && (
+        <div className="page-card weekly-portrait-card">
+          <button
+            type="button"
+            disabled={running || !props.askWeeklyPortrait}
+            onClick={() => void generate()}
+          >
+            {running
+              ? zh
+                ? "生成中…"
+                : "Generating…"
+              : zh
+                ? "生成本週畫像"
+                : "Generate Weekly Portrait"}
+          </button>
+          <p className="weekly-portrait-body">
+            {props.askWeeklyPortrait
+              ? portrait
+              : zh
+                ? "登入後即可使用多爾沃、語音及照片分析。目前沒有可用的週報畫像。"
+                : "Sign in to use Dorvo, voice and photo analysis. No weekly portrait is available."}
+          </p>
+        </div>
+      )}
+      {tab === "mood" && (
+        <div className="workspace-mood-layout">
+          <div className="page-card workspace-mood-month">
+            <div className="workspace-data-actions">
+              <button
+                type="button"
+                onClick={() => setMonth(shiftDayKey(`${month}-01`, -1).slice(0, 7))}
+              >
+                {zh ? "上個月" : "Previous month"}
+              </button>
+              <strong>{monthLabel}</strong>
+              <button
+                type="button"
+                disabled={month >= today.slice(0, 7)}
+                onClick={() => setMonth(shiftDayKey(`${month}-01`, 31).slice(0, 7))}
+              >
+                {zh ? "下個月" : "Next month"}
+              </button>
+            </div>
+            <div className="workspace-mood-grid">
+              {Array.from({ length: leadingBlankCells(month, weekStart) }, (_, i) => (
+                <span key={`blank-${i}`} />
+              ))}
+              {monthDays.map((key) => {
+                const mood = moodOfDay(account.moodEntries, key)?.mood;
+                const known = mood !== undefined && isMoodKind(mood);
+                const label = new Date(`${key}T12:00:00`).toLocaleDateString(locale, {
+                  month: "long",
+                  day: "numeric",
+                });
+                return (
+                  <button
+                    key={key}
+                    type="button"
+                    data-day={key}
+                    data-mood={known ? mood : undefined}
+                    className={`${key === today ? "is-today " : ""}${known ? "has-mood" : ""}`.trim()}
+                    aria-pressed={key === day}
+                    disabled={key > today}
+                    aria-label={known ? `${label}, ${moodName(mood)}` : label}
+                    onClick={() => select(key)}
+                  >
+                    {Number(key.slice(8))}
+                    {known && <Mascot mood={mood} />}
+                  </button>
+                );
+              })}
+            </div>
+            <div className="workspace-review-stats">
+              <div>
+                <strong>{stats.daysLogged}</strong> {zh ? "天有心情紀錄" : "days logged"} ·{" "}
+                {monthLabel}
+              </div>
+              <div className="workspace-review-top">
+                {stats.topMood ? (
+                  <>
+                    <Mascot mood={stats.topMood} /> {moodName(stats.topMood)} ·{" "}
+                    {zh ? "這個月最常出現" : "Most often this month"}
+                  </>
+                ) : (
+                  <>
+                    <strong>—</strong> {zh ? "這個月還沒有紀錄" : "Nothing logged this month"}
+                  </>
+                )}
+              </div>
+              <div>
+                <strong>{stats.tasksCompleted}</strong> {zh ? "件任務已完成" : "tasks completed"} ·{" "}
+                {zh ? `共 ${stats.tasksTotal} 件` : `${stats.tasksTotal} in total`}
+              </div>
+            </div>
+          </div>
+          <div className="page-card workspace-mood-card">
+            <h2>
+              {day === today
+                ? translate(
+                    locale,
+                    "mood.titleToday",
+                    zh ? "今天心情如何？" : "How are you feeling today?",
+                  )
+                : (zh ? "{date}的心情" : "Mood on {date}").replace(
+                    "{date}",
+                    new Date(`${day}T12:00:00`).toLocaleDateString(locale, {
+                      month: "long",
+                      day: "numeric",
+                    }),
+                  )}
+            </h2>
+            <input
+              type="date"
+              aria-label={zh ? "日期" : "Date"}
+              max={today}
+              value={day}
+              onChange={(event) => select(event.target.value)}
+            />
+            <div className="workspace-mood-options">
+              {MOOD_KINDS.map((mood) => (
+                <button
+                  key={mood}
+                  type="button"
+                  data-mood={mood}
+                  aria-pressed={entry?.mood === mood}
+                  onClick={() => choose(mood)}
+                >
+                  <Mascot mood={mood} />
+                  {moodName(mood)}
+                </button>
+              ))}
+            </div>
+            <textarea
+              className="workspace-mood-note"
+              aria-label={zh ? "備註（選填）" : "Note (optional)"}
+              placeholder={zh ? "今天發生了什麼？" : "What happened today?"}
+              maxLength={2000}
+              value={note}
+              onChange={(event) => setDraft(event.target.value)}
+            />
+            {entry && (
+              <div className="workspace-data-actions">
+                <button type="button" onClick={() => void clear()}>
+                  {zh ? "清除這天的心情" : "Clear this mood entry"}
+                </button>
+                <button
+                  type="button"
+                  disabled={note === entry.note}
+                  onClick={() => choose(entry.mood)}
+                >
+                  {zh ? "保存備註" : "Save note"}
+                </button>
+              </div>
+            )}
+          </div>
+          <div className="page-card workspace-mood-history">
+            <h2>{zh ? "最近的心情" : "Recent moods"}</h2>
+            {recent.length === 0 ? (
+              <p className="workspace-mood-empty">{zh ? "還沒有心情紀錄" : "No moods yet"}</p>
+            ) : (
+              recent.map((item) => (
+                <button
+                  key={item.id}
+                  type="button"
+                  aria-pressed={item.day === day}
+                  onClick={() => select(item.day)}
+                >
+                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />} {item.day} ·{" "}
+                  {moodName(item.mood)} {item.note}
+                </button>
+              ))
+            )}
+          </div>
+          <YearlyReview tasks={account.tasks} locale={locale} now={now()} />
+        </div>
+      )}
+    </section>
+  );
+}
