@@ -15,6 +15,16 @@ export const isWindows = !isMacOS && userAgent.includes("Windows NT");
 // a platform's settings take their Linux wording.
 export const isLinuxShell = isDesktop;
 
+// The platform the title strip names: none in the Linux shell or on a system that is
+// neither macOS nor Windows.
+export const platformName: "macOS" | "Windows" | null = isLinuxShell
+  ? null
+  : isMacOS
+    ? "macOS"
+    : isWindows
+      ? "Windows"
+      : null;
+
 // The shortcut text shown next to a command: ⌘K on macOS, Ctrl+K elsewhere.
 export function shortcutLabel(key: string): string {
   return isMacOS ? `⌘${key.toUpperCase()}` : `Ctrl+${key.toUpperCase()}`;
