@@ -16,7 +16,8 @@ function simplifiedPhrases(): Plugin {
 // The page is rendered in the browser only, where the directive means nothing, so it is
 // taken off before bundling (the bundler would otherwise report every one it cannot keep).
 // The directive stands in the module's prologue, after any comments and "use strict".
-const USE_CLIENT = /^((?:\s|\/\*[\s\S]*?\*\/|\/\/[^\n]*\n|(["'])use strict\2;?)*)(["'])use client\3;?/;
+const USE_CLIENT =
+  /^((?:\s|\/\*[\s\S]*?\*\/|\/\/[^\n]*\n|(["'])use strict\2;?)*)(["'])use client\3;?/;
 
 function clientOnlyDirectives(): Plugin {
   return {
