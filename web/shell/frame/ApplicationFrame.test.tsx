@@ -70,10 +70,17 @@ describe("application frame", () => {
     ]);
     expect(shownPage()).toBe("today");
     expect(document.title).toBe("Vellacor · Today");
-    expect($(".workspace-page-title")?.textContent).toBe("Today");
     expect(navButtons()[8].title).toBe("Parcels to pick up (Ctrl+9)");
     expect(navButtons()[8].getAttribute("aria-keyshortcuts")).toBe("Control+9");
     expect(navButtons()[9].title).toBe("");
+  });
+
+  it("shows each page's view once its chunk has arrived", async () => {
+    await show();
+    await vi.waitFor(() => expect($(".workspace-page-title")?.textContent).toBe("Today"));
+    await press("8");
+    await vi.waitFor(() => expect($(".workspace-page-title")?.textContent).toBe("Settings"));
+    expect(view.container.querySelectorAll(".workspace-page")).toHaveLength(1);
   });
 
   it.each([
