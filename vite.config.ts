@@ -41,6 +41,8 @@ export default defineConfig({
     emptyOutDir: true,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    // Which chunk holds which module (read by bench/first-load-size.mjs); not embedded.
+    manifest: true,
     rollupOptions: {
       input: { index: fileURLToPath(new URL("web/index.html", import.meta.url)) },
     },
