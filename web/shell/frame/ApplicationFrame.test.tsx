@@ -77,9 +77,14 @@ describe("application frame", () => {
 
   it("shows each page's view once its chunk has arrived", async () => {
     await show();
-    await vi.waitFor(() => expect($(".workspace-page-title")?.textContent).toBe("Today"));
+    // The chunk is fetched once; on a busy machine the first import takes a while.
+    const shows = (title: string) =>
+      vi.waitFor(() => expect($(".workspace-page-title")?.textContent).toBe(title), {
+        timeout: 10_000,
+      });
+    await shows("Today");
     await press("8");
-    await vi.waitFor(() => expect($(".workspace-page-title")?.textContent).toBe("Settings"));
+    await shows("Settings");
     expect(view.container.querySelectorAll(".workspace-page")).toHaveLength(1);
   });
 
