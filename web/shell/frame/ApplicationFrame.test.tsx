@@ -15,7 +15,8 @@ let view: Rendered;
 let store: WorkspaceStore;
 let writer: ReturnType<typeof vi.fn<(document: Workspace) => Promise<void>>>;
 
-beforeAll(() => loadLocale("en"));
+// The page views' chunk is fetched once here, so no test waits for its first import.
+beforeAll(() => Promise.all([loadLocale("en"), import("./PagePlaceholder")]), 60_000);
 
 beforeEach(() => {
   vi.stubGlobal("matchMedia", fakeMatchMedia().matchMedia);

@@ -17,6 +17,8 @@ let startPage: (root: Root) => Promise<void>;
 beforeAll(async () => {
   installFakeShell();
   ({ startPage } = await import("./startPage"));
+  // The page views' chunk too, so no test waits for its first import.
+  await import("../../shell/frame/PagePlaceholder");
   vi.unstubAllGlobals();
 }, 60_000);
 
