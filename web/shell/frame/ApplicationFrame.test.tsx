@@ -15,8 +15,17 @@ let view: Rendered;
 let store: WorkspaceStore;
 let writer: ReturnType<typeof vi.fn<(document: Workspace) => Promise<void>>>;
 
-// The page views' chunk is fetched once here, so no test waits for its first import.
-beforeAll(() => Promise.all([loadLocale("en"), import("./PagePlaceholder")]), 60_000);
+// The page views' chunks are fetched once here, so no test waits for their first import.
+beforeAll(
+  () =>
+    Promise.all([
+      loadLocale("en"),
+      import("./PagePlaceholder"),
+      import("../../tasks/today/TodayPage"),
+      import("../../money/ExpensesPage"),
+    ]),
+  60_000,
+);
 
 beforeEach(() => {
   vi.stubGlobal("matchMedia", fakeMatchMedia().matchMedia);

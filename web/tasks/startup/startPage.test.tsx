@@ -17,8 +17,8 @@ let startPage: (root: Root) => Promise<void>;
 beforeAll(async () => {
   installFakeShell();
   ({ startPage } = await import("./startPage"));
-  // The page views' chunk too, so no test waits for its first import.
-  await import("../../shell/frame/PagePlaceholder");
+  // The today page's view too, the page shown first, so no test waits for its first import.
+  await import("../today/TodayPage");
   vi.unstubAllGlobals();
 }, 60_000);
 
