@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 import { writeTable } from "./scripts/simplified-phrases.mjs";
 
@@ -11,19 +12,39 @@ function simplifiedPhrases(): Plugin {
   };
 }
 
+// Some packages mark their modules with the React server-components directive "use client".
+// The page is rendered in the browser only, where the directive means nothing, so it is
+// taken off before bundling (the bundler would otherwise report every one it cannot keep).
+// The directive stands in the module's prologue, after any comments and "use strict".
+const USE_CLIENT =
+  /^((?:\s|\/\*[\s\S]*?\*\/|\/\/[^\n]*\n|(["'])use strict\2;?)*)(["'])use client\3;?/;
+
+function clientOnlyDirectives(): Plugin {
+  return {
+    name: "vellacor-client-only-directives",
+    apply: "build",
+    transform: {
+      filter: { id: /node_modules/, code: "use client" },
+      handler: (code) => (USE_CLIENT.test(code) ? code.replace(USE_CLIENT, "$1") : null),
+    },
+  };
+}
+
 // The built pages are embedded into the native program (see scripts/embed-assets.mjs),
 // so the output must not depend on inline scripts: the production policy forbids them.
 export default defineConfig({
   root: "web",
-  plugins: [simplifiedPhrases()],
+  plugins: [simplifiedPhrases(), clientOnlyDirectives()],
   base: "/",
   build: {
     outDir: "../dist",
     emptyOutDir: true,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    // Which chunk holds which module (read by bench/first-load-size.mjs); not embedded.
+    manifest: true,
     rollupOptions: {
-      input: { index: "web/index.html" },
+      input: { index: fileURLToPath(new URL("web/index.html", import.meta.url)) },
     },
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },

@@ -1,48 +1,68 @@
 #!/usr/bin/env node
-// Prints the gzip size of what the main page loads before its first view: the page, its
-// style sheets, its entry script with every chunk that script imports statically (or that
-// the page preloads), and the source locale table, which start-up always loads.
+// Prints the gzip size of what the main page loads before the first paint of the today
+// page: the page, its entry script and style sheets with every chunk they import
+// statically, the source locale table, which start-up always loads, and the today page's
+// view, a chunk of its own (its module is named in web/shell/frame/pageViews.ts). The
+// bundler's manifest (dist/.vite/manifest.json) says which chunk holds which module.
 //
 //   node bench/first-load-size.mjs [dist]
 import fs from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 
 const AIM_BYTES = 150 * 1024;
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const dist = path.resolve(process.argv[2] ?? "dist");
-const read = (key) => fs.readFileSync(path.join(dist, key));
+const manifest = JSON.parse(fs.readFileSync(path.join(dist, ".vite/manifest.json"), "utf8"));
 
-const html = read("index.html").toString("utf8");
-const files = new Set(["index.html"]);
-const scripts = [];
-for (const [, attributes] of html.matchAll(/<(?:script|link)\b([^>]*)>/g)) {
-  const href = /\b(?:src|href)="\/([^"]+)"/.exec(attributes)?.[1];
-  if (!href) continue;
-  if (/rel="stylesheet"/.test(attributes)) files.add(href);
-  else if (/type="module"|rel="modulepreload"/.test(attributes)) scripts.push(href);
+function fail(message) {
+  console.error(`first-load-size: ${message}`);
+  process.exit(1);
 }
 
-// Static imports of a built chunk: `import … from "./x.js"` and `import "./x.js"`; the
-// dynamic `import("./x.js")` of the lazy chunks is left out.
-while (scripts.length) {
-  const key = scripts.pop();
-  if (files.has(key)) continue;
-  files.add(key);
-  const code = read(key).toString("utf8");
-  for (const [, target] of code.matchAll(/(?:\bfrom|\bimport)\s*["']([^"']+\.js)["']/g)) {
-    scripts.push(path.posix.join(path.posix.dirname(key), target));
-  }
+function manifestKey(test, what) {
+  const key = Object.keys(manifest).find(test);
+  if (!key) fail(`no chunk holds ${what}`);
+  return key;
 }
-const sourceLocale = fs
-  .readdirSync(path.join(dist, "assets"))
-  .find((name) => /^zh-TW-.*\.js$/.test(name));
-if (sourceLocale) files.add(`assets/${sourceLocale}`);
+
+// The today page's module, as the page views name it, relative to the page root (web/).
+function todayViewKey() {
+  const views = path.join(ROOT, "web/shell/frame/pageViews.ts");
+  const specifier = /\btoday: \(\) => import\("([^"]+)"\)/.exec(fs.readFileSync(views, "utf8"));
+  if (!specifier) fail("pageViews.ts names no module for the today page");
+  const module = path.posix.join("shell/frame", specifier[1]);
+  return manifestKey((key) => key.replace(/\.[jt]sx?$/, "") === module, module);
+}
+
+// A chunk with its style sheets and everything it imports statically.
+function closure(key, into = new Set()) {
+  const chunk = manifest[key];
+  if (into.has(chunk.file)) return into;
+  into.add(chunk.file);
+  for (const sheet of chunk.css ?? []) into.add(sheet);
+  for (const imported of chunk.imports ?? []) closure(imported, into);
+  return into;
+}
+
+const gzipSize = (file) =>
+  zlib.gzipSync(fs.readFileSync(path.join(dist, file)), { level: 9 }).length;
+const kb = (bytes) => (bytes / 1024).toFixed(1);
+
+const firstLoad = new Set(["index.html"]);
+closure("index.html", firstLoad);
+closure(
+  manifestKey((key) => /(^|\/)locales\/zh-TW\.json$/.test(key), "the zh-TW table"),
+  firstLoad,
+);
+closure(todayViewKey(), firstLoad);
 
 let total = 0;
-for (const key of [...files].sort()) {
-  const size = zlib.gzipSync(read(key), { level: 9 }).length;
+for (const file of [...firstLoad].sort()) {
+  const size = gzipSize(file);
   total += size;
-  console.log(`${(size / 1024).toFixed(1).padStart(8)} KB  ${key}`);
+  console.log(`${kb(size).padStart(8)} KB  ${file}`);
 }
 const verdict = total <= AIM_BYTES ? "within" : "over";
-console.log(`first load, gzip: ${(total / 1024).toFixed(1)} KB (${verdict} the aim of 150 KB)`);
+console.log(`first load, gzip: ${kb(total)} KB (${verdict} the aim of 150 KB)`);

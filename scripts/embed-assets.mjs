@@ -3,7 +3,7 @@
 //
 //   node scripts/embed-assets.mjs <dist-dir> <out-dir> <function-name>
 //
-// Every file under <dist-dir> is compressed with Brotli; identical files share one body.
+// Every file under <dist-dir> (but those in dot folders) is compressed with Brotli; identical files share one body.
 // <out-dir> receives the bodies (bodies/<sha256>.br), <function-name>.cpp, which embeds
 // them with .incbin and defines vellacor::config::<function-name>() returning the table,
 // and <function-name>.hpp, which declares it. Scripts carry the CSP hash source of their
@@ -25,9 +25,12 @@ function fail(message) {
   process.exit(1);
 }
 
+// Build metadata such as the bundler's manifest lives in dot folders; the page never asks
+// for it.
 function listFiles(dir, prefix = "") {
   const files = [];
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    if (entry.name.startsWith(".")) continue;
     const full = path.join(dir, entry.name);
     const key = `${prefix}/${entry.name}`;
     if (fs.statSync(full).isDirectory()) files.push(...listFiles(full, key));

@@ -6,8 +6,9 @@
 //
 // A piece is the text between the values of a template tagged `zh` (the tag made by
 // chineseTextTag), taken whole, or the text given to toSimplifiedChinese as a literal.
-// OpenCC converts Taiwan usage to mainland usage with mainland phrases; the rows in
-// FIXED_ROWS are chosen by hand and win over it. Pieces that need no change are left out.
+// OpenCC converts Taiwan usage to mainland usage with mainland phrases; the terms in
+// MAINLAND_TERMS then replace words it leaves in Taiwan usage, and the rows in FIXED_ROWS
+// are chosen by hand and win over both. Pieces that need no change are left out.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -28,6 +29,28 @@ export const FIXED_ROWS = {
   已封鎖的使用者: "已屏蔽的用户",
   "顯示全部（{count}）": "显示全部（{count}）",
 };
+
+// Simplified words that OpenCC keeps in their Taiwan form, with the mainland word: 帳
+// (account, bill) is 账 on the mainland, and a record kept is 记录, not 纪录.
+export const MAINLAND_TERMS = {
+  记帐: "记账",
+  帐号: "账号",
+  帐户: "账户",
+  帐单: "账单",
+  帐目: "账目",
+  对帐: "对账",
+  转帐: "转账",
+  结帐: "结账",
+  纪录: "记录",
+};
+
+export function toMainland(simplified) {
+  let text = simplified;
+  for (const [term, mainland] of Object.entries(MAINLAND_TERMS)) {
+    text = text.replaceAll(term, mainland);
+  }
+  return text;
+}
 
 function sourceFiles(dir) {
   const files = [];
@@ -89,7 +112,7 @@ export function buildTable() {
   const convert = OpenCC.Converter({ from: "twp", to: "cn" });
   const rows = new Map();
   for (const piece of collectPieces(sourceFiles(path.join(ROOT, "web")))) {
-    const simplified = convert(piece);
+    const simplified = toMainland(convert(piece));
     if (simplified !== piece) rows.set(piece, simplified);
   }
   for (const [piece, simplified] of Object.entries(FIXED_ROWS)) rows.set(piece, simplified);

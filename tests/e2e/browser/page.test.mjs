@@ -152,6 +152,44 @@ test("an empty storage starts the frame and stores the workspace with the first 
   await page.close();
 });
 
+test("a stored repeating task is counted today from the first view", async () => {
+  const daily = {
+    id: "walk",
+    title: "Walk",
+    note: "",
+    category: "",
+    priority: 50,
+    estimatedMinutes: 25,
+    taskType: "schedule",
+    taskCategory: "schedule",
+    isCompleted: false,
+    completedDates: [],
+    createdAt: "2025-01-01T08:00:00.000Z",
+    updatedAt: "2025-01-01T08:00:00.000Z",
+    startTime: "2025-01-01T09:00:00",
+    recurrenceRule: {
+      version: 1,
+      dtstart: "2025-01-01T09:00:00",
+      rules: [{ frequency: "daily", interval: 1 }],
+    },
+  };
+  const stored = workspace();
+  stored.accounts.guest.tasks = [daily];
+  const page = await openPage(stored);
+  assert.equal(await page.textContent(".sidebar-badge"), "1");
+  await page.close();
+});
+
+test("the title strip of a Linux browser names no platform and keeps no gap", async () => {
+  const page = await openPage(workspace());
+  assert.equal(await page.textContent(".workspace-brand"), "Vellacor");
+  const padding = await page.evaluate(
+    () => getComputedStyle(document.querySelector(".workspace-titlebar")).paddingLeft,
+  );
+  assert.equal(padding, "12px");
+  await page.close();
+});
+
 test("a damaged stored workspace shows the boot error screen and stays as it was", async () => {
   const damaged = '{"version":2,"owner":';
   const page = await openPage(damaged, { expect: "main.boot-error" });

@@ -5,6 +5,7 @@ export {
   isLinuxShell,
   isMacOS,
   isWindows,
+  platformName,
   shortcutAccelerator,
   shortcutLabel,
 } from "./platform";

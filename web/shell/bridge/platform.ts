@@ -15,12 +15,26 @@ export const isWindows = !isMacOS && userAgent.includes("Windows NT");
 // a platform's settings take their Linux wording.
 export const isLinuxShell = isDesktop;
 
+// The platform the title strip names: none in the Linux shell or on a system that is
+// neither macOS nor Windows.
+export const platformName: "macOS" | "Windows" | null = isLinuxShell
+  ? null
+  : isMacOS
+    ? "macOS"
+    : isWindows
+      ? "Windows"
+      : null;
+
+// Shortcuts are held with Command on macOS; a Linux keyboard has no Command key, so the
+// Linux shell shows Ctrl, which the page's shortcuts take as well.
+const commandKey = isMacOS && !isLinuxShell;
+
 // The shortcut text shown next to a command: ⌘K on macOS, Ctrl+K elsewhere.
 export function shortcutLabel(key: string): string {
-  return isMacOS ? `⌘${key.toUpperCase()}` : `Ctrl+${key.toUpperCase()}`;
+  return commandKey ? `⌘${key.toUpperCase()}` : `Ctrl+${key.toUpperCase()}`;
 }
 
 // The value of an element's aria-keyshortcuts attribute for the same shortcut.
 export function shortcutAccelerator(key: string): string {
-  return `${isMacOS ? "Meta" : "Control"}+${key}`;
+  return `${commandKey ? "Meta" : "Control"}+${key}`;
 }

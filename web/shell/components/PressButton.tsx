@@ -1,10 +1,12 @@
-import { LazyMotion, domAnimation, type HTMLMotionProps } from "motion/react";
+import { LazyMotion, type HTMLMotionProps } from "motion/react";
 import * as m from "motion/react-m";
 import { useState } from "react";
 
 const PRESS_SPRING = { type: "spring", damping: 30, stiffness: 600, mass: 0.4 } as const;
 const RELEASE_SPRING = { type: "spring", damping: 20, stiffness: 300, mass: 0.6 } as const;
 const PRESSED = { scale: 0.97, transition: PRESS_SPRING };
+
+const loadFeatures = () => import("./motionFeatures").then((module) => module.default);
 
 function prefersReducedMotion(): boolean {
   return (
@@ -19,7 +21,7 @@ export function PressButton(props: HTMLMotionProps<"button">) {
   const [reducedMotion] = useState(prefersReducedMotion);
   const animated = !props.disabled && !reducedMotion;
   return (
-    <LazyMotion features={domAnimation}>
+    <LazyMotion features={loadFeatures}>
       <m.button
         type="button"
         whileTap={animated ? PRESSED : undefined}

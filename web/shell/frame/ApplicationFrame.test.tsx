@@ -15,7 +15,17 @@ let view: Rendered;
 let store: WorkspaceStore;
 let writer: ReturnType<typeof vi.fn<(document: Workspace) => Promise<void>>>;
 
-beforeAll(() => loadLocale("en"));
+// The page views' chunks are fetched once here, so no test waits for their first import.
+beforeAll(
+  () =>
+    Promise.all([
+      loadLocale("en"),
+      import("./PagePlaceholder"),
+      import("../../tasks/today/TodayPage"),
+      import("../../money/ExpensesPage"),
+    ]),
+  60_000,
+);
 
 beforeEach(() => {
   vi.stubGlobal("matchMedia", fakeMatchMedia().matchMedia);
@@ -70,10 +80,22 @@ describe("application frame", () => {
     ]);
     expect(shownPage()).toBe("today");
     expect(document.title).toBe("Vellacor · Today");
-    expect($(".workspace-page-title")?.textContent).toBe("Today");
     expect(navButtons()[8].title).toBe("Parcels to pick up (Ctrl+9)");
     expect(navButtons()[8].getAttribute("aria-keyshortcuts")).toBe("Control+9");
     expect(navButtons()[9].title).toBe("");
+  });
+
+  it("shows each page's view once its chunk has arrived", async () => {
+    await show();
+    // The chunk is fetched once; on a busy machine the first import takes a while.
+    const shows = (title: string) =>
+      vi.waitFor(() => expect($(".workspace-page-title")?.textContent).toBe(title), {
+        timeout: 10_000,
+      });
+    await shows("Today");
+    await press("8");
+    await shows("Settings");
+    expect(view.container.querySelectorAll(".workspace-page")).toHaveLength(1);
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // The top-level view of the main window: the title bar, the sidebar with every page, the
 // banners and the status line, and the page that is shown.
-import { lazy, Suspense, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { Suspense, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
@@ -12,16 +12,13 @@ import { useNow } from "../time/useNow";
 import { FrameActionsContext, useFrameActions } from "./frameActions";
 import { FrameServicesContext } from "./frameServices";
 import { useOpenRequest } from "./useOpenRequest";
-import { TodayPage } from "../../tasks/today/TodayPage";
-import { PagePlaceholder } from "./PagePlaceholder";
 import { isTaskPage, pageLabel, visiblePages, type Page } from "./pages";
+import { pageView } from "./pageViews";
 import { Sidebar } from "./Sidebar";
 import { StatusLine } from "./StatusLine";
 import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
 import { useStoreState } from "./useStoreState";
-
-const ExpensesPage = lazy(() => import("../../money/ExpensesPage"));
 
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
   const { data: workspace, status: saveStatus } = useStoreState(store);
@@ -41,6 +38,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const counts = useMemo(() => todayCounts(account.tasks, today), [account.tasks, today]);
   const pages = visiblePages(account);
   const label = pageLabel(locale, page);
+  const PageView = pageView(page);
 
   const openPage = useOpenRequest(page, owner, setPage);
   const actions = useFrameActions(store, locale, setStatus, openPage);
@@ -121,25 +119,19 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
                 </div>
               )}
               {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
-              {page === "today" ? (
-                <TodayPage
+              <Suspense
+                fallback={
+                  <section className="workspace-page" aria-label={label} aria-busy="true" />
+                }
+              >
+                <PageView
                   key={owner}
                   owner={owner}
                   account={account}
                   locale={locale}
                   label={label}
                 />
-              ) : page === "expenses" ? (
-                <Suspense
-                  fallback={
-                    <section className="workspace-page" aria-label={label} aria-busy="true" />
-                  }
-                >
-                  <ExpensesPage key={owner} label={label} />
-                </Suspense>
-              ) : (
-                <PagePlaceholder key={owner} label={label} />
-              )}
+              </Suspense>
             </main>
           </div>
         </div>

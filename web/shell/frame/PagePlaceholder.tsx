@@ -1,5 +1,7 @@
+import type { PageViewProps } from "./pageViews";
+
 // A page whose view is not part of the program yet: its title over an empty region.
-export function PagePlaceholder({ label }: { label: string }) {
+export default function PagePlaceholder({ label }: PageViewProps) {
   return (
     <section className="workspace-page" aria-label={label}>
       <h1 className="workspace-page-title">{label}</h1>

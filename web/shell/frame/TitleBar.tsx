@@ -3,8 +3,10 @@ import type { MouseEvent, PointerEvent, ReactNode } from "react";
 import {
   closeWindow,
   isDesktop,
+  isLinuxShell,
   isMacOS,
   minimizeWindow,
+  platformName,
   startDragging,
   toggleMaximize,
 } from "../bridge";
@@ -64,10 +66,14 @@ export function TitleBar({
   );
 
   return (
-    <header className="workspace-titlebar" {...dragging}>
+    <header
+      className="workspace-titlebar"
+      data-system-buttons={isMacOS && !isLinuxShell ? "overlay" : undefined}
+      {...dragging}
+    >
       <div className="workspace-brand">
         <Sparkles size={16} aria-hidden="true" />
-        <span>Vellacor {isMacOS ? "macOS" : "Windows"}</span>
+        <span>{platformName ? `Vellacor ${platformName}` : "Vellacor"}</span>
       </div>
       <div className="desktop-titlebar-actions">
         <PressButton

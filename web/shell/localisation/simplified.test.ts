@@ -2,7 +2,12 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
-import { FIXED_ROWS, collectPieces } from "../../../scripts/simplified-phrases.mjs";
+import {
+  FIXED_ROWS,
+  MAINLAND_TERMS,
+  collectPieces,
+  toMainland,
+} from "../../../scripts/simplified-phrases.mjs";
 import phrases from "./simplifiedPhrases.json";
 import { chineseTextTag, isSimplifiedLocale, toSimplifiedChinese } from "./simplified";
 
@@ -20,6 +25,21 @@ describe("the simplified phrase table", () => {
   ])("holds %j as %j", (traditional, simplified) => {
     expect((phrases as Record<string, string>)[traditional]).toBe(simplified);
     expect(FIXED_ROWS[traditional]).toBe(simplified);
+  });
+
+  it.each([
+    ["記帳", "记账"],
+    ["任務紀錄", "任务记录"],
+    ["請先在帳號設定同意 AI 處理資料。", "请先在账号设置同意 AI 处理数据。"],
+  ])("uses mainland words: %j as %j", (traditional, simplified) => {
+    expect((phrases as Record<string, string>)[traditional]).toBe(simplified);
+  });
+
+  it("holds no word in its Taiwan form", () => {
+    for (const simplified of Object.values(phrases)) {
+      for (const term of Object.keys(MAINLAND_TERMS)) expect(simplified).not.toContain(term);
+    }
+    expect(toMainland("结帐后查看帐单纪录")).toBe("结账后查看账单记录");
   });
 
   it("is sorted by code point", () => {

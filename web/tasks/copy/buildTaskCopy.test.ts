@@ -1,7 +1,16 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { loadLocale, translate } from "../../shell/localisation";
+import { installFakeShell } from "../../shell/testing/fakeShell";
 import { buildTaskCopy } from "./buildTaskCopy";
-import { TASK_COPY_KEYS } from "./taskCopyEntries";
+import { ENGLISH_COPY, ENGLISH_LINUX, ENGLISH_MACOS } from "./taskCopyEnglish";
+import {
+  LINUX_ENTRIES,
+  TASK_COPY_KEYS,
+  type LinuxEntry,
+  type TaskCopyEntry,
+} from "./taskCopyEntries";
+import { SIMPLIFIED_COPY, SIMPLIFIED_LINUX, SIMPLIFIED_MACOS } from "./taskCopySimplified";
+import { TRADITIONAL_COPY, TRADITIONAL_LINUX, TRADITIONAL_MACOS } from "./taskCopyTraditional";
 
 beforeAll(() => Promise.all(["de", "zh-HK", "zh-CN", "en"].map(loadLocale)));
 
@@ -71,6 +80,20 @@ describe("task copy on macOS", () => {
 });
 
 describe("task copy inside the Linux shell", () => {
+  const PLATFORM = /\b(macOS|Mac|Apple|Windows|PC)\b/;
+  const TABLES = [
+    ["en", ENGLISH_COPY, ENGLISH_MACOS, ENGLISH_LINUX],
+    ["zh-TW", TRADITIONAL_COPY, TRADITIONAL_MACOS, TRADITIONAL_LINUX],
+    ["zh-CN", SIMPLIFIED_COPY, SIMPLIFIED_MACOS, SIMPLIFIED_LINUX],
+  ] as const;
+
+  // Every entry of the three tables, plain or macOS, whose text names another platform.
+  const platformEntries = TABLES.flatMap(([locale, table, macOS]) =>
+    [...Object.entries(table), ...Object.entries(macOS)]
+      .filter(([, text]) => PLATFORM.test(text))
+      .map(([entry, text]) => ({ locale, entry: entry as TaskCopyEntry, text })),
+  );
+
   afterEach(() => {
     vi.unstubAllGlobals();
     vi.resetModules();
@@ -79,11 +102,7 @@ describe("task copy inside the Linux shell", () => {
   it.each(["en", "zh-TW", "zh-CN"])(
     "gives the microphone texts in %s without naming another platform's settings",
     async (locale) => {
-      const { installFakeShell } = await import("../../shell/testing/fakeShell");
-      installFakeShell();
-      vi.resetModules();
-      const { buildTaskCopy: build } = await import("./buildTaskCopy");
-      const copy = build(locale);
+      const copy = (await linuxShellCopy())(locale);
       for (const text of [copy.micDenied, copy.attachMicError]) {
         expect(text).not.toMatch(/Windows|System Settings|系統設定|系统设置/);
         expect(text).toMatch(/microphone|麥克風|麦克风/);
@@ -91,4 +110,54 @@ describe("task copy inside the Linux shell", () => {
       expect(copy.attachMicError).not.toBe(copy.micDenied);
     },
   );
+
+  // The copy builder as the page inside the Linux shell has it, with the locale tables of
+  // the given codes loaded.
+  async function linuxShellCopy(...locales: string[]) {
+    installFakeShell();
+    vi.resetModules();
+    const { buildTaskCopy: build } = await import("./buildTaskCopy");
+    const { loadLocale: load } = await import("../../shell/localisation");
+    await Promise.all(locales.map(load));
+    return build;
+  }
+
+  it("finds the texts that send the user to macOS or Windows", () => {
+    expect(new Set(platformEntries.map(({ entry }) => entry))).toEqual(new Set(LINUX_ENTRIES));
+    expect(platformEntries.length).toBeGreaterThanOrEqual(3 * LINUX_ENTRIES.length);
+  });
+
+  it("shows the Linux wording of its own table in place of each of them", async () => {
+    const build = await linuxShellCopy("en", "zh-CN");
+    for (const { locale, entry, text } of platformEntries) {
+      const linux = TABLES.find(([code]) => code === locale)![3];
+      const shown = build(locale)[entry];
+      expect(shown, `${locale} ${entry}: ${text}`).toBe(linux[entry as LinuxEntry]);
+      expect(shown, `${locale} ${entry}`).not.toMatch(PLATFORM);
+    }
+  });
+
+  it("keeps the placeholders of the texts it replaces", () => {
+    for (const [, table, , linux] of TABLES) {
+      for (const entry of LINUX_ENTRIES) {
+        const names = (text: string) => text.match(/\{\w+\}/g) ?? [];
+        expect(names(linux[entry]), entry).toEqual(names(table[entry]));
+      }
+    }
+  });
+
+  it.each(["en", "zh-TW", "zh-HK", "zh-CN", "de"])(
+    "names no other platform anywhere in %s",
+    async (locale) => {
+      const copy = (await linuxShellCopy(locale))(locale);
+      expect(copy.history).toBe(translate(locale, "history.title"));
+      for (const [entry, text] of Object.entries(copy)) {
+        if (typeof text === "string") expect(text, entry).not.toMatch(PLATFORM);
+      }
+    },
+  );
+
+  it("keeps the macOS and Windows texts off Linux", () => {
+    expect(buildTaskCopy("en").micDenied).toBe(ENGLISH_COPY.micDenied);
+  });
 });

@@ -1,6 +1,8 @@
 // The copy object of the task views for one locale: keyed entries from the locale tables
 // (with the chosen table's text as their fallback), inline entries from the English,
-// Traditional or Simplified Chinese table, and the locale's weekday names.
+// Traditional or Simplified Chinese table, and the locale's weekday names. Texts that name
+// macOS or Windows take the same table's macOS form on macOS and its Linux form in the
+// Linux shell.
 import { isLinuxShell, isMacOS } from "../../shell/bridge";
 import { translate } from "../../shell/localisation";
 import { ENGLISH_COPY, ENGLISH_LINUX, ENGLISH_MACOS } from "./taskCopyEnglish";
@@ -42,8 +44,8 @@ function weekdayNames(locale: string): string[] {
 export function buildTaskCopy(locale: string): TaskCopy {
   const [table, macOS, linux] = chooseTable(locale);
   const copy: TaskCopyTable = isMacOS ? { ...table, ...macOS } : { ...table };
-  // Inside the Linux shell the page takes its macOS branches, but the microphone texts
-  // must not send the user to macOS settings.
+  // Inside the Linux shell the page takes its macOS branches, but the texts that send the
+  // user to macOS or Windows settings take their Linux form.
   if (isLinuxShell) Object.assign(copy, linux);
   for (const [entry, key] of Object.entries(TASK_COPY_KEYS)) {
     const name = entry as keyof typeof TASK_COPY_KEYS;

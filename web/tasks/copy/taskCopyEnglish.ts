@@ -247,4 +247,10 @@ export const ENGLISH_LINUX: LinuxTexts = {
     "Vellacor cannot use the microphone. Check that a microphone is connected and not muted in your system’s sound settings, then try again.",
   attachMicError:
     "Microphone unavailable. Check that a microphone is connected and not muted in your system’s sound settings.",
+  speechPrivacy:
+    "Speech recognition is not available on this computer. Type the task instead, or record a voice memo.",
+  speechLanguage:
+    "This computer has no {language} speech recognition. Type the task instead, or record a voice memo.",
+  speechNetwork:
+    "Speech recognition could not be reached, so this recording was not transcribed. Click the microphone to try again.",
 };

@@ -237,12 +237,19 @@ export const MACOS_ENTRIES = [
   "openSpeechPrivacy",
 ] as const;
 
+/** The entries whose texts name macOS, Apple or Windows, with their own Linux texts. */
+export const LINUX_ENTRIES = [
+  "micDenied",
+  "attachMicError",
+  "speechPrivacy",
+  "speechLanguage",
+  "speechNetwork",
+] as const;
+
 export type TaskCopyEntry = keyof typeof TASK_COPY_KEYS | (typeof INLINE_ENTRIES)[number];
 export type MacOSEntry = (typeof MACOS_ENTRIES)[number];
-
-/** The microphone texts, which inside the Linux shell name no other platform's settings. */
-export const LINUX_ENTRIES = ["micDenied", "attachMicError"] as const;
+export type LinuxEntry = (typeof LINUX_ENTRIES)[number];
 
 export type TaskCopyTable = Record<TaskCopyEntry, string>;
 export type MacOSTexts = Record<MacOSEntry, string>;
-export type LinuxTexts = Record<(typeof LINUX_ENTRIES)[number], string>;
+export type LinuxTexts = Record<LinuxEntry, string>;

@@ -226,4 +226,7 @@ export const SIMPLIFIED_MACOS: MacOSTexts = {
 export const SIMPLIFIED_LINUX: LinuxTexts = {
   micDenied: "无法使用麦克风。请确认已连接麦克风，且在系统的声音设置中没有设为静音，然后再试。",
   attachMicError: "无法使用麦克风，请确认已连接麦克风，且在系统的声音设置中没有设为静音。",
+  speechPrivacy: "这台电脑无法使用语音识别。请直接输入任务，或录制语音备忘。",
+  speechLanguage: "这台电脑没有{language}语音识别。请直接输入任务，或录制语音备忘。",
+  speechNetwork: "连不上语音识别，这次录音没有转成文字。请再按一次麦克风重试。",
 };

@@ -239,4 +239,7 @@ export const TRADITIONAL_MACOS: MacOSTexts = {
 export const TRADITIONAL_LINUX: LinuxTexts = {
   micDenied: "無法使用麥克風。請確認已連接麥克風，且在系統的聲音設定中沒有設為靜音，然後再試。",
   attachMicError: "無法使用麥克風，請確認已連接麥克風，且在系統的聲音設定中沒有設為靜音。",
+  speechPrivacy: "這台電腦無法使用語音辨識。請直接輸入任務，或錄製語音備忘。",
+  speechLanguage: "這台電腦沒有{language}語音辨識。請直接輸入任務，或錄製語音備忘。",
+  speechNetwork: "連不上語音辨識，這次錄音沒有轉成文字。請再按一次麥克風重試。",
 };

@@ -17,6 +17,8 @@ let startPage: (root: Root) => Promise<void>;
 beforeAll(async () => {
   installFakeShell();
   ({ startPage } = await import("./startPage"));
+  // The today page's view too, the page shown first, so no test waits for its first import.
+  await import("../today/TodayPage");
   vi.unstubAllGlobals();
 }, 60_000);
 

@@ -210,3 +210,6 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
     </div>
   );
 }
+
+// The frame fetches the page as a chunk of its own and takes its default export.
+export default TodayPage;
