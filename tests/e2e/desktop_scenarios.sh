@@ -95,7 +95,7 @@ case "$scenario" in
     grep -qF '"autostart":true' "$workspace" || fail "get_autostart: $(cat "$workspace")"
     entry=$HOME/.config/autostart/com.vellacor.desktop.desktop
     [[ -f "$entry" ]] || fail "no autostart entry"
-    grep -q '^Exec=.*vellacor-e2e" --vellacor-login-item$' "$entry" || fail "$(cat "$entry")"
+    grep -q '^Exec=".*/vellacor" --vellacor-login-item$' "$entry" || fail "$(cat "$entry")"
     path=/org/ayatana/NotificationItem/vellacor_tray
     item=""
     for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
