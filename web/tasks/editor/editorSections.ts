@@ -6,6 +6,7 @@ import type { TaskCopy } from "../copy/buildTaskCopy";
 import { dayKey, parseDateTime } from "../dates";
 import { weekdayOf } from "../occurrences/dayShift";
 import { taskAnchorDay, taskStart } from "../occurrences/taskDays";
+import { RECURRENCE_KEYS } from "../occurrences/version";
 import { isRecurring } from "../recurring";
 import type { Task } from "../taskTypes";
 import { applyRuleToTask, ruleFromLegacyFields, setRuleAllDay, isDateOnly } from "./repeatRules";
@@ -37,17 +38,7 @@ export const SECTION_HEADINGS: Record<EditorSection, keyof TaskCopy> = {
   attachments: "attachments",
 };
 
-export const RECURRENCE_FIELDS = [
-  "recurrenceFrequency",
-  "recurrenceRule",
-  "recurrenceStartDate",
-  "recurrenceEndDate",
-  "recurringDays",
-  "monthlyDay",
-  "yearlyMonth",
-  "yearlyDay",
-  "recurrenceState",
-] as const;
+export const RECURRENCE_FIELDS = [...RECURRENCE_KEYS, "recurrenceState"] as const;
 
 const TIME_FIELDS = [
   "scheduledStart",

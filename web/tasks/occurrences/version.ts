@@ -69,7 +69,7 @@ function revisionInForce(task: Task, day: string): RecurrenceRevision | undefine
  * The snapshot members that say when a series recurs. A day's own snapshot does not need them:
  * a day with a snapshot occurs whatever its rule says.
  */
-const RECURRENCE_KEYS = [
+export const RECURRENCE_KEYS = [
   "recurrenceFrequency",
   "recurrenceRule",
   "recurrenceStartDate",
