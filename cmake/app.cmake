@@ -43,10 +43,14 @@ target_link_libraries(vellacor-cmd PRIVATE vellacor_core)
 
 add_test(NAME DesktopSmoke.PageWritesWorkspace
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_smoke.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120)
+# The tests that read the page over the accessibility bus run one at a time: two probes that
+# start together can fail to register with their buses under load.
+set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120
+  RESOURCE_LOCK accessibility-bus)
 add_test(NAME DesktopLinuxFit.ThemesTrayLanguageAndIcon
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_linux_fit.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300)
+set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)
@@ -75,6 +79,7 @@ foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
             $<TARGET_FILE_DIR:vellacor>)
   set_tests_properties(DesktopE2E.${scenario} PROPERTIES TIMEOUT 180)
 endforeach()
+set_tests_properties(DesktopE2E.panels PROPERTIES RESOURCE_LOCK accessibility-bus)
 
 include(${CMAKE_SOURCE_DIR}/tests/e2e/attachments/attachments_e2e.cmake)
 
