@@ -19,7 +19,7 @@ function simplifiedPhrases(): Plugin {
 const USE_CLIENT =
   /^((?:\s|\/\*[\s\S]*?\*\/|\/\/[^\n]*\n|(["'])use strict\2;?)*)(["'])use client\3;?/;
 
-function clientOnlyDirectives(): Plugin {
+export function clientOnlyDirectives(): Plugin {
   return {
     name: "vellacor-client-only-directives",
     apply: "build",

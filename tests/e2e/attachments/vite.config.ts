@@ -1,5 +1,6 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
+import { clientOnlyDirectives } from "../../../vite.config.ts";
 
 // The attachment section on a page of its own, for the desktop test in the real window.
 // The output folder is given on the command line (the build folder).
@@ -7,5 +8,6 @@ export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
   logLevel: "warn",
+  plugins: [clientOnlyDirectives()],
   build: { emptyOutDir: true, modulePreload: { polyfill: false }, assetsInlineLimit: 0 },
 });
