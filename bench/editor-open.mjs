@@ -7,6 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 import { serveFolder } from "../tests/e2e/browser/staticServer.mjs";
+import { storedWorkspace, WORKSPACE_KEY } from "../tests/e2e/browser/storedWorkspace.mjs";
 
 const dist = path.resolve(process.argv[2] ?? "dist");
 const TASKS = 2000;
@@ -48,34 +49,7 @@ function task(index) {
   return fields;
 }
 
-const workspace = {
-  version: 2,
-  owner: "guest",
-  accounts: {
-    guest: {
-      tasks: Array.from({ length: TASKS }, (_, i) => task(i)),
-      deleted: {},
-      chats: [],
-      moodEntries: [],
-    },
-  },
-  timer: null,
-  settings: {
-    locale: "en",
-    theme: "light",
-    cloudSyncEnabled: true,
-    aiConsent: false,
-    notifications: false,
-    alwaysOnTop: false,
-    assistantPermissions: {
-      add: false,
-      edit: false,
-      complete: false,
-      delete: false,
-      confirm: true,
-    },
-  },
-};
+const workspace = storedWorkspace({ tasks: Array.from({ length: TASKS }, (_, i) => task(i)) });
 
 const server = await serveFolder(dist);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-bench-"));
@@ -89,7 +63,7 @@ try {
   const page = await context.newPage();
   await page.addInitScript(
     ([key, text]) => localStorage.setItem(key, text),
-    ["vellacor-desktop-workspace-v2", JSON.stringify(workspace)],
+    [WORKSPACE_KEY, JSON.stringify(workspace)],
   );
   await page.goto(server.url);
   await page.waitForSelector(".tw-row-main");

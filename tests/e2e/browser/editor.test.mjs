@@ -12,11 +12,11 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serveFolder } from "./staticServer.mjs";
+import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const DIST = path.join(ROOT, "dist");
 const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
-const WORKSPACE_KEY = "vellacor-desktop-workspace-v2";
 // A 1×1 PNG.
 const PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
@@ -52,30 +52,6 @@ function localDay(date = new Date()) {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-function workspace(tasks = []) {
-  return {
-    version: 2,
-    owner: "guest",
-    accounts: { guest: { tasks, deleted: {}, chats: [], moodEntries: [] } },
-    timer: null,
-    settings: {
-      locale: "en",
-      theme: "light",
-      cloudSyncEnabled: true,
-      aiConsent: false,
-      notifications: false,
-      alwaysOnTop: false,
-      assistantPermissions: {
-        add: false,
-        edit: false,
-        complete: false,
-        delete: false,
-        confirm: true,
-      },
-    },
-  };
-}
-
 async function openPage(stored) {
   const page = await context.newPage();
   const errors = [];
@@ -107,7 +83,7 @@ const field = (page, label) =>
     .first();
 
 test("a new task with times, a last-Monday rule, a checklist and a photo survives a reload", async () => {
-  const page = await openPage(workspace());
+  const page = await openPage(storedWorkspace());
   const day = localDay();
   await page.click(".tw-new-task");
   await page.fill("textarea[name=title]", "Book club");
@@ -188,7 +164,7 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
 });
 
 test("Escape on a changed form asks first, and Escape again closes only the question", async () => {
-  const page = await openPage(workspace());
+  const page = await openPage(storedWorkspace());
   await page.click(".tw-new-task");
   await page.fill("textarea[name=title]", "Something");
   await page.keyboard.press("Escape");
@@ -200,7 +176,7 @@ test("Escape on a changed form asks first, and Escape again closes only the ques
 });
 
 test("a save the store refuses keeps the form and says so", async () => {
-  const page = await openPage(workspace());
+  const page = await openPage(storedWorkspace());
   await page.click(".tw-new-task");
   await page.fill("textarea[name=title]", "Rent");
   await page.click("[data-chip=repeat]");
@@ -234,7 +210,7 @@ test("editing one occurrence of a weekly series leaves the others as they were",
     recurringDays: [weekday],
     recurrenceStartDate: day,
   };
-  const page = await openPage(workspace([series]));
+  const page = await openPage(storedWorkspace({ tasks: [series] }));
   await page.click('.tw-row-main:has-text("Team sync")');
   await page.waitForSelector(".tw-editor");
   assert.equal(await page.inputValue("select[name=editScope]"), "single");

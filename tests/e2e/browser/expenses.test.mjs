@@ -11,12 +11,12 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serveFolder } from "./staticServer.mjs";
+import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const DIST = path.join(ROOT, "dist");
 const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
 const FIXTURES = path.join(ROOT, "web/money/fixtures");
-const WORKSPACE_KEY = "vellacor-desktop-workspace-v2";
 
 let server;
 let browser;
@@ -42,32 +42,6 @@ after(async () => {
 
 function monthKey(date = new Date()) {
   return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}`;
-}
-
-function workspace(theme, ledger) {
-  return {
-    version: 2,
-    owner: "guest",
-    accounts: {
-      guest: { tasks: [], deleted: {}, chats: [], moodEntries: [], expenseLedger: ledger },
-    },
-    timer: null,
-    settings: {
-      locale: "en",
-      theme,
-      cloudSyncEnabled: true,
-      aiConsent: false,
-      notifications: false,
-      alwaysOnTop: false,
-      assistantPermissions: {
-        add: false,
-        edit: false,
-        complete: false,
-        delete: false,
-        confirm: true,
-      },
-    },
-  };
 }
 
 async function openExpenses(theme = "light") {
@@ -108,7 +82,10 @@ async function openExpenses(theme = "light") {
       sessionStorage.setItem("seeded", "1");
       localStorage.setItem(key, text);
     },
-    [WORKSPACE_KEY, JSON.stringify(workspace(theme, ledger))],
+    [
+      WORKSPACE_KEY,
+      JSON.stringify(storedWorkspace({ account: { expenseLedger: ledger }, settings: { theme } })),
+    ],
   );
   await page.goto(server.url);
   await page.click('.sidebar-nav-button[data-page="expenses"]');

@@ -13,6 +13,7 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serveFolder } from "./staticServer.mjs";
+import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const DIST = path.join(ROOT, "dist");
@@ -27,7 +28,6 @@ const FLAGS = [
   "--disable-sync",
   "--no-first-run",
 ];
-const WORKSPACE_KEY = "vellacor-desktop-workspace-v2";
 
 let server;
 let context;
@@ -57,31 +57,6 @@ after(async () => {
 });
 
 // A stored workspace document with the given settings.
-function workspace(settings = {}) {
-  return {
-    version: 2,
-    owner: "guest",
-    accounts: { guest: { tasks: [], deleted: {}, chats: [], moodEntries: [] } },
-    timer: null,
-    settings: {
-      locale: "en",
-      theme: "system",
-      cloudSyncEnabled: true,
-      aiConsent: false,
-      notifications: false,
-      alwaysOnTop: false,
-      assistantPermissions: {
-        add: false,
-        edit: false,
-        complete: false,
-        delete: false,
-        confirm: true,
-      },
-      ...settings,
-    },
-  };
-}
-
 // Opens the page with the given stored text under the workspace key (or none) and waits
 // for the frame or the boot error screen.
 async function openPage(stored, { expect = ".desktop-workspace" } = {}) {
@@ -173,7 +148,7 @@ test("a stored repeating task is counted today from the first view", async () =>
       rules: [{ frequency: "daily", interval: 1 }],
     },
   };
-  const stored = workspace();
+  const stored = storedWorkspace({ settings: { theme: "system" } });
   stored.accounts.guest.tasks = [daily];
   const page = await openPage(stored);
   assert.equal(await page.textContent(".sidebar-badge"), "1");
@@ -181,7 +156,7 @@ test("a stored repeating task is counted today from the first view", async () =>
 });
 
 test("the title strip of a Linux browser names no platform and keeps no gap", async () => {
-  const page = await openPage(workspace());
+  const page = await openPage(storedWorkspace({ settings: { theme: "system" } }));
   assert.equal(await page.textContent(".workspace-brand"), "Vellacor");
   const padding = await page.evaluate(
     () => getComputedStyle(document.querySelector(".workspace-titlebar")).paddingLeft,
@@ -203,7 +178,7 @@ test("a damaged stored workspace shows the boot error screen and stays as it was
 });
 
 test("Ctrl+1 to Ctrl+9 switch pages, and do nothing while a modal is open", async () => {
-  const page = await openPage(workspace());
+  const page = await openPage(storedWorkspace({ settings: { theme: "system" } }));
   const order = [
     "today",
     "calendar",
@@ -238,7 +213,7 @@ test("Ctrl+1 to Ctrl+9 switch pages, and do nothing while a modal is open", asyn
 });
 
 test("Hebrew is written right to left, in the dark theme", async () => {
-  const page = await openPage(workspace({ locale: "he", theme: "dark" }));
+  const page = await openPage(storedWorkspace({ settings: { locale: "he", theme: "dark" } }));
   assert.deepEqual(await rootAttributes(page), {
     lang: "he",
     dir: "rtl",
@@ -251,21 +226,21 @@ test("Hebrew is written right to left, in the dark theme", async () => {
 });
 
 test("the light and dark frame", async () => {
-  const page = await openPage(workspace({ theme: "light" }));
+  const page = await openPage(storedWorkspace({ settings: { theme: "light" } }));
   await page.emulateMedia({ colorScheme: "dark" });
   assert.equal(await backgroundOf(page), LIGHT_BG);
   assert.match(await mascotOf(page), /idle-light/);
   await page.screenshot({ path: path.join(ARTIFACTS, "frame-light.png") });
   await page.close();
 
-  const dark = await openPage(workspace({ theme: "dark" }));
+  const dark = await openPage(storedWorkspace({ settings: { theme: "dark" } }));
   assert.match(await mascotOf(dark), /idle-dark/);
   await dark.screenshot({ path: path.join(ARTIFACTS, "frame-dark.png") });
   await dark.close();
 });
 
 test("Simplified Chinese gets its fonts and the converted inline texts", async () => {
-  const page = await openPage(workspace({ locale: "zh-CN", theme: "light" }));
+  const page = await openPage(storedWorkspace({ settings: { locale: "zh-CN", theme: "light" } }));
   assert.equal((await rootAttributes(page)).lang, "zh-CN");
   const fonts = await page.evaluate(() => getComputedStyle(document.documentElement).fontFamily);
   assert.match(fonts, /Microsoft YaHei UI.*Noto Sans CJK SC/);
@@ -282,7 +257,7 @@ test("Simplified Chinese gets its fonts and the converted inline texts", async (
 });
 
 test("the system theme follows the system's appearance without a reload", async () => {
-  const page = await openPage(workspace({ locale: "hi", theme: "system" }));
+  const page = await openPage(storedWorkspace({ settings: { locale: "hi", theme: "system" } }));
   assert.equal((await rootAttributes(page)).dir, "ltr");
   await page.emulateMedia({ colorScheme: "light" });
   assert.equal(await backgroundOf(page), LIGHT_BG);
@@ -295,7 +270,7 @@ test("the system theme follows the system's appearance without a reload", async 
 });
 
 test("the sidebar turns into a column of icons at 919 px and starts at the right in Hebrew", async () => {
-  const page = await openPage(workspace({ locale: "he", theme: "light" }));
+  const page = await openPage(storedWorkspace({ settings: { locale: "he", theme: "light" } }));
   const layout = () =>
     page.evaluate(() => {
       const box = (selector) => document.querySelector(selector).getBoundingClientRect();
