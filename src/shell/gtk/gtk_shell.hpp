@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "app/request_limits.hpp"
 #include "shell/gtk/large_answers.hpp"
+#include "shell/gtk/large_bodies.hpp"
 #include "shell/shell.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -117,6 +119,7 @@ class GtkShell final : public Shell {
   bool mock_capture_devices_ = false;
   int exit_status_ = 0;
   LargeAnswers large_answers_;
+  LargeBodies large_bodies_{largest_raw_body()};
   WorkerPool workers_{4};
 };
 
