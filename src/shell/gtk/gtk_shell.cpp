@@ -349,11 +349,12 @@ void GtkShell::serve_page(WebKitURISchemeRequest* request) {
 }
 
 // A successful answer: over the command channel, or, when large, through the extension.
-void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type) {
+void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string_view bytes,
+                             const char* type) {
   if (auto marker = large_answers_.offer(request, bytes, type)) {
     finish(request, 200, std::move(*marker), kLargeAnswerType, std::nullopt, true);
   } else {
-    finish(request, 200, std::move(bytes), type, std::nullopt, true);
+    finish(request, 200, std::string(bytes), type, std::nullopt, true);
   }
 }
 
@@ -421,7 +422,8 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
         finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8", std::nullopt,
                true);
       } else if (auto* bytes = std::get_if<Bytes>(&*answer)) {
-        finish_answer(request, std::string(bytes->begin(), bytes->end()),
+        finish_answer(request,
+                      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                       "application/octet-stream");
       } else {
         finish_answer(request, storage::encode_compact_json(std::get<Json>(*answer)),

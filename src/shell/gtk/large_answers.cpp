@@ -33,7 +33,7 @@ bool asks_for_large(WebKitURISchemeRequest* request) {
 }
 
 // A memory file holding `bytes`, sealed so that neither side can change it afterwards.
-int sealed_file(const std::string& bytes) {
+int sealed_file(std::string_view bytes) {
   int fd = memfd_create("vellacor-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
   std::size_t written = 0;
@@ -75,7 +75,7 @@ void LargeAnswers::watch(WebKitWebView* view) {
 }
 
 std::optional<std::string> LargeAnswers::offer(WebKitURISchemeRequest* request,
-                                               const std::string& bytes, const std::string& type) {
+                                               std::string_view bytes, const std::string& type) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (bytes.size() <= kLargeAnswerMin || !view || !asks_for_large(request)) return std::nullopt;
   auto id = one_time_id();
