@@ -22,11 +22,14 @@ file(GLOB GTK_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/
 add_library(vellacor_gtk STATIC ${GTK_SHELL_SOURCES})
 target_link_libraries(vellacor_gtk PUBLIC vellacor_core PkgConfig::GTKWEB)
 
-# The web process extension that hands large answers to the page. WebKit loads every
-# module of its folder, so the folder holds this one alone: web-extensions/ beside the
-# programs in the build tree, lib/vellacor/web-extensions/ when installed.
+# The web process extension that moves large answers and request bodies between the program
+# and its page. WebKit loads every module of its folder, so the folder holds this one alone:
+# web-extensions/ beside the programs in the build tree, lib/vellacor/web-extensions/ when
+# installed.
 pkg_check_modules(WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1 gio-unix-2.0)
-add_library(vellacor-web-extension MODULE src/shell/gtk/web_extension/large_answer_reader.cpp)
+file(GLOB WEB_EXTENSION_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/shell/gtk/web_extension/*.cpp)
+add_library(vellacor-web-extension MODULE ${WEB_EXTENSION_SOURCES})
 target_include_directories(vellacor-web-extension PRIVATE src)
 target_link_libraries(vellacor-web-extension PRIVATE PkgConfig::WEB_EXTENSION)
 set_target_properties(vellacor-web-extension PROPERTIES

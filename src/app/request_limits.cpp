@@ -1,5 +1,7 @@
 #include "app/request_limits.hpp"
 
+#include <algorithm>
+
 #include "attachments/attachment_file.hpp"
 #include "storage/workspace_file.hpp"
 
@@ -23,6 +25,10 @@ BodyLimit body_limit(std::string_view command, bool raw_bytes) {
   if (command == "write_workspace") return {kLimit, "Workspace is too large."};
   return {kLimit, "invalid args for command `" + std::string(command) +
                       "`: the request is larger than " + std::to_string(kLimit) + " bytes"};
+}
+
+std::size_t largest_raw_body() {
+  return std::max(attachments::kContentLimit, storage::kWorkspaceLimit + kArgumentRoom);
 }
 
 }  // namespace vellacor

@@ -17,4 +17,7 @@ struct BodyLimit {
 // `raw_bytes`: the body is the call's raw content, its arguments travel in the address.
 BodyLimit body_limit(std::string_view command, bool raw_bytes);
 
+// The largest raw body of any command: what the channel keeps for a call not yet made.
+std::size_t largest_raw_body();
+
 }  // namespace vellacor

@@ -7,7 +7,8 @@
 #      with the page light or dark and GTK light or dark, in every combination;
 #   3. with no tray host on the bus a close minimises the window, which stays on the window
 #      manager's list; with one it hides it;
-#   4. keep-on-top survives a close and a show.
+#   4. keep-on-top survives a close and a show;
+#   5. the About panel shows the program's icon and carries it as its window icon.
 # Screenshots go to test-artifacts/desktop/.
 #   desktop_linux_fit.sh PROGRAM
 set -euo pipefail
@@ -149,6 +150,18 @@ reopen
 wait_until "the window did not come back" is_viewable
 wait_until "keep-on-top was lost after a close and a show" is_above
 echo "keep-on-top survives a close and a show"
+
+# 5. The About panel: the program's icon as its logo and as its window icon.
+sizes=$(/usr/bin/python3 "$here/about_probe.py" vellacor 30 "About Vellacor" "關於 Vellacor") ||
+  fail "no About panel: $sizes"
+grep -qx '[0-9]*x[0-9]*' <<<"$sizes" && ! grep -qx '0x0\|-1x-1' <<<"$sizes" ||
+  fail "the About panel shows no logo: $sizes"
+about=$(xdotool search --onlyvisible --class vellacor | grep -vx "$window" | head -n 1)
+about_icon=$(xprop -id "$about" -notype -f _NET_WM_ICON 32c _NET_WM_ICON)
+[[ "$about_icon" == *"256, 256, "* && "$about_icon" == *", 4279080072, "* ]] ||
+  fail "the About panel does not carry the program's icon"
+xdotool key --window "$about" Escape
+echo "the About panel shows the program's icon"
 stop_program
 
 # 2b-d. The page's theme both ways on GTK light and dark.

@@ -142,15 +142,20 @@ case "$scenario" in
     ;;
 
   large-answers)
-    # Answers over 64 KiB come whole through the web process extension, each id once.
+    # Answers and bodies over 64 KiB go whole through the web process extension, each id once.
     start_program "$bin/vellacor-e2e" "$here/pages/large_answers.html"
     wait_for_workspace '"phase":"large"'
-    expected='{"again":"refused: The answer could not be read.","attachment":true,"first":"read 3145760",'
-    expected+='"frameReader":"undefined","marker":"application/vnd.vellacor.large-answer+json",'
+    expected='{"again":"refused: The answer could not be read.","attachment":true,'
+    expected+='"bodyAgain":"refused: The request body is no longer available.","bodyFirst":"saved",'
+    expected+='"bodyNotBytes":"refused: The request body could not be handed over.",'
+    expected+='"bodyOver":"refused: Attachment type or size is unsupported (maximum 20 MB).",'
+    expected+='"bodyStored":true,"bodyUnknown":"refused: The request body is no longer available.",'
+    expected+='"first":"read 3145760","frameReader":"undefined","frameSender":"undefined",'
+    expected+='"marker":"application/vnd.vellacor.large-answer+json",'
     expected+='"phase":"large","reader":"function","unknown":"refused: The answer could not be read.",'
     expected+='"version":2,"workspace":true}'
     [[ "$(cat "$workspace")" == "$expected" ]] || fail "large answers: $(cat "$workspace")"
-    echo "large answers arrived whole, each id once, and only in the main frame"
+    echo "large answers and bodies went whole, each id once, and only in the main frame"
     ;;
 
   *)

@@ -84,19 +84,20 @@ void finish(WebKitURISchemeRequest* request, int status, std::string bytes,
   g_object_unref(stream);
 }
 
-std::string query_args(const char* uri) {
+// The query parameter `name` of the address, decoded; empty when it has none.
+std::string query_param(const char* uri, const char* name) {
   GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
   if (!parsed) return {};
-  std::string args;
+  std::string found;
   if (const char* query = g_uri_get_query(parsed)) {
     GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
     if (params) {
-      if (auto* value = static_cast<const char*>(g_hash_table_lookup(params, "args"))) args = value;
+      if (auto* value = static_cast<const char*>(g_hash_table_lookup(params, name))) found = value;
       g_hash_table_unref(params);
     }
   }
   g_uri_unref(parsed);
-  return args;
+  return found;
 }
 
 std::filesystem::path user_folder(const char* variable, const char* fallback) {
@@ -264,6 +265,7 @@ Result<void> GtkShell::create_window(const config::WindowDefinition& definition)
   gtk_container_add(GTK_CONTAINER(window), box);
   watch_web_view(view);
   large_answers_.watch(view);
+  large_bodies_.watch(view);
 
   std::string label(definition.label);
   g_object_set_data_full(G_OBJECT(window), "vellacor-label", g_strdup(label.c_str()), g_free);
@@ -347,11 +349,12 @@ void GtkShell::serve_page(WebKitURISchemeRequest* request) {
 }
 
 // A successful answer: over the command channel, or, when large, through the extension.
-void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type) {
+void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string_view bytes,
+                             const char* type) {
   if (auto marker = large_answers_.offer(request, bytes, type)) {
     finish(request, 200, std::move(*marker), kLargeAnswerType, std::nullopt, true);
   } else {
-    finish(request, 200, std::move(bytes), type, std::nullopt, true);
+    finish(request, 200, std::string(bytes), type, std::nullopt, true);
   }
 }
 
@@ -378,18 +381,29 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
     return;
   }
   call.window = *label;
-  std::string args_text = query_args(webkit_uri_scheme_request_get_uri(request));
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::string args_text = query_param(uri, "args");
   const bool raw_bytes = !args_text.empty();
   const BodyLimit limit = body_limit(call.command, raw_bytes);
-  auto body = read_body(request, limit.bytes);
-  if (!body) {
-    finish(request, 400, limit.refusal, "text/plain; charset=utf-8", std::nullopt, true);
-    return;
-  }
-  if (raw_bytes) {
-    call.body = Bytes(body->begin(), body->end());
+  // Raw bytes arrive in the body, or ahead of the call as a memory file the query names.
+  if (std::string handed = query_param(uri, "body"); raw_bytes && !handed.empty()) {
+    auto bytes = large_bodies_.take(view, handed, limit.bytes, limit.refusal);
+    if (!bytes) {
+      finish(request, 400, bytes.error(), "text/plain; charset=utf-8", std::nullopt, true);
+      return;
+    }
+    call.body = std::move(*bytes);
   } else {
-    args_text = body->empty() ? "{}" : std::move(*body);
+    auto body = read_body(request, limit.bytes);
+    if (!body) {
+      finish(request, 400, limit.refusal, "text/plain; charset=utf-8", std::nullopt, true);
+      return;
+    }
+    if (raw_bytes) {
+      call.body = Bytes(body->begin(), body->end());
+    } else {
+      args_text = body->empty() ? "{}" : std::move(*body);
+    }
   }
   auto args = parse_json_text(args_text, &call.repeated_members);
   if (!args) {
@@ -408,7 +422,8 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
         finish(request, 400, std::move(answer.error()), "text/plain; charset=utf-8", std::nullopt,
                true);
       } else if (auto* bytes = std::get_if<Bytes>(&*answer)) {
-        finish_answer(request, std::string(bytes->begin(), bytes->end()),
+        finish_answer(request,
+                      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                       "application/octet-stream");
       } else {
         finish_answer(request, storage::encode_compact_json(std::get<Json>(*answer)),

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "app/request_limits.hpp"
 #include "shell/gtk/large_answers.hpp"
+#include "shell/gtk/large_bodies.hpp"
 #include "shell/shell.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -100,7 +102,7 @@ class GtkShell final : public Shell {
   void watch_media(WebKitWebView* view);
   void paint_stand_in(GtkWidget* box, WebKitUserContentManager* content);
   void keep_state_when_shown(GtkWidget* window);
-  void finish_answer(WebKitURISchemeRequest* request, std::string bytes, const char* type);
+  void finish_answer(WebKitURISchemeRequest* request, std::string_view bytes, const char* type);
 
   std::string application_id_;
   Callbacks callbacks_;
@@ -117,6 +119,7 @@ class GtkShell final : public Shell {
   bool mock_capture_devices_ = false;
   int exit_status_ = 0;
   LargeAnswers large_answers_;
+  LargeBodies large_bodies_{largest_raw_body()};
   WorkerPool workers_{4};
 };
 

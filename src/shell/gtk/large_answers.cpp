@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <openssl/rand.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/large_answer_protocol.hpp"
+#include "shell/gtk/one_time_id.hpp"
 
 namespace vellacor::shell {
 namespace {
@@ -33,20 +32,8 @@ bool asks_for_large(WebKitURISchemeRequest* request) {
   return large;
 }
 
-std::optional<std::string> new_id() {
-  std::array<unsigned char, 16> random{};
-  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) return std::nullopt;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (unsigned char byte : random) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 15];
-  }
-  return id;
-}
-
 // A memory file holding `bytes`, sealed so that neither side can change it afterwards.
-int sealed_file(const std::string& bytes) {
+int sealed_file(std::string_view bytes) {
   int fd = memfd_create("vellacor-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
   std::size_t written = 0;
@@ -88,10 +75,10 @@ void LargeAnswers::watch(WebKitWebView* view) {
 }
 
 std::optional<std::string> LargeAnswers::offer(WebKitURISchemeRequest* request,
-                                               const std::string& bytes, const std::string& type) {
+                                               std::string_view bytes, const std::string& type) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (bytes.size() <= kLargeAnswerMin || !view || !asks_for_large(request)) return std::nullopt;
-  auto id = new_id();
+  auto id = one_time_id();
   if (!id) return std::nullopt;
   int fd = sealed_file(bytes);
   if (fd < 0) return std::nullopt;

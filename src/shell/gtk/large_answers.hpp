@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
@@ -28,7 +29,7 @@ class LargeAnswers {
   // For an answer over the limit to a page that can take it, leaves `bytes` (of the content
   // type `type`) waiting for the request's view and answers the body that names it; for any
   // other answer, or when the memory file cannot be made, nothing.
-  std::optional<std::string> offer(WebKitURISchemeRequest* request, const std::string& bytes,
+  std::optional<std::string> offer(WebKitURISchemeRequest* request, std::string_view bytes,
                                    const std::string& type);
 
  private:

@@ -6,8 +6,8 @@ namespace vellacor::shell {
 // `window.__VELLACOR__`, whose presence tells the page it runs inside the desktop shell:
 // `invoke(command, args, bytes?)` posts the call to the command channel and resolves with
 // the JSON answer (or a Uint8Array for a command that answers bytes) or rejects with the
-// command's sentence; a large answer it reads through the web process extension
-// (large_answer_protocol.hpp); `listen(event, handler)`, once the window's permissions allow it,
+// command's sentence; a large answer it reads, and large bytes it sends, through the web
+// process extension (large_answer_protocol.hpp); `listen(event, handler)`, once the window's permissions allow it,
 // resolves with a function that stops listening. The shell delivers events through
 // `__vellacorDispatch`.
 inline constexpr const char* kPageBridgeScript = R"js((() => {
@@ -17,6 +17,10 @@ inline constexpr const char* kPageBridgeScript = R"js((() => {
   // Present in the program's own main frame: reads a large answer in one piece.
   const readLarge = typeof window.__vellacorLargeAnswer === "function"
     ? window.__vellacorLargeAnswer : undefined;
+  const sendLarge = typeof window.__vellacorLargeBody === "function"
+    ? window.__vellacorLargeBody : undefined;
+  // Bytes above this go ahead of the call as a memory file; smaller ones ride in the body.
+  const largeBody = 64 * 1024;
   async function invoke(command, args = {}, bytes) {
     let url = channel + encodeURIComponent(command);
     let body;
@@ -26,6 +30,14 @@ inline constexpr const char* kPageBridgeScript = R"js((() => {
     } else {
       query.push("args=" + encodeURIComponent(JSON.stringify(args ?? {})));
       body = bytes;
+      if (sendLarge && bytes.byteLength > largeBody) {
+        // When the hand-over fails, the bytes are posted as they are.
+        const id = await sendLarge(bytes).catch(() => "");
+        if (id) {
+          query.push("body=" + encodeURIComponent(id));
+          body = undefined;
+        }
+      }
     }
     if (readLarge) query.push("large=1");
     if (query.length) url += "?" + query.join("&");

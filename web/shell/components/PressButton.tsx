@@ -1,12 +1,15 @@
-import { LazyMotion, type HTMLMotionProps } from "motion/react";
-import * as m from "motion/react-m";
-import { useState } from "react";
+import {
+  useRef,
+  useState,
+  type ButtonHTMLAttributes,
+  type KeyboardEvent,
+  type PointerEvent,
+} from "react";
+import { spring, type SpringMotion, type SpringOptions } from "./spring";
 
-const PRESS_SPRING = { type: "spring", damping: 30, stiffness: 600, mass: 0.4 } as const;
-const RELEASE_SPRING = { type: "spring", damping: 20, stiffness: 300, mass: 0.6 } as const;
-const PRESSED = { scale: 0.97, transition: PRESS_SPRING };
-
-const loadFeatures = () => import("./motionFeatures").then((module) => module.default);
+const PRESSED_SCALE = 0.97;
+const PRESS_SPRING: SpringOptions = { damping: 30, stiffness: 600, mass: 0.4 };
+const RELEASE_SPRING: SpringOptions = { damping: 20, stiffness: 300, mass: 0.6 };
 
 function prefersReducedMotion(): boolean {
   return (
@@ -14,20 +17,97 @@ function prefersReducedMotion(): boolean {
   );
 }
 
-// The button every view uses: it gives a little under the pointer. A button is of type
-// "button" unless told otherwise; every other property is passed on.
-export function PressButton(props: HTMLMotionProps<"button">) {
+interface Running {
+  motion: SpringMotion;
+  startedAt: number;
+  animation: Animation;
+}
+
+// Springs the button's scale towards `to`, from where a running spring has got to and with
+// its speed, so a quick press and release stays smooth.
+function springScale(
+  button: HTMLButtonElement,
+  running: Running | null,
+  to: number,
+  options: SpringOptions,
+): Running | null {
+  if (typeof button.animate !== "function") return null;
+  const elapsed = running ? performance.now() - running.startedAt : 0;
+  const from = running ? running.motion.valueAt(elapsed) : 1;
+  const velocity =
+    running && elapsed < running.motion.durationMs ? running.motion.velocityAt(elapsed) : 0;
+  running?.animation.cancel();
+  const motion = spring(from, to, velocity, options);
+  const animation = button.animate(
+    motion.frames.map((scale) => ({ scale: String(scale) })),
+    { duration: motion.durationMs, fill: to === 1 ? "none" : "forwards" },
+  );
+  return { motion, startedAt: performance.now(), animation };
+}
+
+// The button every view uses: it gives a little under the pointer (or a held Enter or
+// Space). A button is of type "button" unless told otherwise; every other property is
+// passed on.
+export function PressButton(props: ButtonHTMLAttributes<HTMLButtonElement>) {
   // The preference is read once, when the button is first shown.
   const [reducedMotion] = useState(prefersReducedMotion);
+  const running = useRef<Running | null>(null);
+  const pressed = useRef(false);
   const animated = !props.disabled && !reducedMotion;
+
+  const press = (button: HTMLButtonElement) => {
+    if (!animated || pressed.current) return;
+    pressed.current = true;
+    running.current = springScale(button, running.current, PRESSED_SCALE, PRESS_SPRING);
+  };
+  const release = (button: HTMLButtonElement) => {
+    if (!pressed.current) return;
+    pressed.current = false;
+    running.current = springScale(button, running.current, 1, RELEASE_SPRING);
+  };
+  const {
+    onPointerDown,
+    onPointerUp,
+    onPointerLeave,
+    onPointerCancel,
+    onKeyDown,
+    onKeyUp,
+    onBlur,
+  } = props;
+  const held = (event: KeyboardEvent) => event.key === "Enter" || event.key === " ";
+
   return (
-    <LazyMotion features={loadFeatures}>
-      <m.button
-        type="button"
-        whileTap={animated ? PRESSED : undefined}
-        transition={RELEASE_SPRING}
-        {...props}
-      />
-    </LazyMotion>
+    <button
+      type="button"
+      {...props}
+      onPointerDown={(event: PointerEvent<HTMLButtonElement>) => {
+        if (event.button === 0) press(event.currentTarget);
+        onPointerDown?.(event);
+      }}
+      onPointerUp={(event) => {
+        release(event.currentTarget);
+        onPointerUp?.(event);
+      }}
+      onPointerLeave={(event) => {
+        release(event.currentTarget);
+        onPointerLeave?.(event);
+      }}
+      onPointerCancel={(event) => {
+        release(event.currentTarget);
+        onPointerCancel?.(event);
+      }}
+      onKeyDown={(event) => {
+        if (held(event) && !event.repeat) press(event.currentTarget);
+        onKeyDown?.(event);
+      }}
+      onKeyUp={(event) => {
+        if (held(event)) release(event.currentTarget);
+        onKeyUp?.(event);
+      }}
+      onBlur={(event) => {
+        release(event.currentTarget);
+        onBlur?.(event);
+      }}
+    />
   );
 }

@@ -1,0 +1,111 @@
+#include "shell/gtk/large_bodies.hpp"
+
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "shell/gtk/large_answer_protocol.hpp"
+#include "shell/gtk/one_time_id.hpp"
+
+namespace vellacor::shell {
+namespace {
+
+// Unclaimed bodies one view may leave waiting; the page claims each right after sending it.
+constexpr std::size_t kWaitingPerView = 4;
+constexpr const char* kGone = "The request body is no longer available.";
+
+// The size of a memory file sealed against every change, or -1.
+off_t sealed_size(int fd) {
+  constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+  struct stat info {};
+  if ((fcntl(fd, F_GET_SEALS) & kSealed) != kSealed || fstat(fd, &info) != 0) return -1;
+  return info.st_size;
+}
+
+}  // namespace
+
+LargeBodies::~LargeBodies() {
+  for (auto& [id, body] : waiting_) close(body.fd);
+}
+
+void LargeBodies::watch(WebKitWebView* view) {
+  g_signal_connect(
+      view, "user-message-received",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitUserMessage* message, gpointer self) -> gboolean {
+        return static_cast<LargeBodies*>(self)->receive(view, message);
+      }),
+      this);
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_STARTED)
+                       static_cast<LargeBodies*>(self)->forget(view);
+                   }),
+                   this);
+}
+
+bool LargeBodies::receive(WebKitWebView* view, WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kLargeBodyMessage) != 0) return false;
+  // A sealed file no longer than any command takes, from a view with room left; anything
+  // else is answered without an id, and the page posts the bytes itself.
+  std::string id;
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+  if (fd >= 0) {
+    const off_t size = sealed_size(fd);
+    const auto held = std::count_if(waiting_.begin(), waiting_.end(), [view](const auto& entry) {
+      return entry.second.view == view;
+    });
+    auto made = size >= 0 && static_cast<std::size_t>(size) <= most_ &&
+                        static_cast<std::size_t>(held) < kWaitingPerView
+                    ? one_time_id()
+                    : std::nullopt;
+    if (made) {
+      id = *made;
+      waiting_.emplace(id, Waiting{view, fd});
+    } else {
+      close(fd);
+    }
+  }
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(kLargeBodyMessage, g_variant_new_string(id.c_str())));
+  return true;
+}
+
+Result<Bytes> LargeBodies::take(WebKitWebView* view, std::string_view id, std::size_t limit,
+                                const std::string& too_large) {
+  auto found = waiting_.find(id);
+  if (found == waiting_.end() || found->second.view != view) return fail(kGone);
+  const int fd = found->second.fd;
+  waiting_.erase(found);
+  const off_t size = sealed_size(fd);
+  if (size < 0 || static_cast<std::size_t>(size) > limit) {
+    close(fd);
+    return fail(size < 0 ? kGone : too_large);
+  }
+  Bytes bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t count = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  close(fd);
+  if (done != bytes.size()) return fail(kGone);
+  return bytes;
+}
+
+void LargeBodies::forget(WebKitWebView* view) {
+  std::erase_if(waiting_, [view](const auto& entry) {
+    if (entry.second.view != view) return false;
+    close(entry.second.fd);
+    return true;
+  });
+}
+
+}  // namespace vellacor::shell
