@@ -27,6 +27,7 @@ async function mount(initial: Account, props: Partial<MoodViewProps> = {}) {
         locale="en"
         account={stored}
         now={now}
+        diary={{ owner: "guest", userId: null, cloud: null }}
         onUpdateAccount={(change) => {
           stored = change(stored);
           void show();

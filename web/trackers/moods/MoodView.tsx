@@ -6,7 +6,7 @@ import { translate } from "../../shell/localisation";
 import { Mascot } from "../../shell/mascot/Mascot";
 import { dayKey } from "../../tasks/dates";
 import type { Account } from "../../tasks/workspaceTypes";
-import { DiaryPanel } from "../diary/DiaryPanel";
+import { DiaryPanel, type DiaryPanelProps } from "../diary/DiaryPanel";
 import { normalizeDiaryJournal } from "../diary/diaryJournal";
 import { YearlyReview } from "../review/YearlyReview";
 import {
@@ -42,10 +42,21 @@ export interface MoodViewProps {
   askWeeklyPortrait?: (request: string) => Promise<string>;
   confirm?: (message: string) => boolean | Promise<boolean>;
   now?: () => Date;
+  /** Whether the diary tab is shown (default true). */
+  showDiary?: boolean;
+  /** What the diary tab needs for photos: the owner, the user and the upload client. */
+  diary: Pick<DiaryPanelProps, "owner" | "userId" | "cloud" | "attachments">;
 }
 
 export function MoodView(props: MoodViewProps) {
-  const { locale, account, onUpdateAccount, weekStart = "monday", now = () => new Date() } = props;
+  const {
+    locale,
+    account,
+    onUpdateAccount,
+    weekStart = "monday",
+    now = () => new Date(),
+    showDiary = true,
+  } = props;
   const zh = locale.startsWith("zh");
   const pick = (pair: [string, string]) => (zh ? pair[0] : pair[1]);
   const moodName = (mood: string) =>
@@ -115,22 +126,26 @@ export function MoodView(props: MoodViewProps) {
               ["diary", ["日記", "Diary"]],
               ["portrait", ["週報畫像", "Weekly Portrait"]],
             ] as const
-          ).map(([key, names]) => (
-            <button
-              key={key}
-              type="button"
-              role="tab"
-              aria-selected={tab === key}
-              className={tab === key ? "is-active" : ""}
-              onClick={() => setTab(key)}
-            >
-              {pick([...names])}
-            </button>
-          ))}
+          )
+            .filter(([key]) => key !== "diary" || showDiary)
+            .map(([key, names]) => (
+              <button
+                key={key}
+                type="button"
+                role="tab"
+                aria-selected={tab === key}
+                className={tab === key ? "is-active" : ""}
+                onClick={() => setTab(key)}
+              >
+                {pick([...names])}
+              </button>
+            ))}
         </div>
       </div>
-      {tab === "diary" && (
+      {tab === "diary" && showDiary && (
         <DiaryPanel
+          key={`mood-diary:${props.diary.owner}:${props.diary.userId ?? "guest"}`}
+          {...props.diary}
           locale={locale}
           journal={normalizeDiaryJournal(account.diaryJournal)}
           onUpdate={(change) =>
