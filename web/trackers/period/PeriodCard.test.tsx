@@ -162,9 +162,9 @@ describe("PeriodCard records", () => {
     expect(text()).toContain("Note saved ✓");
     await click("Clear note");
     expect(stored().periodLog?.records[1].note).toBeUndefined();
-    await click("couple.periodFlowHeavy");
+    await click("heavy");
     expect(stored().periodLog?.records[1].flow).toBe("heavy");
-    await click("couple.periodFlowHeavy");
+    await click("heavy");
     expect(stored().periodLog?.records[1].flow).toBeUndefined();
   });
 

@@ -234,7 +234,7 @@ export function PeriodCard({
               {phase && (
                 <>
                   <span className={`period-phase-badge is-${phase.phase}`}>
-                    {t(PERIOD_PHASE_KEYS[phase.phase], PERIOD_PHASE_KEYS[phase.phase])}
+                    {t(PERIOD_PHASE_KEYS[phase.phase], phase.phase)}
                   </span>
                   <span>
                     {t("couple.periodPhaseCycleDay", "Cycle day {count}").replace(

@@ -47,7 +47,7 @@ export function PeriodDetails(props: PeriodDetailsProps) {
             className={`period-chip${record.flow === flow ? " is-selected" : ""}`}
             onClick={() => props.onChange({ flow: record.flow === flow ? null : flow })}
           >
-            {t(PERIOD_FLOW_KEYS[flow], PERIOD_FLOW_KEYS[flow])}
+            {t(PERIOD_FLOW_KEYS[flow], flow)}
           </button>
         ))}
       </div>
@@ -69,7 +69,7 @@ export function PeriodDetails(props: PeriodDetailsProps) {
                 })
               }
             >
-              {t(PERIOD_SYMPTOM_KEYS[symptom], PERIOD_SYMPTOM_KEYS[symptom])}
+              {t(PERIOD_SYMPTOM_KEYS[symptom], symptom)}
             </button>
           );
         })}

@@ -33,10 +33,8 @@ export function PeriodHistory(props: PeriodHistoryProps) {
   };
   const summary = (record: PeriodRecord) =>
     [
-      record.flow ? t(PERIOD_FLOW_KEYS[record.flow], PERIOD_FLOW_KEYS[record.flow]) : "",
-      (record.symptoms ?? [])
-        .map((symptom) => t(PERIOD_SYMPTOM_KEYS[symptom], PERIOD_SYMPTOM_KEYS[symptom]))
-        .join(", "),
+      record.flow ? t(PERIOD_FLOW_KEYS[record.flow], record.flow) : "",
+      (record.symptoms ?? []).map((symptom) => t(PERIOD_SYMPTOM_KEYS[symptom], symptom)).join(", "),
       record.note ?? "",
     ]
       .filter((part) => part !== "")
