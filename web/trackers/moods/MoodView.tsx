@@ -32,6 +32,14 @@ const MOOD_NAMES: Record<string, [string, string]> = {
   angry: ["生氣", "Angry"],
 };
 
+// The locale's narrow weekday names, Monday first (Sunday first when the week starts then).
+function weekdayNames(locale: string, weekStart: "monday" | "sunday"): string[] {
+  const format = new Intl.DateTimeFormat(locale, { weekday: "narrow" });
+  // 2024-01-01 was a Monday.
+  const first = weekStart === "sunday" ? 0 : 1;
+  return Array.from({ length: 7 }, (_, i) => format.format(new Date(2023, 11, 31 + first + i, 12)));
+}
+
 export interface MoodViewProps {
   locale: string;
   account: Account;
@@ -200,6 +208,11 @@ export function MoodView(props: MoodViewProps) {
               >
                 {zh ? "下個月" : "Next month"}
               </button>
+            </div>
+            <div className="workspace-mood-weekdays" aria-hidden="true">
+              {weekdayNames(locale, weekStart).map((name, index) => (
+                <span key={index}>{name}</span>
+              ))}
             </div>
             <div className="workspace-mood-grid">
               {Array.from({ length: leadingBlankCells(month, weekStart) }, (_, i) => (
