@@ -148,6 +148,36 @@ describe("one collection run", () => {
     expect((await collectAttachmentGarbage(store, options(files))).removed).toBe(1);
   });
 
+  it("keeps the diary and wish photos kept on this computer and collects those removed", async () => {
+    const photo = (folder: string, id: string) => ({
+      id,
+      fileName: `${id}.jpg`,
+      mimeType: "image/jpeg",
+      localUri: desktopAttachmentPath("o", folder, id),
+    });
+    const account = {
+      diaryJournal: {
+        entries: {
+          "2026-01-02": { dateKey: "2026-01-02", text: "", photos: [photo("diary-photos", "d1")] },
+        },
+      },
+      cloudPreferences: {
+        wishlist: [{ id: "w", title: "Kyoto", photos: [photo("wish-photos", "w1")] }],
+        attachmentGcConfig: { retentionDays: 7 },
+      },
+    } as Partial<Account>;
+    const files = originals([
+      { taskId: "diary-photos", id: "d1", size: 1 },
+      { taskId: "wish-photos", id: "w1", size: 1 },
+      { taskId: "diary-photos", id: "removed", size: 1 },
+    ]);
+    const store = storeOf(workspaceOf(account));
+    await collectAttachmentGarbage(store, options(files));
+    clock += 8 * DAY;
+    expect((await collectAttachmentGarbage(store, options(files))).removed).toBe(1);
+    expect(files.folder.map((file) => file.id)).toEqual(["d1", "w1"]);
+  });
+
   it("keeps what the workspace, its drafts or an open view still refers to", async () => {
     const series: Task = {
       ...taskWith("s"),

@@ -1,5 +1,6 @@
 // Which originals the workspace still refers to: every account's tasks, their recurrence
-// exceptions and revisions, the tasks held in drafts, and the lists pinned by open views.
+// exceptions and revisions, the tasks held in drafts, the photos of diary entries and
+// wishes, and the lists pinned by open views.
 import type { Task, TaskAttachment } from "../tasks/taskTypes";
 import type { Account, Workspace } from "../tasks/workspaceTypes";
 
@@ -48,6 +49,30 @@ function addTask(task: unknown, found: ReferenceSet) {
   }
 }
 
+// Photos of diary entries and wishes that are kept on this computer until uploaded: their
+// `localUri` is the attachment path.
+function addPhotos(photos: unknown, found: ReferenceSet) {
+  if (!Array.isArray(photos)) return;
+  for (const photo of photos) {
+    if (isObject(photo) && typeof photo.localUri === "string") {
+      addEntries({ attachments: [{ id: photo.id, relativePath: photo.localUri }] }, found);
+    }
+  }
+}
+
+function addTrackerPhotos(account: Account, found: ReferenceSet) {
+  const journal = isObject(account.diaryJournal) ? account.diaryJournal : undefined;
+  const entries = journal && isObject(journal.entries) ? journal.entries : journal;
+  for (const entry of Object.values(entries ?? {})) {
+    if (isObject(entry)) addPhotos(entry.photos, found);
+  }
+  const preferences = isObject(account.cloudPreferences) ? account.cloudPreferences : undefined;
+  const wishes = preferences?.wishlist;
+  if (Array.isArray(wishes)) {
+    for (const wish of wishes) if (isObject(wish)) addPhotos(wish.photos, found);
+  }
+}
+
 // The desktop draft slots ({task, candidates}) and the phone's drafts, whose records carry
 // attachments of their own.
 function addDrafts(account: Account, found: ReferenceSet) {
@@ -77,6 +102,7 @@ export function buildReferenceSet(
     if (!isObject(account)) continue;
     if (Array.isArray(account.tasks)) for (const task of account.tasks) addTask(task, found);
     addDrafts(account, found);
+    addTrackerPhotos(account, found);
   }
   for (const list of pinned) for (const task of list) addTask(task, found);
   return found;

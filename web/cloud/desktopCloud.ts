@@ -88,4 +88,19 @@ export class DesktopCloud {
   transcribeVoice(_recording: Blob, _locale: string, _options?: unknown): Promise<never> {
     return signedOut();
   }
+
+  /** The assistant service's short weekly portrait for the request text. */
+  askWeeklyPortrait(_request: string, _ownKey?: string | null): Promise<string> {
+    return signedOut();
+  }
+
+  /** Uploads a wish or diary photo; answers the address it can be shown from. */
+  uploadAccountAttachmentBlob(_path: string, _file: Blob, _mimeType: string): Promise<string> {
+    return signedOut();
+  }
+
+  /** A signed address for showing a stored photo. */
+  signAccountAttachmentUrl(_path: string): Promise<string> {
+    return signedOut();
+  }
 }

@@ -37,25 +37,32 @@ export function guardedFailureText(locale: string): string {
     : "Could not complete the action. Check dates and details. Manage shared tasks from Friends.";
 }
 
+/**
+ * Applies the change to the current owner's account in one store update. The owner is taken
+ * when this is called; a change of owner before the update runs turns it into nothing.
+ */
+export function updateOwnerAccount(
+  store: WorkspaceStore,
+  change: (account: Account) => Account,
+): void {
+  const owner = store.getSnapshot().data.owner;
+  store.update((document) => {
+    if (document.owner !== owner || !Object.hasOwn(document.accounts, owner)) return document;
+    const account = document.accounts[owner];
+    const next = change(account);
+    if (next === account) return document;
+    return { ...document, accounts: { ...document.accounts, [owner]: next } };
+  });
+}
+
 export function useFrameActions(
   store: WorkspaceStore,
   locale: string,
   setStatus: (text: string) => void,
   openPage: (page: Page, request: OpenRequest) => void,
 ): FrameActions {
-  // The owner is taken when the operation is called; a change of owner before the update
-  // runs turns it into nothing.
   const updateAccount = useCallback(
-    (change: (account: Account) => Account) => {
-      const owner = store.getSnapshot().data.owner;
-      store.update((document) => {
-        if (document.owner !== owner || !Object.hasOwn(document.accounts, owner)) return document;
-        const account = document.accounts[owner];
-        const next = change(account);
-        if (next === account) return document;
-        return { ...document, accounts: { ...document.accounts, [owner]: next } };
-      });
-    },
+    (change: (account: Account) => Account) => updateOwnerAccount(store, change),
     [store],
   );
 

@@ -1,6 +1,15 @@
-// The diary panel: the entry of a chosen day, saved as typed, and the recent entries.
+// The diary panel: the entry of a chosen day, saved as typed, its photos, and the recent
+// entries.
 import { useState } from "react";
 import { dayKey } from "../../tasks/dates";
+import { PhotoImage } from "../photos/PhotoImage";
+import { PHOTO_TYPES, type PhotoRef } from "../photos/photoRefs";
+import {
+  addPhoto,
+  photoErrorText,
+  type PhotoAttachments,
+  type PhotoCloud,
+} from "../photos/photoStore";
 import {
   DIARY_TEXT_LIMIT,
   setDiaryEntry,
@@ -17,6 +26,13 @@ export interface DiaryPanelProps {
   /** Asks the user; without it the panel goes ahead. */
   confirm?: (message: string) => boolean | Promise<boolean>;
   now?: () => Date;
+  /** The workspace owner, whose local attachments keep photos that are not uploaded. */
+  owner: string;
+  /** The signed-in user's id, or null. */
+  userId: string | null;
+  /** The client photos are uploaded through: set only while cloud sync is on for a user. */
+  cloud: PhotoCloud | null;
+  attachments?: PhotoAttachments;
 }
 
 const HISTORY_ROWS = 20;
@@ -32,13 +48,23 @@ export function DiaryPanel({
   onUpdate,
   confirm,
   now = () => new Date(),
+  owner,
+  userId,
+  cloud,
+  attachments,
 }: DiaryPanelProps) {
   const zh = locale.startsWith("zh");
   const [day, setDay] = useState(() => dayKey(now()));
   const [draft, setDraft] = useState<string | null>(null);
   const [feedback, setFeedback] = useState("");
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
   const text = draft ?? storedText(journal, day);
+  const tooLong = text.length > DIARY_TEXT_LIMIT;
   const entries = visibleDiaryEntries(journal);
+  const photos =
+    journal.entries[day]?.deletedAt === undefined ? (journal.entries[day]?.photos ?? []) : [];
+  const sign = cloud ? (path: string) => cloud.signAccountAttachmentUrl(path) : undefined;
 
   const select = async (next: string) => {
     if (!next || next === day) return;
@@ -51,17 +77,52 @@ export function DiaryPanel({
     setDay(next);
     setDraft(null);
     setFeedback("");
+    setError("");
+  };
+
+  // Stores the day's entry with the text as typed and the photos the change gives.
+  const store = (change?: (photos: PhotoRef[]) => PhotoRef[]) => {
+    const time = now().toISOString();
+    onUpdate((current) => {
+      const stored = current.entries[day];
+      const kept = stored && stored.deletedAt === undefined ? (stored.photos ?? []) : [];
+      return setDiaryEntry(current, day, text, time, change ? change(kept) : undefined);
+    });
+    setDraft(null);
   };
 
   const save = () => {
-    const time = now().toISOString();
-    onUpdate((current) => setDiaryEntry(current, day, text, time));
-    setDraft(null);
+    if (tooLong) return;
+    store();
+    setError("");
     setFeedback(zh ? "已儲存日記" : "Saved");
   };
 
+  const pickPhoto = async (file: File | undefined) => {
+    if (!file || tooLong) return;
+    setBusy(true);
+    setFeedback("");
+    setError("");
+    try {
+      const photo = await addPhoto(file, { kind: "diary", owner, userId, cloud, attachments, now });
+      store((kept) => [...kept, photo]);
+      setFeedback(zh ? "照片已加入" : "Photo added");
+    } catch (failure) {
+      setError(
+        photoErrorText(failure, zh) ??
+          (failure instanceof Error && failure.message
+            ? failure.message
+            : zh
+              ? "上傳失敗"
+              : "Upload failed"),
+      );
+    } finally {
+      setBusy(false);
+    }
+  };
+
   return (
-    <section className="cloud-sync-card diary-panel">
+    <section className="cloud-sync-card diary-panel" aria-busy={busy}>
       <div className="cloud-sync-heading">
         <h2>{zh ? "每日日記" : "Daily Diary"}</h2>
         <span className="cloud-muted">
@@ -77,7 +138,7 @@ export function DiaryPanel({
       <textarea
         rows={6}
         value={text}
-        maxLength={DIARY_TEXT_LIMIT}
+        aria-invalid={tooLong}
         placeholder={zh ? "寫下今天的紀錄…" : "Write today’s note..."}
         onChange={(event) => {
           setDraft(event.target.value);
@@ -87,14 +148,57 @@ export function DiaryPanel({
       <p className="cloud-muted diary-length">
         {text.length.toLocaleString(locale)} / {DIARY_TEXT_LIMIT.toLocaleString(locale)}
       </p>
+      {tooLong && (
+        <p className="cloud-error" role="alert">
+          {zh
+            ? `日記最多 ${DIARY_TEXT_LIMIT.toLocaleString(locale)} 字，請刪減後再儲存。`
+            : `A diary entry holds at most ${DIARY_TEXT_LIMIT.toLocaleString(locale)} characters. Shorten it to save.`}
+        </p>
+      )}
+      {photos.length > 0 && (
+        <div className="diary-photos-grid">
+          {photos.map((photo) => (
+            <div key={photo.id} className="diary-photo-card">
+              <PhotoImage photo={photo} size={96} sign={sign} attachments={attachments} />
+              <button
+                type="button"
+                aria-label="Remove photo"
+                disabled={busy || tooLong}
+                onClick={() => store((kept) => kept.filter((item) => item.id !== photo.id))}
+              >
+                ×
+              </button>
+            </div>
+          ))}
+        </div>
+      )}
       <div className="cloud-actions">
-        <button type="button" className="cloud-primary" onClick={save}>
+        <button type="button" className="cloud-primary" disabled={busy || tooLong} onClick={save}>
           {zh ? "儲存" : "Save"}
         </button>
+        <label className="import-file-btn">
+          {zh ? "加入照片" : "Add Photo"}
+          <input
+            type="file"
+            accept={PHOTO_TYPES}
+            hidden
+            disabled={busy || tooLong}
+            onChange={(event) => {
+              const file = event.target.files?.[0];
+              event.target.value = "";
+              void pickPhoto(file);
+            }}
+          />
+        </label>
       </div>
       {feedback && (
         <p className="cloud-feedback" role="status">
           {feedback}
+        </p>
+      )}
+      {error && (
+        <p className="cloud-error" role="alert">
+          {error}
         </p>
       )}
       <div className="diary-history-list">

@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
-import { act } from "react";
+import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../../shell/testing/render";
 import { taskDefaults } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
+import type { PhotoAttachments } from "../photos/photoStore";
 import type { Wish } from "../wishes/wishlist";
 import { HabitsWishlistView } from "./HabitsWishlistView";
 
@@ -16,32 +17,51 @@ afterEach(async () => {
 let clock = new Date("2025-03-12T15:00:00");
 const now = () => clock;
 
+// The stored tasks and wish list live outside the view: a host component holds them and
+// hands the view each stored version.
 async function mount(tasks: Task[], wishlist: unknown = []) {
   const state = { tasks, wishlist, converted: [] as Wish[] };
-  const show = async () => {
-    const node = (
+  function Host() {
+    const [, redraw] = useState(0);
+    return (
       <HabitsWishlistView
         locale="en"
         tasks={state.tasks}
         wishlist={state.wishlist}
         now={now}
+        owner="guest"
+        userId={null}
+        cloud={null}
+        attachments={attachments}
         onUpdateTaskCheckIns={(id, checkIns) => {
           state.tasks = state.tasks.map((task) => (task.id === id ? { ...task, checkIns } : task));
-          void show();
+          redraw((n) => n + 1);
         }}
         onUpdateWishlist={(change) => {
           state.wishlist = change(state.wishlist);
-          void show();
+          redraw((n) => n + 1);
         }}
         onConvertWishToGoal={(wish) => state.converted.push(wish)}
       />
     );
-    if (view) await view.rerender(node);
-    else view = await render(node);
-  };
-  await show();
+  }
+  view = await render(<Host />);
   return state;
 }
+
+// The local attachment store, kept in memory.
+const kept = new Map<string, Blob>();
+const attachments: PhotoAttachments = {
+  async saveLocalAttachment(owner, folder, id, blob) {
+    kept.set(`${owner}/${folder}/${id}`, blob);
+  },
+  async readLocalAttachment(owner, folder, id) {
+    return kept.get(`${owner}/${folder}/${id}`)!;
+  },
+};
+URL.createObjectURL = (blob: Blob) => `blob:test/${blob.size}`;
+URL.revokeObjectURL = () => {};
+
 const button = (label: string) =>
   [...view!.container.querySelectorAll("button")].find(
     (item) => item.textContent?.startsWith(label) || item.getAttribute("aria-label") === label,
@@ -103,5 +123,29 @@ describe("HabitsWishlistView", () => {
       ]),
     );
     vi.unstubAllGlobals();
+  });
+
+  it("keeps a wish photo added while signed out on this computer and shows it on the card", async () => {
+    const state = await mount(
+      [],
+      [{ id: "w", title: "Kyoto", category: "travel", updatedAt: "2025-01-01T00:00:00Z" }],
+    );
+    await click("Wishlist");
+    const input = view!.container.querySelector(".wish-card input[type=file]") as HTMLInputElement;
+    const file = new File([new Uint8Array(7)], "", { type: "image/jpeg" });
+    Object.defineProperty(input, "files", { value: [file], configurable: true });
+    await act(async () => {
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await act(async () => {});
+    const [wish] = state.wishlist as Wish[];
+    const [photo] = wish.photos!;
+    expect(photo.fileName).toBe(`${photo.id}.jpg`);
+    expect(photo.localUri).toBe(`desktop/guest/wish-photos/${photo.id}`);
+    expect(wish.updatedAt).toBe(clock.toISOString());
+    expect(kept.get(`guest/wish-photos/${photo.id}`)).toBe(file);
+    expect(view!.container.querySelector(".wish-photos-row img")?.getAttribute("src")).toBe(
+      "blob:test/7",
+    );
   });
 });

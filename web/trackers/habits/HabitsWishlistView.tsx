@@ -1,6 +1,14 @@
 // The "Habits & Wishlist" tabs of the goals page: check-ins of habits and the wish list.
 import { useState } from "react";
 import type { Task } from "../../tasks/taskTypes";
+import { PhotoImage } from "../photos/PhotoImage";
+import { PHOTO_TYPES } from "../photos/photoRefs";
+import {
+  addPhoto,
+  photoErrorText,
+  type PhotoAttachments,
+  type PhotoCloud,
+} from "../photos/photoStore";
 import {
   isVisibleWish,
   normalizeWishlist,
@@ -32,6 +40,13 @@ export interface HabitsWishlistViewProps {
   onUpdateWishlist: (change: (stored: unknown) => Wish[]) => void;
   onConvertWishToGoal: (wish: Wish) => void;
   now?: () => Date;
+  /** The workspace owner, whose local attachments keep photos that are not uploaded. */
+  owner: string;
+  /** The signed-in user's id, or null. */
+  userId: string | null;
+  /** The client photos are uploaded through, or null. */
+  cloud: PhotoCloud | null;
+  attachments?: PhotoAttachments;
 }
 
 const CATEGORY_NAMES: Record<WishCategory, [string, string]> = {
@@ -50,6 +65,8 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
   const [category, setCategory] = useState<WishCategory>("experience");
   const [title, setTitle] = useState("");
   const [note, setNote] = useState("");
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
   const moment = now();
   const habits = sortHabits(
     tasks
@@ -79,6 +96,42 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
   };
   const change = (id: string, edit: (wish: Wish) => Wish) =>
     onUpdateWishlist((stored) => updateWish(stored, id, edit));
+  const sign = props.cloud
+    ? (path: string) => props.cloud!.signAccountAttachmentUrl(path)
+    : undefined;
+
+  const pickPhoto = async (wishId: string, file: File | undefined) => {
+    if (!file) return;
+    setBusy(true);
+    setError("");
+    try {
+      const photo = await addPhoto(file, {
+        kind: "wish",
+        owner: props.owner,
+        userId: props.userId,
+        cloud: props.userId ? props.cloud : null,
+        attachments: props.attachments,
+        now,
+      });
+      const time = now().toISOString();
+      change(wishId, (stored) => ({
+        ...stored,
+        photos: [...(stored.photos ?? []), photo],
+        updatedAt: time,
+      }));
+    } catch (failure) {
+      setError(
+        photoErrorText(failure, zh) ??
+          (failure instanceof Error && failure.message
+            ? failure.message
+            : zh
+              ? "上傳失敗"
+              : "Upload failed"),
+      );
+    } finally {
+      setBusy(false);
+    }
+  };
 
   return (
     <section className="cloud-sync-card habits-wishlist-view">
@@ -189,7 +242,36 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                   <span className="pill">{wish.category}</span>
                 </div>
                 {wish.note && <p className="cloud-muted">{wish.note}</p>}
+                {wish.photos?.some((photo) => photo.remoteUri || photo.localUri) && (
+                  <div className="wish-photos-row">
+                    {wish.photos
+                      .filter((photo) => photo.remoteUri || photo.localUri)
+                      .map((photo) => (
+                        <PhotoImage
+                          key={photo.id}
+                          photo={photo}
+                          size={64}
+                          sign={sign}
+                          attachments={props.attachments}
+                        />
+                      ))}
+                  </div>
+                )}
                 <div className="cloud-actions">
+                  <label className="import-file-btn">
+                    {zh ? "照片" : "Photo"}
+                    <input
+                      type="file"
+                      accept={PHOTO_TYPES}
+                      hidden
+                      disabled={busy}
+                      onChange={(event) => {
+                        const file = event.target.files?.[0];
+                        event.target.value = "";
+                        void pickPhoto(wish.id, file);
+                      }}
+                    />
+                  </label>
                   <button
                     type="button"
                     disabled={wish.convertedGoalId !== undefined}
@@ -230,6 +312,11 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
             ))}
           </div>
         </div>
+      )}
+      {error && (
+        <p className="cloud-error" role="alert">
+          {error}
+        </p>
       )}
     </section>
   );

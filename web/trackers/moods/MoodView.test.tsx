@@ -27,6 +27,7 @@ async function mount(initial: Account, props: Partial<MoodViewProps> = {}) {
         locale="en"
         account={stored}
         now={now}
+        diary={{ owner: "guest", userId: null, cloud: null }}
         onUpdateAccount={(change) => {
           stored = change(stored);
           void show();
@@ -69,6 +70,20 @@ describe("MoodView", () => {
     expect(query(".workspace-review-top").textContent).toContain("Happy");
     expect(query('[data-day="2025-03-13"]')).toBeNull();
   });
+
+  it.each([
+    // March 2026 begins on a Sunday.
+    ["monday", "MTWTFSS", 6],
+    ["sunday", "SMTWTFS", 0],
+  ] as const)(
+    "with the week starting %s, the header and the blank cells follow",
+    async (weekStart, header, blanks) => {
+      await mount(createAccount(), { weekStart, now: () => new Date("2026-03-12T15:00:00") });
+      expect(query(".workspace-mood-weekdays").textContent).toBe(header);
+      const grid = query(".workspace-mood-grid");
+      expect(grid.children.length - grid.querySelectorAll("button").length).toBe(blanks);
+    },
+  );
 
   it("says no portrait is available without a cloud client, and sends this week's counts", async () => {
     await mount(createAccount());

@@ -6,7 +6,7 @@ import { translate } from "../../shell/localisation";
 import { Mascot } from "../../shell/mascot/Mascot";
 import { dayKey } from "../../tasks/dates";
 import type { Account } from "../../tasks/workspaceTypes";
-import { DiaryPanel } from "../diary/DiaryPanel";
+import { DiaryPanel, type DiaryPanelProps } from "../diary/DiaryPanel";
 import { normalizeDiaryJournal } from "../diary/diaryJournal";
 import { YearlyReview } from "../review/YearlyReview";
 import {
@@ -32,6 +32,14 @@ const MOOD_NAMES: Record<string, [string, string]> = {
   angry: ["生氣", "Angry"],
 };
 
+// The locale's narrow weekday names, Monday first (Sunday first when the week starts then).
+function weekdayNames(locale: string, weekStart: "monday" | "sunday"): string[] {
+  const format = new Intl.DateTimeFormat(locale, { weekday: "narrow" });
+  // 2024-01-01 was a Monday.
+  const first = weekStart === "sunday" ? 0 : 1;
+  return Array.from({ length: 7 }, (_, i) => format.format(new Date(2023, 11, 31 + first + i, 12)));
+}
+
 export interface MoodViewProps {
   locale: string;
   account: Account;
@@ -42,10 +50,21 @@ export interface MoodViewProps {
   askWeeklyPortrait?: (request: string) => Promise<string>;
   confirm?: (message: string) => boolean | Promise<boolean>;
   now?: () => Date;
+  /** Whether the diary tab is shown (default true). */
+  showDiary?: boolean;
+  /** What the diary tab needs for photos: the owner, the user and the upload client. */
+  diary: Pick<DiaryPanelProps, "owner" | "userId" | "cloud" | "attachments">;
 }
 
 export function MoodView(props: MoodViewProps) {
-  const { locale, account, onUpdateAccount, weekStart = "monday", now = () => new Date() } = props;
+  const {
+    locale,
+    account,
+    onUpdateAccount,
+    weekStart = "monday",
+    now = () => new Date(),
+    showDiary = true,
+  } = props;
   const zh = locale.startsWith("zh");
   const pick = (pair: [string, string]) => (zh ? pair[0] : pair[1]);
   const moodName = (mood: string) =>
@@ -115,22 +134,26 @@ export function MoodView(props: MoodViewProps) {
               ["diary", ["日記", "Diary"]],
               ["portrait", ["週報畫像", "Weekly Portrait"]],
             ] as const
-          ).map(([key, names]) => (
-            <button
-              key={key}
-              type="button"
-              role="tab"
-              aria-selected={tab === key}
-              className={tab === key ? "is-active" : ""}
-              onClick={() => setTab(key)}
-            >
-              {pick([...names])}
-            </button>
-          ))}
+          )
+            .filter(([key]) => key !== "diary" || showDiary)
+            .map(([key, names]) => (
+              <button
+                key={key}
+                type="button"
+                role="tab"
+                aria-selected={tab === key}
+                className={tab === key ? "is-active" : ""}
+                onClick={() => setTab(key)}
+              >
+                {pick([...names])}
+              </button>
+            ))}
         </div>
       </div>
-      {tab === "diary" && (
+      {tab === "diary" && showDiary && (
         <DiaryPanel
+          key={`mood-diary:${props.diary.owner}:${props.diary.userId ?? "guest"}`}
+          {...props.diary}
           locale={locale}
           journal={normalizeDiaryJournal(account.diaryJournal)}
           onUpdate={(change) =>
@@ -185,6 +208,11 @@ export function MoodView(props: MoodViewProps) {
               >
                 {zh ? "下個月" : "Next month"}
               </button>
+            </div>
+            <div className="workspace-mood-weekdays" aria-hidden="true">
+              {weekdayNames(locale, weekStart).map((name, index) => (
+                <span key={index}>{name}</span>
+              ))}
             </div>
             <div className="workspace-mood-grid">
               {Array.from({ length: leadingBlankCells(month, weekStart) }, (_, i) => (

@@ -22,7 +22,7 @@ const female = (periodLog: PeriodLog = { records: [] }): Account => ({
   periodSettings: { ...DEFAULT_PERIOD_SETTINGS, gender: "female" },
 });
 
-async function mount(initial: Account, today: string) {
+async function mount(initial: Account, today: string, confirm?: (message: string) => boolean) {
   let stored = initial;
   const show = async () => {
     const node = (
@@ -30,6 +30,7 @@ async function mount(initial: Account, today: string) {
         account={stored}
         locale="en"
         today={today}
+        confirm={confirm}
         onUpdateAccount={(change) => {
           stored = change(stored);
           void show();
@@ -102,6 +103,102 @@ describe("PeriodCard", () => {
     await click("My period started");
     expect(stored.moodEntries).toHaveLength(1);
     expect(stored.periodLog?.records).toHaveLength(1);
+  });
+});
+
+describe("PeriodCard records", () => {
+  const twoRecords = () =>
+    female({
+      records: [
+        { start: "2025-02-01", end: "2025-02-05", note: "old" },
+        { start: "2025-03-01", end: "2025-03-04" },
+      ],
+    });
+  const noteBox = () =>
+    view!.container.querySelector(".period-note-box textarea") as HTMLTextAreaElement;
+  async function typeNote(value: string) {
+    await act(async () => {
+      const setter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!;
+      setter.call(noteBox(), value);
+      noteBox().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  }
+  const rowButton = (date: string) =>
+    act(async () => {
+      const button = [...view!.container.querySelectorAll(".period-history-row button")].find(
+        (item) => item.textContent?.startsWith(date),
+      ) as HTMLButtonElement;
+      button.click();
+    });
+  const selectedRow = () =>
+    view!.container.querySelector(".period-history-row.is-selected strong")?.textContent;
+
+  it("keeps the record and its draft when the user declines to switch, and switches after yes", async () => {
+    const answers: boolean[] = [false, true];
+    const asked: string[] = [];
+    const stored = await mount(twoRecords(), "2025-03-10", (message) => {
+      asked.push(message);
+      return answers.shift()!;
+    });
+    expect(selectedRow()).toBe("Mar 1, 2025");
+    await typeNote("cramps at night");
+    expect(view!.container.querySelector(".period-note-box")?.textContent).toContain("15/120");
+    await rowButton("Feb 1, 2025");
+    expect(asked).toEqual(["Your note has unsaved changes. Switch to another record anyway?"]);
+    expect(selectedRow()).toBe("Mar 1, 2025");
+    expect(noteBox().value).toBe("cramps at night");
+    await rowButton("Feb 1, 2025");
+    expect(selectedRow()).toBe("Feb 1, 2025");
+    expect(noteBox().value).toBe("old");
+    expect(stored().periodLog?.records[1].note).toBeUndefined();
+  });
+
+  it("saves and clears the note, and toggles the flow", async () => {
+    const stored = await mount(twoRecords(), "2025-03-10");
+    await typeNote("x".repeat(130));
+    expect(noteBox().value).toHaveLength(120);
+    await click("Save note");
+    expect(stored().periodLog?.records[1].note).toBe("x".repeat(120));
+    expect(text()).toContain("Note saved ✓");
+    await click("Clear note");
+    expect(stored().periodLog?.records[1].note).toBeUndefined();
+    await click("heavy");
+    expect(stored().periodLog?.records[1].flow).toBe("heavy");
+    await click("heavy");
+    expect(stored().periodLog?.records[1].flow).toBeUndefined();
+  });
+
+  it("deletes a record only after the confirmation in its row and selects the newest left", async () => {
+    const stored = await mount(twoRecords(), "2025-03-10");
+    await act(async () =>
+      (
+        view!.container.querySelector('[aria-label="Delete record: Mar 1, 2025"]') as HTMLElement
+      ).click(),
+    );
+    expect(stored().periodLog?.records).toHaveLength(2);
+    await click("Confirm delete");
+    expect(stored().periodLog?.records.map((record) => record.start)).toEqual(["2025-02-01"]);
+    expect(selectedRow()).toBe("Feb 1, 2025");
+  });
+
+  it.each([
+    ["from Auto, minus steps down from the estimate", null, "Cycle length −1", 30, false],
+    ["at a custom 18, minus is disabled", 18, "Cycle length −1", 18, true],
+    ["at a custom 50, plus is disabled", 50, "Cycle length +1", 50, true],
+  ])("the cycle stepper %s", async (_, override, label, expected, disabled) => {
+    // Starts 31 days apart: the estimate is 31.
+    const account = female({
+      records: [
+        { start: "2025-01-01", end: "2025-01-05" },
+        { start: "2025-02-01", end: "2025-02-05" },
+      ],
+    });
+    account.periodSettings = { ...account.periodSettings!, cycleLengthOverride: override };
+    const stored = await mount(account, "2025-02-10");
+    const button = view!.container.querySelector(`[aria-label="${label}"]`) as HTMLButtonElement;
+    expect(button.disabled).toBe(disabled);
+    if (!disabled) await act(async () => button.click());
+    expect(stored().periodSettings?.cycleLengthOverride).toBe(expected);
   });
 });
 

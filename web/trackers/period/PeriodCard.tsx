@@ -10,19 +10,26 @@ import {
   normalizePeriodSettings,
   periodStatus,
   recentPeriodRecords,
+  removePeriodRecord,
+  updatePeriodRecord,
+  type PeriodRecordChange,
 } from "../../calendar/dayMath";
 import { translate } from "../../shell/localisation";
 import { dayKey } from "../../tasks/dates";
 import type { Account } from "../../tasks/workspaceTypes";
-import { logCustomDate } from "./customDate";
+import { formatShortDate, logCustomDate } from "./customDate";
 import {
   PERIOD_PHASE_KEYS,
   cycleOverrides,
   cyclePhase,
+  cycleStatistics,
   forecastCycles,
   headlineText,
   periodHeadline,
 } from "./forecast";
+import { PeriodDetails } from "./PeriodDetails";
+import { PeriodHistory } from "./PeriodHistory";
+import { PeriodSteppers } from "./PeriodSteppers";
 
 export interface PeriodCardProps {
   account: Account;
@@ -30,6 +37,8 @@ export interface PeriodCardProps {
   today?: string;
   /** Receives a change that is applied to the account as it is stored then. */
   onUpdateAccount: (change: (account: Account) => Account) => void;
+  /** Asks the user; without it the card goes ahead. */
+  confirm?: (message: string) => boolean | Promise<boolean>;
 }
 
 const SWITCHES: [keyof PeriodSettings, string, string][] = [
@@ -57,12 +66,14 @@ export function PeriodCard({
   locale,
   today = dayKey(),
   onUpdateAccount,
+  confirm,
 }: PeriodCardProps) {
   const zh = locale.startsWith("zh");
   const t = (key: string, fallback: string) => translate(locale, key, fallback);
   const settings = normalizePeriodSettings(account.periodSettings);
   const log = normalizePeriodLog(account.periodLog);
   const female = settings.gender === "female";
+  const tracking = female && settings.personalEnabled;
   const overrides = cycleOverrides(settings);
   const status = periodStatus(log, today, overrides ?? undefined);
   // The late limit of the status decides staleness for the whole card: a status of "none"
@@ -75,8 +86,45 @@ export function PeriodCard({
   const forecast =
     current && settings.predictionEnabled ? forecastCycles(log, today, 3, overrides) : [];
   const estimate = estimateCycle(log, overrides ?? undefined);
+  const statistics = settings.predictionEnabled ? cycleStatistics(log, overrides) : null;
+  const history = recentPeriodRecords(log, 36);
   const [dateBox, setDateBox] = useState<string | null>(null);
   const [message, setMessage] = useState("");
+  const [chosen, setChosen] = useState<string | null>(null);
+  const [drafts, setDrafts] = useState<Record<string, string>>({});
+  const [noteSaved, setNoteSaved] = useState(false);
+  const [showPast, setShowPast] = useState(false);
+  const selected = history.find((record) => record.start === chosen) ?? history[0] ?? null;
+  const hasDraft = (start: string) => Object.hasOwn(drafts, start);
+  const unsaved =
+    selected !== null &&
+    hasDraft(selected.start) &&
+    drafts[selected.start] !== (selected.note ?? "");
+
+  const selectRecord = async (start: string) => {
+    if (selected && start === selected.start) return;
+    if (unsaved && confirm) {
+      const question = zh
+        ? "目前的備註尚未儲存，確定要切換到其他紀錄嗎？"
+        : "Your note has unsaved changes. Switch to another record anyway?";
+      if (!(await confirm(question))) return;
+    }
+    setChosen(start);
+    setNoteSaved(false);
+  };
+  const dropDraft = (start: string) =>
+    setDrafts((current) => {
+      if (!Object.hasOwn(current, start)) return current;
+      const { [start]: _, ...rest } = current;
+      return rest;
+    });
+  const changeRecord = (start: string, change: PeriodRecordChange) =>
+    onUpdateAccount((stored) => ({
+      ...stored,
+      periodLog: normalizePeriodLog(
+        updatePeriodRecord(normalizePeriodLog(stored.periodLog), start, change),
+      ),
+    }));
 
   const updateLog = (change: (log: PeriodLog) => PeriodLog) =>
     onUpdateAccount((stored) => ({
@@ -110,15 +158,24 @@ export function PeriodCard({
       const again = logCustomDate(stored, kind, date, today, overrides ?? undefined);
       return "log" in again ? again.log : stored;
     });
+    if (kind === "start") {
+      const holder = result.log.records.find(
+        (record) => record.start <= date && (record.end === null || record.end >= date),
+      );
+      setChosen(holder?.start ?? null);
+    }
     setDateBox(null);
     setMessage("");
+  };
+  const startToday = () => {
+    updateLog((stored) => logPeriodDay(stored, today, overrides ?? undefined));
+    setChosen(null);
   };
   const headline = periodHeadline(status);
   const started = t("couple.periodStart", "My period started");
   const ended = t("couple.periodEnd", "My period ended");
   const another = zh ? "補記其他日期" : "Log another date";
-  const short = (day: string) =>
-    new Date(`${day}T12:00:00`).toLocaleDateString(locale, { month: "short", day: "numeric" });
+  const short = (day: string, withYear = false) => formatShortDate(day, locale, withYear);
 
   return (
     <section
@@ -151,9 +208,23 @@ export function PeriodCard({
           </button>
         </div>
       )}
-      {female && settings.personalEnabled && (
+      {!female && log.records.length > 0 && (
+        <div className="period-nonfemale-note">
+          <button type="button" aria-expanded={showPast} onClick={() => setShowPast(!showPast)}>
+            {showPast
+              ? zh
+                ? "收合既有紀錄"
+                : "Hide past records"
+              : zh
+                ? "檢視既有紀錄"
+                : "View past records"}{" "}
+            ({log.records.length})
+          </button>
+        </div>
+      )}
+      {(tracking || (!female && showPast && log.records.length > 0)) && (
         <div className="period-body">
-          {current ? (
+          {!tracking ? null : current ? (
             <div className="period-status-card">
               {headline && (
                 <p className="period-status-headline">
@@ -163,7 +234,7 @@ export function PeriodCard({
               {phase && (
                 <>
                   <span className={`period-phase-badge is-${phase.phase}`}>
-                    {t(PERIOD_PHASE_KEYS[phase.phase], PERIOD_PHASE_KEYS[phase.phase])}
+                    {t(PERIOD_PHASE_KEYS[phase.phase], phase.phase)}
                   </span>
                   <span>
                     {t("couple.periodPhaseCycleDay", "Cycle day {count}").replace(
@@ -171,6 +242,14 @@ export function PeriodCard({
                       String(phase.cycleDay),
                     )}
                   </span>
+                  <div className="period-phase-track">
+                    <div
+                      className={`period-phase-fill is-${phase.phase}`}
+                      style={{
+                        width: `${Math.min(100, Math.max(6, Math.round((phase.cycleDay / Math.max(1, phase.cycleDays)) * 100)))}%`,
+                      }}
+                    />
+                  </div>
                 </>
               )}
               <button
@@ -178,7 +257,7 @@ export function PeriodCard({
                 onClick={() =>
                   status.kind === "period"
                     ? updateLog((stored) => endPeriodOn(stored, today))
-                    : updateLog((stored) => logPeriodDay(stored, today, overrides ?? undefined))
+                    : startToday()
                 }
               >
                 {status.kind === "period" ? ended : started}
@@ -190,12 +269,7 @@ export function PeriodCard({
           ) : (
             <div className="period-status-card is-empty">
               <p>{zh ? "開始記錄你的生理期" : "Start tracking your period"}</p>
-              <button
-                type="button"
-                onClick={() =>
-                  updateLog((stored) => logPeriodDay(stored, today, overrides ?? undefined))
-                }
-              >
+              <button type="button" onClick={startToday}>
                 {started}
               </button>
               <button type="button" onClick={() => setDateBox(today)}>
@@ -203,7 +277,7 @@ export function PeriodCard({
               </button>
             </div>
           )}
-          {dateBox !== null && (
+          {tracking && dateBox !== null && (
             <div className="period-custom-date">
               <input
                 type="date"
@@ -231,12 +305,17 @@ export function PeriodCard({
               {message && <p role="alert">{message}</p>}
             </div>
           )}
-          {log.records.length > 0 && (
+          {tracking && log.records.length > 0 && (
             <div className="period-insights">
               <p>
                 {zh
                   ? `平均週期 ${estimate.cycleDays} 天 · 平均經期 ${estimate.periodDays} 天`
                   : `Avg cycle ${estimate.cycleDays}d · Avg period ${estimate.periodDays}d`}
+                {statistics?.minCycle != null &&
+                  statistics.maxCycle != null &&
+                  ` · ${t("couple.periodRegularity", "Cycle range: {min}–{max} days")
+                    .replace("{min}", String(statistics.minCycle))
+                    .replace("{max}", String(statistics.maxCycle))}`}
               </p>
               {forecast.length > 0 && (
                 <div>
@@ -251,18 +330,50 @@ export function PeriodCard({
                   </ul>
                 </div>
               )}
+              {settings.ovulationEnabled && phase && (
+                <div>
+                  <h3>{t("couple.periodOvulationTitle", "Ovulation & fertile window")}</h3>
+                  <p>
+                    {t("couple.periodOvulationDay", "Est. ovulation")}: {short(phase.ovulationDay)}{" "}
+                    · {t("couple.periodFertileWindow", "Fertile window")}:{" "}
+                    {short(phase.fertileStart)} – {short(phase.fertileEnd)}
+                  </p>
+                </div>
+              )}
             </div>
           )}
+          {tracking && settings.symptomsEnabled && selected && (
+            <PeriodDetails
+              locale={locale}
+              record={selected}
+              date={short(selected.start)}
+              draft={hasDraft(selected.start) ? drafts[selected.start] : null}
+              saved={noteSaved}
+              onDraft={(text) => {
+                setDrafts((current) => ({ ...current, [selected.start]: text }));
+                setNoteSaved(false);
+              }}
+              onChange={(change) => changeRecord(selected.start, change)}
+              onSaveNote={(text) => {
+                changeRecord(selected.start, { note: text });
+                dropDraft(selected.start);
+                setNoteSaved(text !== "");
+              }}
+            />
+          )}
           {log.records.length > 0 && (
-            <div className="period-history-section">
-              <h3>{t("couple.periodHistory", "History")}</h3>
-              {recentPeriodRecords(log, 6).map((record) => (
-                <div key={record.start} className="period-history-row">
-                  {record.start}
-                  {record.end ? ` – ${record.end}` : ` · ${t("couple.periodOngoing", "Ongoing")}`}
-                </div>
-              ))}
-            </div>
+            <PeriodHistory
+              locale={locale}
+              records={history}
+              selected={selected?.start ?? null}
+              formatDate={(day) => short(day, true)}
+              onSelect={(start) => void selectRecord(start)}
+              onDelete={(start) => {
+                updateLog((stored) => removePeriodRecord(stored, start));
+                dropDraft(start);
+                if (selected?.start === start) setChosen(null);
+              }}
+            />
           )}
         </div>
       )}
@@ -287,6 +398,12 @@ export function PeriodCard({
               </label>
             );
           })}
+          <PeriodSteppers
+            locale={locale}
+            settings={settings}
+            estimate={estimate}
+            onChange={updateSettings}
+          />
         </details>
       )}
     </section>

@@ -29,3 +29,14 @@ export function logCustomDate(
   }
   return { log: endPeriodOn(log, date) };
 }
+
+/** The day read at local noon with the locale's short month and day (and year); else the key. */
+export function formatShortDate(day: string, locale: string, withYear = false): string {
+  const date = new Date(`${day}T12:00:00`);
+  if (dayKeyIndex(day) === null || Number.isNaN(date.getTime())) return day;
+  return date.toLocaleDateString(locale, {
+    month: "short",
+    day: "numeric",
+    ...(withYear ? { year: "numeric" } : {}),
+  });
+}
