@@ -121,7 +121,7 @@ function sortPending(entries: TaskEntry[], sort: PendingSort, locale: string): T
 export function TaskListPage(props: TaskListPageProps) {
   const { page, locale } = props;
   const copy = useMemo(() => buildTaskCopy(locale), [locale]);
-  const texts = useMemo(() => pageTexts(locale, copy), [locale, copy]);
+  const texts = useMemo(() => pageTexts(locale), [locale]);
   const today = dayKey(new Date(useNow()));
   const wide = useWideWindow();
   const prefs = props.uiPreferences;

@@ -1,7 +1,6 @@
 // The task pages' texts that the task copy does not hold: locale keys with their own
 // fallbacks, and the inline texts of the side column and the goals tabs.
 import { chineseTextTag, translate } from "../../shell/localisation";
-import type { TaskCopy } from "../copy/buildTaskCopy";
 
 export interface PageTexts {
   reorder: string;
@@ -25,7 +24,7 @@ export interface PageTexts {
   done: string;
 }
 
-export function pageTexts(locale: string, copy: TaskCopy): PageTexts {
+export function pageTexts(locale: string): PageTexts {
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
   const pick = (key: string, chinese: string, english: string) =>
@@ -36,7 +35,11 @@ export function pageTexts(locale: string, copy: TaskCopy): PageTexts {
     moveUp: pick("todayOrder.moveUp", zh`上移`, "Move up"),
     moveDown: pick("todayOrder.moveDown", zh`下移`, "Move down"),
     resetOrder: pick("todayOrder.reset", zh`恢復自動排序`, "Restore automatic order"),
-    orderSaveFailed: translate(locale, "todayOrder.saveFailed", copy.saveError),
+    orderSaveFailed: pick(
+      "todayOrder.saveFailed",
+      zh`無法儲存順序，請再試一次。`,
+      "Couldn’t save the order. Please try again.",
+    ),
     allTodos: pick("allTodos.title", zh`所有待辦`, "All to-dos"),
     allTodosSearch: pick("allTodos.searchPlaceholder", zh`搜尋待辦`, "Search to-dos"),
     allTodosEmpty: inline(zh`待辦都完成了`, "All to-dos complete"),
