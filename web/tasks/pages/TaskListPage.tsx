@@ -318,6 +318,8 @@ export function TaskListPage(props: TaskListPageProps) {
     };
   }, [editorOpen, openNew, openExisting]);
 
+  const showMore = useCallback(() => setLimit((current) => current + PAGE_SIZE), []);
+
   const toggleSelected = useCallback((task: Task) => {
     setSelected((current) => {
       const next = new Set(current);
@@ -439,7 +441,7 @@ export function TaskListPage(props: TaskListPageProps) {
         onOpen={openExisting}
         onToggle={props.onToggle}
         onFocus={props.onFocus}
-        onMore={() => setLimit((current) => current + PAGE_SIZE)}
+        onMore={showMore}
       />
     );
 
