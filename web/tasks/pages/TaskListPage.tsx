@@ -3,13 +3,21 @@
 // editor for a new or an existing task, as an inspector beside the list in a wide window
 // and as a dialog otherwise.
 import { Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  lazy,
+  Suspense,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { shortcutAccelerator, shortcutLabel } from "../../shell/bridge";
 import { PressButton } from "../../shell/components/PressButton";
 import { isModalOpen } from "../../shell/frame/modal";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
 import { useNow } from "../../shell/time/useNow";
-import { HabitsWishlistView } from "../../trackers/habits/HabitsWishlistView";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
@@ -52,6 +60,13 @@ import { movedSequence, mergedOrder } from "./todayOrderMove";
 import { dayAgenda, recentRangeDays, upcomingCount } from "./todaySide";
 import { TodaySideColumn } from "./TodaySideColumn";
 import "./taskListPage.css";
+
+// Shown only on the goals page's second tab, so fetched the first time that tab opens.
+const HabitsWishlistView = lazy(() =>
+  import("../../trackers/habits/HabitsWishlistView").then((module) => ({
+    default: module.HabitsWishlistView,
+  })),
+);
 
 /** How many entries a list shows at first, and how many more each "Show more" adds. */
 export const PAGE_SIZE = 60;
@@ -512,15 +527,17 @@ export function TaskListPage(props: TaskListPageProps) {
         )}
 
         {habitsShown ? (
-          <HabitsWishlistView
-            key={props.userId ?? "guest"}
-            locale={locale}
-            tasks={props.tasks.filter((task) => !isParcelTask(task))}
-            wishlist={props.wishlist}
-            onUpdateTaskCheckIns={props.onUpdateTaskCheckIns ?? ignore}
-            onUpdateWishlist={props.onWishlistChange ?? ignore}
-            onConvertWishToGoal={props.onConvertWishToGoal ?? ignore}
-          />
+          <Suspense fallback={null}>
+            <HabitsWishlistView
+              key={props.userId ?? "guest"}
+              locale={locale}
+              tasks={props.tasks.filter((task) => !isParcelTask(task))}
+              wishlist={props.wishlist}
+              onUpdateTaskCheckIns={props.onUpdateTaskCheckIns ?? ignore}
+              onUpdateWishlist={props.onWishlistChange ?? ignore}
+              onConvertWishToGoal={props.onConvertWishToGoal ?? ignore}
+            />
+          </Suspense>
         ) : (
           <>
             <TaskListToolbar
