@@ -50,6 +50,10 @@ add_test(NAME DesktopSmoke.PageWritesWorkspace
 # start together can fail to register with their buses under load.
 set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120
   RESOURCE_LOCK accessibility-bus)
+add_test(NAME DesktopTaskPages.LargeTodayPage
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_task_pages.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopTaskPages.LargeTodayPage PROPERTIES TIMEOUT 180
+  RESOURCE_LOCK accessibility-bus)
 add_test(NAME DesktopLinuxFit.ThemesTrayLanguageAndIcon
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_linux_fit.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300

@@ -2,6 +2,7 @@
 import { parseDateTime, dayKey } from "./dates";
 import { occurrencesInRange } from "./occurrences/range";
 import {
+  dayOfText,
   isCompletedOn,
   isMemoTask,
   isParcelTask,
@@ -43,15 +44,16 @@ function dueDay(task: Task): string | undefined {
   const found = candidates.find(([value]) => present(value));
   if (!found) return undefined;
   const [text, isEnd] = found as [string, boolean];
+  if (!isEnd || text.length <= 10) return dayOfText(text);
   const date = parseDateTime(text);
-  if (!date) return undefined;
-  return isEnd && text.length > 10 ? dayKey(new Date(date.getTime() - 1)) : dayKey(date);
+  return date ? dayKey(new Date(date.getTime() - 1)) : undefined;
 }
 
 /** A one-off task that is not completed on the day and was due before it. */
 export function isOverdue(task: Task, day: string): boolean {
+  if (isRecurring(task)) return false;
   const due = dueDay(task);
-  return due !== undefined && due < day && !isRecurring(task) && !isCompletedOn(task, day);
+  return due !== undefined && due < day && !isCompletedOn(task, day);
 }
 
 /** A one-off task completed on that day. */

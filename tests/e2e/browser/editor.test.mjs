@@ -138,15 +138,23 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
 
   await page.reload();
   await page.waitForSelector(".desktop-workspace");
-  // The series occurs today only on the last Monday of a month: open it from the stored id.
+  // Opened from the stored id, the series shows its next occurrence: the next last Monday of
+  // a month from today on.
   await page.evaluate(
     (id) => window.dispatchEvent(new CustomEvent("vellacor:open-task", { detail: { id } })),
     task.id,
   );
   await page.waitForSelector(".tw-editor");
+  const next = new Date();
+  const isLastMonday = (date) =>
+    date.getDay() === 1 &&
+    new Date(date.getFullYear(), date.getMonth(), date.getDate() + 7).getMonth() !==
+      date.getMonth();
+  while (!isLastMonday(next)) next.setDate(next.getDate() + 1);
+  const occurrence = localDay(next);
   assert.equal(await page.inputValue("textarea[name=title]"), "Book club");
-  assert.equal(await page.inputValue("input[name=start]"), `${day}T10:00`);
-  assert.equal(await page.inputValue("input[name=end]"), `${day}T11:30`);
+  assert.equal(await page.inputValue("input[name=start]"), `${occurrence}T10:00`);
+  assert.equal(await page.inputValue("input[name=end]"), `${occurrence}T11:30`);
   assert.match(
     await page.textContent(".tw-custom-summary"),
     /Every 1 months · Weekday pattern: Last Monday/,

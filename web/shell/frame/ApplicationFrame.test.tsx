@@ -21,7 +21,7 @@ beforeAll(
     Promise.all([
       loadLocale("en"),
       import("./PagePlaceholder"),
-      import("../../tasks/today/TodayPage"),
+      import("../../tasks/pages/TaskPagesView"),
       import("../../money/ExpensesPage"),
     ]),
   60_000,

@@ -41,7 +41,8 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const PageView = pageView(page);
 
   const openPage = useOpenRequest(page, owner, setPage);
-  const actions = useFrameActions(store, locale, setStatus, openPage);
+  const openActions = useFrameActions(store, locale, setStatus, openPage);
+  const actions = useMemo(() => ({ ...openActions, showPage: setPage }), [openActions]);
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
 
   useShortcuts(page, setPage, () => {
@@ -126,6 +127,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
               >
                 <PageView
                   key={owner}
+                  page={page}
                   owner={owner}
                   account={account}
                   locale={locale}

@@ -5,7 +5,7 @@ import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/wor
 import { createTask } from "../../tasks/taskRecord";
 import { createWorkspace } from "../../tasks/workspace";
 import { render, type Rendered } from "../testing/render";
-import { useFrameActions, type FrameActions } from "./frameActions";
+import { useFrameActions } from "./frameActions";
 import { greeting } from "./greeting";
 import type { Page } from "./pages";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT, useOpenRequest } from "./useOpenRequest";
@@ -18,7 +18,7 @@ afterEach(async () => {
 });
 
 async function actionsFor(store: WorkspaceStore, setStatus = vi.fn()) {
-  let actions!: FrameActions;
+  let actions!: ReturnType<typeof useFrameActions>;
   function Harness() {
     actions = useFrameActions(store, "en", setStatus, () => {});
     return null;

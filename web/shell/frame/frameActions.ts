@@ -19,6 +19,8 @@ export interface FrameActions {
   guardedAction(action: () => unknown): Promise<void>;
   /** Opens a task (or a new task, without an id) in the task editor of a task page. */
   requestOpen(taskId?: string, page?: Page): void;
+  /** Shows another page of the frame. */
+  showPage(page: Page): void;
 }
 
 // The frame hands its operations to the views inside it.
@@ -60,7 +62,7 @@ export function useFrameActions(
   locale: string,
   setStatus: (text: string) => void,
   openPage: (page: Page, request: OpenRequest) => void,
-): FrameActions {
+): Omit<FrameActions, "showPage"> {
   const updateAccount = useCallback(
     (change: (account: Account) => Account) => updateOwnerAccount(store, change),
     [store],

@@ -3,10 +3,11 @@
 // is not part of the program yet shows the placeholder.
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import type { Account } from "../../tasks/workspaceTypes";
-import type { Page } from "./pages";
+import { isTaskPage, type Page } from "./pages";
 
 /** What the frame gives every page's view; a view reads the props it needs. */
 export interface PageViewProps {
+  page: Page;
   owner: string;
   account: Account;
   locale: string;
@@ -18,12 +19,12 @@ type PageView = LazyExoticComponent<ComponentType<PageViewProps>>;
 // One line per page, `page: () => import("module")`: bench/first-load-size.mjs reads the
 // today page's module from here.
 const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps> }>> = {
-  today: () => import("../../tasks/today/TodayPage"),
-  calendar: () => import("./PagePlaceholder"),
-  goals: () => import("./PagePlaceholder"),
+  today: () => import("../../tasks/pages/TaskPagesView"),
+  calendar: () => import("../../tasks/pages/TaskPagesView"),
+  goals: () => import("../../tasks/pages/TaskPagesView"),
   assistant: () => import("./PagePlaceholder"),
   friends: () => import("./PagePlaceholder"),
-  history: () => import("./PagePlaceholder"),
+  history: () => import("../../tasks/pages/TaskPagesView"),
   moods: () => import("../../trackers/moods/MoodsPage"),
   settings: () => import("../../cloud/AccountSettingsPage"),
   parcels: () => import("./PagePlaceholder"),
@@ -31,14 +32,18 @@ const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps
   tools: () => import("./PagePlaceholder"),
 };
 
-const views = new Map<Page, PageView>();
+const views = new Map<string, PageView>();
 
-/** The page's view, the same component every time, so a shown page is not remounted. */
+/**
+ * The page's view, the same component every time, so a shown page is not remounted; the four
+ * task pages share one, so its state lives on while the user moves among them.
+ */
 export function pageView(page: Page): PageView {
-  let view = views.get(page);
+  const slot = isTaskPage(page) ? "tasks" : page;
+  let view = views.get(slot);
   if (!view) {
     view = lazy(LOADERS[page]);
-    views.set(page, view);
+    views.set(slot, view);
   }
   return view;
 }

@@ -1,5 +1,5 @@
 // The occurrences of a task in a window of days, and the next occurrence from a day on.
-import { nextOccurrenceDay, occurrenceDays } from "../../calendar/recurrence";
+import { nextOccurrenceDay, occurrenceDays, type RecurrenceRule } from "../../calendar/recurrence";
 import { isDayKey } from "../dates";
 import { isRecurring } from "../recurring";
 import { isObject } from "../structure/text";
@@ -63,6 +63,14 @@ function inStretch(stretch: Stretch, day: string): boolean {
   return (stretch.first === undefined || day >= stretch.first) && day <= (stretch.last ?? LAST_DAY);
 }
 
+/**
+ * How many days a rule's own day may lie from the local days its occurrence shows on: none for
+ * a rule on the local clock, up to two for one in a named zone (zones lie up to 26 hours apart).
+ */
+function zoneMargin(rule: RecurrenceRule): number {
+  return rule.timeZone === undefined || rule.allDay === true ? 0 : 2;
+}
+
 /** Days of one stretch on which an occurrence could show between `from` and `to`. */
 function stretchCandidates(stretch: Stretch, from: string, to: string, into: Set<string>): void {
   const measured = spanOffsets(stretch);
@@ -80,7 +88,12 @@ function stretchCandidates(stretch: Stretch, from: string, to: string, into: Set
     const high = earlier(shiftDay(to, -startOffset), last)!;
     if (low > high) continue;
     if (version.recurrenceRule) {
-      const days = occurrenceDays(version.recurrenceRule, shiftDay(low, -2), shiftDay(high, 2));
+      const margin = zoneMargin(version.recurrenceRule);
+      const days = occurrenceDays(
+        version.recurrenceRule,
+        shiftDay(low, -margin),
+        shiftDay(high, margin),
+      );
       for (const day of days) if (inStretch(stretch, day)) into.add(day);
     } else {
       for (const day of daysFrom(low, high)) into.add(day);
@@ -101,8 +114,28 @@ function compareEntries(a: OccurrenceEntry, b: OccurrenceEntry): number {
   );
 }
 
+/**
+ * The answers of recent queries per task object. Tasks are replaced, never changed, when they
+ * are edited, so the same object always has the same occurrences; the views ask for the same
+ * days several times in one render (the list, the counts, the agenda, the sidebar badge).
+ */
+const recentRanges = new WeakMap<Task, Map<string, OccurrenceEntry[]>>();
+const RANGES_PER_TASK = 8;
+
 /** The task's entries that show between the day keys `from` and `to` (inclusive). */
 export function occurrencesInRange(task: Task, from: string, to: string): OccurrenceEntry[] {
+  const key = `${from}/${to}`;
+  let ranges = recentRanges.get(task);
+  const known = ranges?.get(key);
+  if (known) return known.slice();
+  const entries = findOccurrences(task, from, to);
+  if (!ranges) recentRanges.set(task, (ranges = new Map()));
+  if (ranges.size >= RANGES_PER_TASK) ranges.clear();
+  ranges.set(key, entries);
+  return entries.slice();
+}
+
+function findOccurrences(task: Task, from: string, to: string): OccurrenceEntry[] {
   if (!isDayKey(from) || !isDayKey(to) || from > to) return [];
   if (!isRecurring(task)) {
     const days = visibleDays(task, from, to);

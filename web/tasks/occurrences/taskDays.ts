@@ -6,11 +6,20 @@ import type { Task } from "../taskTypes";
 
 export const OCCURRENCE_SEPARATOR = "::";
 
+// The days of recently read texts: a list view reads the same few thousand texts on every
+// render. Emptied when full.
+const textDays = new Map<string, string | undefined>();
+const TEXT_DAYS_SIZE = 20_000;
+
 /** The local day of a date or date-time text, or undefined when it does not parse. */
 export function dayOfText(text: unknown): string | undefined {
   if (typeof text !== "string") return undefined;
+  if (textDays.has(text)) return textDays.get(text);
   const date = parseDateTime(text);
-  return date ? dayKey(date) : undefined;
+  const day = date ? dayKey(date) : undefined;
+  if (textDays.size >= TEXT_DAYS_SIZE) textDays.clear();
+  textDays.set(text, day);
+  return day;
 }
 
 /** A reminder task: its type or its category is "reminder". */

@@ -18,7 +18,7 @@ beforeAll(async () => {
   installFakeShell();
   ({ startPage } = await import("./startPage"));
   // The today page's view too, the page shown first, so no test waits for its first import.
-  await import("../today/TodayPage");
+  await import("../pages/TaskPagesView");
   vi.unstubAllGlobals();
 }, 60_000);
 

@@ -1,0 +1,121 @@
+// The task pages as the frame shows them: the account's tasks, categories, today's order
+// and view preferences, and the frame's edit functions, handed to the task list page.
+import { useCallback, useMemo, useSyncExternalStore } from "react";
+import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
+import { useFrame } from "../../shell/frame/frameActions";
+import { useFrameServices } from "../../shell/frame/frameServices";
+import type { PageViewProps } from "../../shell/frame/pageViews";
+import { useTaskActions } from "../../shell/frame/taskActions";
+import { isObject } from "../structure/text";
+import { useNow } from "../../shell/time/useNow";
+import { accountCategories } from "../categories/accountCategories";
+import { readTodayOrder, setTodayOrder } from "../categories/todayOrder";
+import { dayKey } from "../dates";
+import type { Task } from "../taskTypes";
+import type { Wish } from "../../trackers/wishes/wishlist";
+import { createTask } from "../taskRecord";
+import { saveTask } from "../edits/saveTask";
+import { TaskListPage, type UiPreferences } from "./TaskListPage";
+import type { TaskPage } from "./taskListFilter";
+
+function viewPreferences(preferences: unknown): UiPreferences {
+  const stored =
+    isObject(preferences) && isObject(preferences.appViewPrefs) ? preferences.appViewPrefs : {};
+  return {
+    timeFormat: stored.timeFormat === "12h" ? "12h" : "24h",
+    weekStart: stored.weekStart === "sunday" ? "sunday" : "monday",
+    homeRecentRange:
+      stored.homeRecentRange === "today" || stored.homeRecentRange === "month"
+        ? stored.homeRecentRange
+        : "week",
+    sectionVisibility: isObject(stored.sectionVisibility) ? stored.sectionVisibility : {},
+  };
+}
+
+export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
+  const frame = useFrame();
+  const actions = useTaskActions();
+  const { cloud } = useFrameServices();
+  const user = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot).user as {
+    id: string;
+  } | null;
+  const today = dayKey(new Date(useNow()));
+  const { categories, categoryParents } = useMemo(() => accountCategories(account), [account]);
+  const todayOrderIds = useMemo(() => readTodayOrder(account, today), [account, today]);
+  const preferences = account.cloudPreferences;
+  const uiPreferences = useMemo(() => viewPreferences(preferences), [preferences]);
+  const wishlist = isObject(preferences) ? preferences.wishlist : undefined;
+  const { updateAccount, showPage } = frame;
+
+  const onTodayOrderChange = useCallback(
+    (day: string, ids: string[] | null) =>
+      updateAccount((current) => setTodayOrder(current, day, ids)),
+    [updateAccount],
+  );
+  const onWishlistChange = useCallback(
+    (change: (stored: unknown) => Wish[]) =>
+      updateAccount((current) => {
+        const stored = isObject(current.cloudPreferences) ? current.cloudPreferences : {};
+        return { ...current, cloudPreferences: { ...stored, wishlist: change(stored.wishlist) } };
+      }),
+    [updateAccount],
+  );
+  const onUpdateTaskCheckIns = useCallback(
+    (taskId: string, checkIns: string[]) =>
+      updateAccount((current) => ({
+        ...current,
+        tasks: current.tasks.map((task) =>
+          task.id === taskId ? { ...task, checkIns, updatedAt: new Date().toISOString() } : task,
+        ),
+      })),
+    [updateAccount],
+  );
+  const onConvertWishToGoal = useCallback(
+    (wish: Wish) =>
+      void frame.guardedAction(() =>
+        updateAccount((current) =>
+          saveTask(
+            current,
+            createTask({
+              title: wish.title,
+              note: wish.note ?? "",
+              structure: { goal: { target: wish.title } },
+            }),
+          ),
+        ),
+      ),
+    [frame, updateAccount],
+  );
+  const renderTaskExtras = useCallback(
+    (task: Task, setTask: (task: Task) => void) => (
+      <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
+    ),
+    [owner, locale],
+  );
+
+  return (
+    <TaskListPage
+      tasks={account.tasks}
+      locale={locale}
+      page={page as TaskPage}
+      {...actions}
+      renderTaskExtras={renderTaskExtras}
+      categories={categories}
+      categoryParents={categoryParents}
+      todayOrderIds={todayOrderIds}
+      onTodayOrderChange={onTodayOrderChange}
+      uiPreferences={uiPreferences}
+      onQuickNavigate={showPage}
+      owner={owner}
+      userId={user?.id}
+      cloud={user ? cloud : null}
+      wishlist={wishlist}
+      onWishlistChange={onWishlistChange}
+      onUpdateTaskCheckIns={onUpdateTaskCheckIns}
+      onConvertWishToGoal={onConvertWishToGoal}
+    />
+  );
+}
+
+// The frame fetches the task pages as one chunk and takes its default export.
+export default TaskPagesView;
