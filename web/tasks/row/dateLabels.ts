@@ -30,7 +30,8 @@ export function timeFormatOptions(timeFormat?: TimeFormat): Intl.DateTimeFormatO
   return { hour: "numeric", minute: "2-digit" };
 }
 
-function clockTime(date: Date, locale: string, timeFormat?: TimeFormat): string {
+/** A clock time in the user's clock. */
+export function clockTime(date: Date, locale: string, timeFormat?: TimeFormat): string {
   return dateFormat(locale, timeFormatOptions(timeFormat)).format(date);
 }
 
