@@ -57,7 +57,7 @@ async function card(task: Task, props: Partial<GoalCardProps> = {}) {
       {...props}
     />,
   );
-  return { container: view.container, ...handlers, ...props };
+  return { container: view.container, ...handlers };
 }
 
 const button = (container: HTMLElement, name: string) =>
