@@ -23,12 +23,7 @@ import type { PeriodLog, PeriodSettings } from "../dayMath";
 import { CalendarDateButton, fullDateLabel } from "../grid/CalendarDateButton";
 import { CalendarHourGrid, type CalendarOccurrence } from "../grid/CalendarHourGrid";
 import { lunarLabels } from "../lunar";
-import {
-  calendarDays,
-  stepDate,
-  type CalendarMode,
-  type WeekStart,
-} from "./calendarDays";
+import { calendarDays, stepDate, type CalendarMode, type WeekStart } from "./calendarDays";
 import { calendarLookup } from "./calendarTexts";
 import { calendarPeriodMarkers, periodMarkerText } from "./periodMarkers";
 import "./calendarPage.css";
