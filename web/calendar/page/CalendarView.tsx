@@ -127,9 +127,19 @@ export function CalendarView(props: CalendarViewProps) {
     deadlineLabel(task, copy.dueAt, locale, day, props.timeFormat);
   const isDone = (occurrence: CalendarOccurrence) =>
     isCompletedOn(occurrence.source, occurrence.occurrenceDay ?? today);
-  const onDay = (day: string) =>
-    occurrences.filter((occurrence) => occurrence.visibleDays.includes(day));
-  const agenda = onDay(date).sort((a, b) => {
+  const byDay = useMemo(() => {
+    const days = new Map<string, CalendarOccurrence[]>();
+    for (const occurrence of occurrences) {
+      for (const day of occurrence.visibleDays) {
+        const list = days.get(day);
+        if (list) list.push(occurrence);
+        else days.set(day, [occurrence]);
+      }
+    }
+    return days;
+  }, [occurrences]);
+  const onDay = (day: string) => byDay.get(day) ?? [];
+  const agenda = [...onDay(date)].sort((a, b) => {
     const keyA = agendaSortKey(a.task);
     const keyB = agendaSortKey(b.task);
     return keyA < keyB ? -1 : keyA > keyB ? 1 : b.task.priority - a.task.priority;
