@@ -1,6 +1,7 @@
 // The date button of a calendar day: its number, its full date (with the lunar date) as its
 // name, and the compact lunar label under it.
 import { parseDateTime } from "../../tasks/dates";
+import { dateFormat } from "../../tasks/row/dateLabels";
 import type { LunarLabel } from "../lunar";
 
 export interface CalendarDateButtonProps {
@@ -18,12 +19,7 @@ export function fullDateLabel(day: string, locale: string): string {
   const noon = parseDateTime(day);
   if (!noon) return day;
   noon.setHours(12);
-  const options: Intl.DateTimeFormatOptions = { weekday: "long", month: "long", day: "numeric" };
-  try {
-    return noon.toLocaleDateString(locale, options);
-  } catch {
-    return noon.toLocaleDateString(undefined, options);
-  }
+  return dateFormat(locale, { weekday: "long", month: "long", day: "numeric" }).format(noon);
 }
 
 export function CalendarDateButton(props: CalendarDateButtonProps) {

@@ -5,6 +5,7 @@ import { useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 import { useNow } from "../../shell/time/useNow";
 import { dayKey, parseDateTime } from "../../tasks/dates";
 import { weekdayOf } from "../../tasks/occurrences/dayShift";
+import { dateFormat } from "../../tasks/row/dateLabels";
 import type { Task } from "../../tasks/taskTypes";
 import type { LunarLabel } from "../lunar";
 import { CalendarDateButton, fullDateLabel } from "./CalendarDateButton";
@@ -46,25 +47,18 @@ export interface CalendarHourGridProps {
   onOpen: (source: Task, occurrenceDay?: string) => void;
 }
 
-function format(locale: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  try {
-    return new Intl.DateTimeFormat(locale, options);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, options);
-  }
-}
-
 function hourLabel(hour: number, locale: string, timeFormat?: "12h" | "24h"): string {
   const time = new Date(2026, 0, 5, hour);
-  if (timeFormat === "12h") return format(locale, { hour: "numeric", hour12: true }).format(time);
-  return format(locale, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(time);
+  if (timeFormat === "12h")
+    return dateFormat(locale, { hour: "numeric", hour12: true }).format(time);
+  return dateFormat(locale, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(time);
 }
 
 function weekdayName(day: string, locale: string, long: boolean): string {
   const noon = parseDateTime(day);
   if (!noon) return "";
   noon.setHours(12);
-  return format(locale, { weekday: long ? "long" : "short" }).format(noon);
+  return dateFormat(locale, { weekday: long ? "long" : "short" }).format(noon);
 }
 
 function isWeekend(day: string): boolean {

@@ -1,7 +1,7 @@
 // The calendar page: a month grid, or the hour grid of a week or a day, with the selected
 // day's agenda or the diary beside it.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useDeferredValue, useMemo, useState } from "react";
 import { useNow } from "../../shell/time/useNow";
 import type { TaskCopy } from "../../tasks/copy/buildTaskCopy";
 import { dayKey, isDayKey, parseDateTime } from "../../tasks/dates";
@@ -9,6 +9,7 @@ import { weekdayOf } from "../../tasks/occurrences/dayShift";
 import { occurrencesInRange } from "../../tasks/occurrences/range";
 import { isCompletedOn } from "../../tasks/occurrences/taskDays";
 import {
+  dateFormat,
   dayLabel,
   deadlineLabel,
   taskTimeRange,
@@ -58,14 +59,6 @@ export interface CalendarViewProps {
 
 const MODES: CalendarMode[] = ["month", "week", "day"];
 
-function format(locale: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  try {
-    return new Intl.DateTimeFormat(locale, options);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, options);
-  }
-}
-
 function atNoon(day: string): Date {
   const date = parseDateTime(day) ?? new Date();
   date.setHours(12);
@@ -75,7 +68,7 @@ function atNoon(day: string): Date {
 /** Short weekday names in week-start order. */
 function weekdayHeader(locale: string, weekStart: WeekStart): string[] {
   const names = Array.from({ length: 7 }, (_, index) =>
-    format(locale, { weekday: "short" }).format(new Date(2026, 0, 4 + index, 12)),
+    dateFormat(locale, { weekday: "short" }).format(new Date(2026, 0, 4 + index, 12)),
   );
   return weekStart === "monday" ? [...names.slice(1), names[0]] : names;
 }
@@ -139,7 +132,9 @@ export function CalendarView(props: CalendarViewProps) {
     return days;
   }, [occurrences]);
   const onDay = (day: string) => byDay.get(day) ?? [];
-  const agenda = [...onDay(date)].sort((a, b) => {
+  // The agenda may hold a hundred rows; it follows the grid instead of holding it up.
+  const agendaDate = useDeferredValue(date);
+  const agenda = [...onDay(agendaDate)].sort((a, b) => {
     const keyA = agendaSortKey(a.task);
     const keyB = agendaSortKey(b.task);
     return keyA < keyB ? -1 : keyA > keyB ? 1 : b.task.priority - a.task.priority;
@@ -232,10 +227,10 @@ export function CalendarView(props: CalendarViewProps) {
     </div>
   );
 
-  const selectedLunar = lunar?.get(date)?.full;
+  const selectedLunar = lunar?.get(agendaDate)?.full;
   const agendaColumn = (
     <div className="tw-calendar-agenda">
-      <h3>{dayLabel(date, locale, true)}</h3>
+      <h3>{dayLabel(agendaDate, locale, true)}</h3>
       {selectedLunar && <p className="tw-calendar-agenda-lunar">{selectedLunar}</p>}
       {agenda.length === 0 ? (
         <p className="tw-calendar-agenda-empty">{copy.noAgenda}</p>
@@ -246,7 +241,7 @@ export function CalendarView(props: CalendarViewProps) {
             task={occurrence.source}
             date={occurrence.occurrenceDay}
             projection={occurrence.task}
-            displayDate={date}
+            displayDate={agendaDate}
             showDate={false}
             copy={copy}
             locale={locale}
@@ -268,7 +263,7 @@ export function CalendarView(props: CalendarViewProps) {
     <div className="tw-calendar">
       <div className="tw-calendar-main">
         <div className="tw-calendar-toolbar">
-          <h2>{format(locale, { year: "numeric", month: "long" }).format(atNoon(date))}</h2>
+          <h2>{dateFormat(locale, { year: "numeric", month: "long" }).format(atNoon(date))}</h2>
           <div className="tw-calendar-nav">
             <button
               type="button"

@@ -10,7 +10,11 @@ export type TimeFormat = "12h" | "24h";
 
 const formats = new Map<string, Intl.DateTimeFormat>();
 
-function dateFormat(locale: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+/** The web view's date format for a locale and options, made once and kept. */
+export function dateFormat(
+  locale: string,
+  options: Intl.DateTimeFormatOptions,
+): Intl.DateTimeFormat {
   const id = `${locale}\u0000${JSON.stringify(options)}`;
   let format = formats.get(id);
   if (!format) {
