@@ -44,6 +44,7 @@ function Harness(
       copy={buildTaskCopy(locale)}
       timeFormat="24h"
       showDiary
+      diary={{ owner: "guest", userId: null, cloud: null }}
       diaryJournal={normalizeDiaryJournal({})}
       onDiaryChange={() => {}}
       {...handlers}

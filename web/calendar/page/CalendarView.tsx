@@ -18,7 +18,7 @@ import {
 import { TaskRow } from "../../tasks/row/TaskRow";
 import { agendaSortKey } from "../../tasks/row/taskViews";
 import type { Task } from "../../tasks/taskTypes";
-import { DiaryPanel } from "../../trackers/diary/DiaryPanel";
+import { DiaryPanel, type DiaryPanelProps } from "../../trackers/diary/DiaryPanel";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { PeriodLog, PeriodSettings } from "../dayMath";
 import { CalendarDateButton, fullDateLabel } from "../grid/CalendarDateButton";
@@ -48,7 +48,8 @@ export interface CalendarViewProps {
   timeFormat?: TimeFormat;
   /** Whether the diary section is shown (the side column then has a diary tab). */
   showDiary: boolean;
-  userId?: string;
+  /** Whose diary the diary tab shows, and the cloud its photos go through. */
+  diary: Pick<DiaryPanelProps, "owner" | "userId" | "cloud" | "attachments">;
   diaryJournal: DiaryJournal;
   onDiaryChange: (change: (journal: DiaryJournal) => DiaryJournal) => void;
   onOpen: (task: Task, date?: string) => void;
@@ -349,7 +350,8 @@ export function CalendarView(props: CalendarViewProps) {
         )}
         {props.showDiary && tab === "diary" ? (
           <DiaryPanel
-            key={props.userId ?? "guest"}
+            key={`calendar-diary:${props.diary.owner}:${props.diary.userId ?? "guest"}`}
+            {...props.diary}
             locale={locale}
             journal={props.diaryJournal}
             onUpdate={props.onDiaryChange}
