@@ -1,6 +1,7 @@
 // The start, end and focus-timer reminders of an owner's tasks.
 import type { Reminder } from "../../shell/bridge/reminders";
 import { dayKey } from "../../tasks/dates";
+import { clockEndText, clockStartText } from "../../tasks/occurrences/clockFields";
 import { shiftDay } from "../../tasks/occurrences/dayShift";
 import { occurrencesInRange } from "../../tasks/occurrences/range";
 import { isCompletedOn, isParcelTask } from "../../tasks/occurrences/taskDays";
@@ -51,8 +52,8 @@ function targetOf(task: Task, start: number, end: number, endText: string | unde
 
 function remindersOfTask(task: Task, cutoff: number): Reminder[] {
   if (task.isCompleted === true || task.archivedAt !== undefined || isParcelTask(task)) return [];
-  const start = momentOf(firstNonEmpty(task.startTime, task.scheduledStart));
-  const endText = firstNonEmpty(task.endTime, task.scheduledEnd);
+  const start = momentOf(clockStartText(task));
+  const endText = clockEndText(task);
   const end = momentOf(endText);
   const target = targetOf(task, start, end, endText);
   if (!Number.isFinite(target)) return [];

@@ -7,14 +7,18 @@ import type { Task } from "../taskTypes";
 import { daysBetween } from "./dayShift";
 import { dayOfText, taskEnd } from "./taskDays";
 
-/** The goal's percentage: the way to a number target, else `progress`, else checklist share. */
+/**
+ * A goal's percentage: the way to a number target, else `progress`, else its checklist's share;
+ * none for a task without a goal.
+ */
 export function goalPercent(task: Task): number | undefined {
   const structure = task.structure;
   const goal = isObject(structure?.goal) ? structure.goal : undefined;
-  if (goal && isNumber(goal.targetValue) && isNumber(goal.currentValue)) {
+  if (!goal) return undefined;
+  if (isNumber(goal.targetValue) && isNumber(goal.currentValue)) {
     return wayPercent(goalStartValue(goal), goal.targetValue, goal.currentValue);
   }
-  if (goal && isNumber(goal.progress)) return clampPercent(goal.progress);
+  if (isNumber(goal.progress)) return clampPercent(goal.progress);
   const items = Array.isArray(structure?.items) ? structure.items : [];
   if (items.length === 0) return undefined;
   const done = items.filter((item) => isObject(item) && item.isCompleted === true).length;

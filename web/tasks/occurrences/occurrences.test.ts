@@ -319,8 +319,43 @@ describe("goal measures", () => {
     ],
     ["a percentage", { goal: goal({ progress: 42.6 }) }, 43],
     [
-      "a checklist",
+      "a falling goal without a start value, from its first record",
       {
+        goal: goal({
+          targetValue: 70,
+          currentValue: 75,
+          unit: "kg",
+          progressHistory: [
+            {
+              id: "r1",
+              recordedAt: "2025-01-02T08:00:00.000Z",
+              before: { value: 80, targetValue: 70 },
+              after: { value: 78, targetValue: 70 },
+            },
+          ],
+        }),
+      },
+      50,
+    ],
+    [
+      "a falling goal without any record starts from its current value",
+      { goal: goal({ targetValue: 70, currentValue: 75 }) },
+      0,
+    ],
+    [
+      "a goal that missed its equal target",
+      { goal: goal({ targetValue: 5, startValue: 5, currentValue: 4 }) },
+      0,
+    ],
+    [
+      "a checklist without a goal",
+      { items: [{ id: "a", title: "A", isCompleted: true, source: "input" }] },
+      undefined,
+    ],
+    [
+      "a goal's checklist",
+      {
+        goal: goal({}),
         items: [
           { id: "a", title: "A", isCompleted: true, source: "input" },
           { id: "b", title: "B", isCompleted: false, source: "input" },

@@ -10,8 +10,11 @@ import { projectOccurrence } from "../occurrences/project";
 import { isCompletedOn, taskAnchorDay } from "../occurrences/taskDays";
 import { isRecurring } from "../recurring";
 import type { Task } from "../taskTypes";
+import { countdownText } from "../timing/countdownText";
+import type { TaskTiming } from "../timing/taskTiming";
+import { timingLookup } from "../timing/timingTexts";
 import { isOverdue } from "../todayQueries";
-import { dayLabel, deadlineLabel, taskTimeRange, type TimeFormat } from "./dateLabels";
+import { clockTime, dayLabel, deadlineLabel, taskTimeRange, type TimeFormat } from "./dateLabels";
 import { editorTaskView } from "./taskViews";
 
 export interface TaskRowProps {
@@ -27,6 +30,8 @@ export interface TaskRowProps {
   /** The host lists the row in its overdue group. */
   overdue?: boolean;
   timeFormat?: TimeFormat;
+  /** The All to-dos view's timing: drives the overdue mark, the time and a countdown chip. */
+  timing?: TaskTiming;
   selecting?: boolean;
   selected?: boolean;
   onSelect?: (task: Task) => void;
@@ -44,14 +49,20 @@ export function TaskRow(props: TaskRowProps) {
   const done = isCompletedOn(task, date ?? today);
   const shared = task.assignmentId !== undefined;
   const recurring = isRecurring(task);
-  const overdue = props.overdue || isOverdue(task, today);
+  const timing = props.timing;
+  const overdue = timing ? timing.state === "overdue" : props.overdue || isOverdue(task, today);
   const selectable = !recurring && !shared;
   const open = () => props.onOpen(task, date);
 
   const shownDay = props.displayDate ?? date ?? taskAnchorDay(shown);
-  const time =
-    taskTimeRange(shown, locale, props.timeFormat) ||
-    deadlineLabel(shown, copy.dueAt, locale, shownDay, props.timeFormat);
+  let time: string;
+  if (!timing) {
+    time =
+      taskTimeRange(shown, locale, props.timeFormat) ||
+      deadlineLabel(shown, copy.dueAt, locale, shownDay, props.timeFormat);
+  } else if (timing.date === null || timing.dateOnly) time = "";
+  else if (timing.kind === "start") time = taskTimeRange(shown, locale, props.timeFormat);
+  else time = clockTime(timing.date, locale, props.timeFormat);
   const items = shown.structure?.items ?? [];
   const focusTask =
     props.projection ?? (recurring && date !== undefined ? projectOccurrence(task, date) : shown);
@@ -119,6 +130,11 @@ export function TaskRow(props: TaskRowProps) {
           {shown.priority >= PRIORITY_FLAG && (
             <span className="tw-row-priority" role="img" aria-label={copy.priority}>
               <Flag size={12} aria-hidden="true" />
+            </span>
+          )}
+          {timing && (
+            <span className={`tw-todo-countdown tw-todo-countdown--${timing.state}`}>
+              {countdownText(timing, timingLookup(locale))}
             </span>
           )}
         </span>

@@ -10,7 +10,11 @@ export type TimeFormat = "12h" | "24h";
 
 const formats = new Map<string, Intl.DateTimeFormat>();
 
-function dateFormat(locale: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+/** The web view's date format for a locale and options, made once and kept. */
+export function dateFormat(
+  locale: string,
+  options: Intl.DateTimeFormatOptions,
+): Intl.DateTimeFormat {
   const id = `${locale}\u0000${JSON.stringify(options)}`;
   let format = formats.get(id);
   if (!format) {
@@ -30,7 +34,8 @@ export function timeFormatOptions(timeFormat?: TimeFormat): Intl.DateTimeFormatO
   return { hour: "numeric", minute: "2-digit" };
 }
 
-function clockTime(date: Date, locale: string, timeFormat?: TimeFormat): string {
+/** A clock time in the user's clock. */
+export function clockTime(date: Date, locale: string, timeFormat?: TimeFormat): string {
   return dateFormat(locale, timeFormatOptions(timeFormat)).format(date);
 }
 
