@@ -224,7 +224,7 @@ describe("TaskListPage", () => {
     await view.rerender(<TaskListPage {...given} page="goals" />);
     expect($<HTMLInputElement>("input[type=search]")!.value).toBe("run");
     expect(button("In progress").getAttribute("aria-pressed")).toBe("true");
-    expect(titles()).toEqual(["run a race"]);
+    expect($$(".tw-goal-card-title").map((element) => element.textContent)).toEqual(["run a race"]);
   });
 
   it("shows the empty state for a search without matches and clears it", async () => {

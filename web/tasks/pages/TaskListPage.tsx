@@ -19,6 +19,10 @@ import { PressButton } from "../../shell/components/PressButton";
 import { isModalOpen } from "../../shell/frame/modal";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
 import { useNow } from "../../shell/time/useNow";
+import type { PeriodLog, PeriodSettings } from "../../calendar/dayMath";
+import type { CalendarMode } from "../../calendar/page/calendarDays";
+import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
+import { normalizeDiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
@@ -26,12 +30,16 @@ import type { TaskDraft } from "../editor/TaskEditor";
 import { TaskEditor } from "../editor/TaskEditor";
 import type { EditScope } from "../edits/accountTasks";
 import type { SaveOptions } from "../edits/saveTask";
+import { categoryMatches } from "../categories/accountCategories";
+import { GoalCard } from "../goals/GoalCard";
 import { goalPercent } from "../occurrences/goalMeasures";
 import { isParcelTask } from "../occurrences/taskDays";
 import { isRecurring } from "../recurring";
 import { dayLabel, type TimeFormat } from "../row/dateLabels";
 import { editorTaskView } from "../row/taskViews";
 import type { Task } from "../taskTypes";
+import { AllTodosList, allTodosSummary } from "../timing/AllTodosList";
+import { groupPendingTasks } from "../timing/pendingGroups";
 import { todayCounts } from "../todayQueries";
 import { newTaskForPage, useWideWindow } from "./pageState";
 import { pageTexts } from "./pageTexts";
@@ -66,6 +74,12 @@ import "./taskListPage.css";
 const HabitsWishlistView = lazy(() =>
   import("../../trackers/habits/HabitsWishlistView").then((module) => ({
     default: module.HabitsWishlistView,
+  })),
+);
+// The calendar is fetched the first time the calendar page shows.
+const CalendarView = lazy(() =>
+  import("../../calendar/page/CalendarView").then((module) => ({
+    default: module.CalendarView,
   })),
 );
 
@@ -107,6 +121,11 @@ export interface TaskListPageProps {
   onWishlistChange?(change: (stored: unknown) => Wish[]): void;
   onUpdateTaskCheckIns?(taskId: string, checkIns: string[]): void;
   onConvertWishToGoal?(wish: Wish): void;
+  calendarLunarDates?: boolean;
+  periodLog?: PeriodLog;
+  periodSettings?: PeriodSettings;
+  diaryJournal?: DiaryJournal;
+  onDiaryChange?(change: (journal: DiaryJournal) => DiaryJournal): void;
 }
 
 interface OpenEditor {
@@ -123,6 +142,7 @@ let openSerial = 0;
 
 const NO_CATEGORIES: readonly string[] = [];
 const NO_PARENTS: Record<string, string> = {};
+const EMPTY_DIARY = normalizeDiaryJournal({});
 
 function sortPending(entries: TaskEntry[], sort: PendingSort, locale: string): TaskEntry[] {
   if (sort === "deadline") return entries;
@@ -142,7 +162,9 @@ export function TaskListPage(props: TaskListPageProps) {
   const { page, locale } = props;
   const copy = useMemo(() => buildTaskCopy(locale), [locale]);
   const texts = useMemo(() => pageTexts(locale), [locale]);
-  const today = dayKey(new Date(useNow()));
+  const now = useNow();
+  const today = dayKey(new Date(now));
+  const minute = Math.floor(now / 60_000) * 60_000;
   const wide = useWideWindow();
   const prefs = props.uiPreferences;
   const timeFormat = prefs?.timeFormat;
@@ -151,7 +173,8 @@ export function TaskListPage(props: TaskListPageProps) {
   const [category, setCategory] = useState("");
   const [view, setView] = useState<TaskView>(FIRST_VIEW[page]);
   const [sort, setSort] = useState<PendingSort>("deadline");
-  const [calendarDate] = useState(today);
+  const [calendarDate, setCalendarDate] = useState(today);
+  const [calendarMode, setCalendarMode] = useState<CalendarMode>("month");
   const [editor, setEditor] = useState<OpenEditor | null>(null);
   const [selecting, setSelecting] = useState(false);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
@@ -191,6 +214,27 @@ export function TaskListPage(props: TaskListPageProps) {
     const listed = listEntries(listTasks(tasks, query), query);
     return view === "pending" ? sortPending(listed, sort, locale) : listed;
   }, [tasks, query, view, sort, locale]);
+
+  const pendingGroups = useMemo(
+    () =>
+      view === "pending"
+        ? groupPendingTasks(tasks, new Date(minute), {
+            query: search,
+            sort,
+            locale,
+            matchesCategory: (name) =>
+              category === "" || categoryMatches(name, category, categoryParents),
+          })
+        : null,
+    [view, tasks, minute, search, sort, locale, category, categoryParents],
+  );
+  const pendingCount = pendingGroups
+    ? pendingGroups.groups.reduce((sum, group) => sum + group.entries.length, 0)
+    : 0;
+  const calendarTasks = useMemo(
+    () => (page === "calendar" ? listTasks(tasks, query) : []),
+    [page, tasks, query],
+  );
 
   const rangeSet = from !== "" || until !== "";
   const filtered = search.trim() !== "" || category !== "" || rangeSet;
@@ -420,8 +464,19 @@ export function TaskListPage(props: TaskListPageProps) {
   const unscheduledCount =
     !filtered && page === "today" && view === "today" ? tasks.filter(isUnscheduled).length : 0;
 
+  const moreButton = (count: number) =>
+    count > limit && (
+      <button
+        type="button"
+        className="tw-load-more"
+        onClick={() => setLimit((current) => current + PAGE_SIZE)}
+      >
+        {`${copy.loadMore} (${count - limit})`}
+      </button>
+    );
+
   const list =
-    entries.length === 0 ? (
+    (pending ? pendingCount : entries.length) === 0 ? (
       <TaskEmptyState
         filtered={filtered}
         heading={emptyHeading}
@@ -436,6 +491,39 @@ export function TaskListPage(props: TaskListPageProps) {
         onNew={openNew}
         onUnscheduled={() => chooseView("unscheduled")}
       />
+    ) : pending && pendingGroups ? (
+      <>
+        <AllTodosList
+          groups={pendingGroups.groups}
+          limit={limit}
+          copy={copy}
+          locale={locale}
+          timeFormat={timeFormat}
+          onOpen={openExisting}
+          onToggle={props.onToggle}
+          onFocus={props.onFocus}
+        />
+        {moreButton(pendingCount)}
+      </>
+    ) : page === "goals" ? (
+      <>
+        <div className="tw-goal-grid">
+          {entries.slice(0, limit).map((entry) => (
+            <GoalCard
+              key={entryKey(entry)}
+              task={entry.task}
+              date={entry.date}
+              copy={copy}
+              locale={locale}
+              today={today}
+              onOpen={openExisting}
+              onSave={props.onSave}
+              onToggle={props.onToggle}
+            />
+          ))}
+        </div>
+        {moreButton(entries.length)}
+      </>
     ) : (
       <TaskEntryList
         groups={shown.groups}
@@ -474,6 +562,11 @@ export function TaskListPage(props: TaskListPageProps) {
               <p className="tw-eyebrow">{dayLabel(today, locale, true)}</p>
             )}
             <h1 className="workspace-page-title">{title}</h1>
+            {pendingGroups && (
+              <p className="tw-page-subtitle">
+                {allTodosSummary(locale, pendingGroups.totalCount, pendingGroups.soonCount)}
+              </p>
+            )}
           </div>
           {page === "today" && !pending && total > 0 && (
             <div className="tw-progress">
@@ -564,7 +657,7 @@ export function TaskListPage(props: TaskListPageProps) {
               sort={sort}
               from={from}
               until={until}
-              entryCount={entries.length}
+              entryCount={pending ? pendingCount : entries.length}
               filtered={filtered}
               reorder={
                 canReorder
@@ -625,7 +718,32 @@ export function TaskListPage(props: TaskListPageProps) {
                 <progress max={100} value={goals.average} />
               </div>
             )}
-            {showSide && side ? (
+            {page === "calendar" ? (
+              <Suspense fallback={null}>
+                <CalendarView
+                  tasks={calendarTasks}
+                  date={calendarDate}
+                  onDateChange={setCalendarDate}
+                  mode={calendarMode}
+                  onModeChange={setCalendarMode}
+                  locale={locale}
+                  copy={copy}
+                  calendarLunarDates={props.calendarLunarDates}
+                  periodLog={props.periodLog}
+                  periodSettings={props.periodSettings}
+                  weekStart={prefs?.weekStart === "sunday" ? "sunday" : "monday"}
+                  timeFormat={timeFormat}
+                  showDiary={visibility.diary !== false}
+                  userId={props.userId}
+                  diaryJournal={props.diaryJournal ?? EMPTY_DIARY}
+                  onDiaryChange={props.onDiaryChange ?? ignore}
+                  onOpen={openExisting}
+                  onToggle={props.onToggle}
+                  onFocus={props.onFocus}
+                  onCreate={openNew}
+                />
+              </Suspense>
+            ) : showSide && side ? (
               <div className="tw-split">
                 <div className="tw-split-list">{list}</div>
                 <TodaySideColumn

@@ -13,6 +13,7 @@ import { readTodayOrder, setTodayOrder } from "../categories/todayOrder";
 import { dayKey } from "../dates";
 import type { Task } from "../taskTypes";
 import type { Wish } from "../../trackers/wishes/wishlist";
+import { normalizeDiaryJournal, type DiaryJournal } from "../../trackers/diary/diaryJournal";
 import { createTask } from "../taskRecord";
 import { saveTask } from "../edits/saveTask";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
@@ -86,6 +87,18 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       ),
     [frame, updateAccount],
   );
+  const diaryJournal = useMemo(
+    () => normalizeDiaryJournal(account.diaryJournal),
+    [account.diaryJournal],
+  );
+  const onDiaryChange = useCallback(
+    (change: (journal: DiaryJournal) => DiaryJournal) =>
+      updateAccount((current) => ({
+        ...current,
+        diaryJournal: change(normalizeDiaryJournal(current.diaryJournal)),
+      })),
+    [updateAccount],
+  );
   const renderTaskExtras = useCallback(
     (task: Task, setTask: (task: Task) => void) => (
       <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
@@ -113,6 +126,11 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       onWishlistChange={onWishlistChange}
       onUpdateTaskCheckIns={onUpdateTaskCheckIns}
       onConvertWishToGoal={onConvertWishToGoal}
+      calendarLunarDates={account.calendarLunarDates}
+      periodLog={account.periodLog}
+      periodSettings={account.periodSettings}
+      diaryJournal={diaryJournal}
+      onDiaryChange={onDiaryChange}
     />
   );
 }
