@@ -45,6 +45,7 @@ fi
 node bench/first-load-size.mjs dist
 node bench/editor-open.mjs dist
 node bench/today-render.mjs dist
+node bench/calendar-render.mjs dist
 
 npx tsc -p backend/tsconfig.json
 node backend/build/bench/backend.bench.js
