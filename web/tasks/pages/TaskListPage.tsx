@@ -117,6 +117,8 @@ export interface TaskListPageProps {
   owner: string;
   /** The signed-in cloud client that photos are uploaded through, or null. */
   cloud?: PhotoCloud | null;
+  /** Whether the account syncs with the cloud; diary photos are uploaded only then. */
+  cloudSyncEnabled?: boolean;
   wishlist?: unknown;
   onWishlistChange?(change: (stored: unknown) => Wish[]): void;
   onUpdateTaskCheckIns?(taskId: string, checkIns: string[]): void;
@@ -734,7 +736,11 @@ export function TaskListPage(props: TaskListPageProps) {
                   weekStart={prefs?.weekStart === "sunday" ? "sunday" : "monday"}
                   timeFormat={timeFormat}
                   showDiary={visibility.diary !== false}
-                  userId={props.userId}
+                  diary={{
+                    owner: props.owner,
+                    userId: props.userId ?? null,
+                    cloud: props.cloudSyncEnabled === false ? null : (props.cloud ?? null),
+                  }}
                   diaryJournal={props.diaryJournal ?? EMPTY_DIARY}
                   onDiaryChange={props.onDiaryChange ?? ignore}
                   onOpen={openExisting}

@@ -122,6 +122,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       owner={owner}
       userId={user?.id}
       cloud={user ? cloud : null}
+      cloudSyncEnabled={account.cloudSyncEnabled !== false}
       wishlist={wishlist}
       onWishlistChange={onWishlistChange}
       onUpdateTaskCheckIns={onUpdateTaskCheckIns}
