@@ -19,6 +19,8 @@ export interface FrameActions {
   guardedAction(action: () => unknown): Promise<void>;
   /** Opens a task (or a new task, without an id) in the task editor of a task page. */
   requestOpen(taskId?: string, page?: Page): void;
+  /** Shows a page of the frame. */
+  showPage(page: Page): void;
 }
 
 // The frame hands its operations to the views inside it.
@@ -42,6 +44,7 @@ export function useFrameActions(
   locale: string,
   setStatus: (text: string) => void,
   openPage: (page: Page, request: OpenRequest) => void,
+  showPage: (page: Page) => void,
 ): FrameActions {
   // The owner is taken when the operation is called; a change of owner before the update
   // runs turns it into nothing.
@@ -89,7 +92,7 @@ export function useFrameActions(
   );
 
   return useMemo(
-    () => ({ updateAccount, setCloudPreference, guardedAction, requestOpen }),
-    [updateAccount, setCloudPreference, guardedAction, requestOpen],
+    () => ({ updateAccount, setCloudPreference, guardedAction, requestOpen, showPage }),
+    [updateAccount, setCloudPreference, guardedAction, requestOpen, showPage],
   );
 }

@@ -29,6 +29,7 @@ const frame: FrameActions = {
     await action();
   }),
   requestOpen: vi.fn(),
+  showPage: vi.fn(),
 };
 
 function account(): Account {
