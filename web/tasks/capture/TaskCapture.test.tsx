@@ -528,6 +528,31 @@ describe("the review list", () => {
     expect(onDraftChange).toHaveBeenLastCalledWith({ task: expect.any(Object) });
   });
 
+  it("adopts a draft's review list arriving while the editor is untouched, not while capture runs", async () => {
+    const { capture } = fakeCapture();
+    const [a, b] = three();
+    const incoming = {
+      task: createTask({ title: "from the phone" }),
+      candidates: [a, b],
+      pickedIds: ["a"],
+    };
+    const props = { capture, onClose: vi.fn(), onSave: vi.fn(), onDelete: vi.fn() };
+    const task = createTask({ id: "new", title: "" });
+    const { root } = await open({ capture, task });
+    await view!.rerender(
+      <TaskEditor task={task} isNew copy={copy} locale="en" {...props} incomingDraft={incoming} />,
+    );
+    expect(listed(root)).toEqual(["First", "Second"]);
+    expect(pickedTitles(root)).toEqual(["First"]);
+    await view!.unmount();
+    const second = await open({ capture, task });
+    await click(button(second.root, copy.voiceInput));
+    await view!.rerender(
+      <TaskEditor task={task} isNew copy={copy} locale="en" {...props} incomingDraft={incoming} />,
+    );
+    expect(second.root.querySelector(".tw-capture-review")).toBeNull();
+  });
+
   it("comes back from a draft with its picks", async () => {
     const [a, b] = three();
     const { root } = await open({
