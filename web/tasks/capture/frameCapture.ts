@@ -8,7 +8,6 @@ import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { useFrame } from "../../shell/frame/frameActions";
 import { useFrameServices } from "../../shell/frame/frameServices";
 import type { WorkspaceStore } from "../store/workspaceStore";
-import type { Task } from "../taskTypes";
 import type { TaskCapture } from "./taskCapture";
 
 export interface FrameCaptureServices {
@@ -39,9 +38,8 @@ export function frameCapture(services: FrameCaptureServices): TaskCapture {
       if (!isCurrent()) return null;
       throw new DesktopCloudError("auth");
     },
-    extractText: (text, signal) => cloud.extractText(text, locale, { signal }) as Promise<Task[]>,
-    extractPhoto: (image, signal) =>
-      cloud.extractPhoto(image, locale, { signal }) as Promise<Task[]>,
+    extractText: (text, signal) => cloud.extractText(text, locale, { signal }),
+    extractPhoto: (image, signal) => cloud.extractPhoto(image, locale, { signal }),
     openSettings: services.openSettings,
   };
 }
