@@ -41,8 +41,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const PageView = pageView(page);
 
   const openPage = useOpenRequest(page, owner, setPage);
-  const openActions = useFrameActions(store, locale, setStatus, openPage);
-  const actions = useMemo(() => ({ ...openActions, showPage: setPage }), [openActions]);
+  const actions = useFrameActions(store, locale, setStatus, openPage, setPage);
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
 
   useShortcuts(page, setPage, () => {

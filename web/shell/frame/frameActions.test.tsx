@@ -20,7 +20,13 @@ afterEach(async () => {
 async function actionsFor(store: WorkspaceStore, setStatus = vi.fn()) {
   let actions!: ReturnType<typeof useFrameActions>;
   function Harness() {
-    actions = useFrameActions(store, "en", setStatus, () => {});
+    actions = useFrameActions(
+      store,
+      "en",
+      setStatus,
+      () => {},
+      () => {},
+    );
     return null;
   }
   view = await render(<Harness />);

@@ -19,7 +19,7 @@ export interface FrameActions {
   guardedAction(action: () => unknown): Promise<void>;
   /** Opens a task (or a new task, without an id) in the task editor of a task page. */
   requestOpen(taskId?: string, page?: Page): void;
-  /** Shows another page of the frame. */
+  /** Shows a page of the frame. */
   showPage(page: Page): void;
 }
 
@@ -62,7 +62,8 @@ export function useFrameActions(
   locale: string,
   setStatus: (text: string) => void,
   openPage: (page: Page, request: OpenRequest) => void,
-): Omit<FrameActions, "showPage"> {
+  showPage: (page: Page) => void,
+): FrameActions {
   const updateAccount = useCallback(
     (change: (account: Account) => Account) => updateOwnerAccount(store, change),
     [store],
@@ -98,7 +99,7 @@ export function useFrameActions(
   );
 
   return useMemo(
-    () => ({ updateAccount, setCloudPreference, guardedAction, requestOpen }),
-    [updateAccount, setCloudPreference, guardedAction, requestOpen],
+    () => ({ updateAccount, setCloudPreference, guardedAction, requestOpen, showPage }),
+    [updateAccount, setCloudPreference, guardedAction, requestOpen, showPage],
   );
 }

@@ -16,6 +16,11 @@ import {
 } from "react";
 import { usePinnedTasks } from "../../attachments/pinnedTasks";
 import { PressButton } from "../../shell/components/PressButton";
+import { applyCapturedTask, proposalSections } from "../capture/capturedTask";
+import { CaptureButtons, CaptureLines } from "../capture/CaptureControls";
+import { CaptureReview } from "../capture/CaptureReview";
+import type { TaskCapture } from "../capture/taskCapture";
+import { useCaptureSession } from "../capture/useCaptureSession";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
 import type { EditScope } from "../edits/accountTasks";
@@ -74,6 +79,8 @@ export interface TaskEditorProps {
   modal?: boolean;
   copy: TaskCopy;
   locale?: string;
+  /** Capture from voice, photo and text; hosts pass it only for new tasks. */
+  capture?: TaskCapture;
   categories?: readonly string[];
   categoryParents?: Readonly<Record<string, string>>;
   initialDraft?: TaskDraft;
@@ -192,30 +199,61 @@ export function TaskEditor(props: TaskEditorProps) {
   const headingId = useId();
   const panelHeadingId = useId();
 
-  const recurring = isRecurring(task);
-  const shared = typeof task.assignmentId === "string" && task.assignmentId !== "";
-  const locked = recurring && scope !== "all";
-  const taskJson = useMemo(() => JSON.stringify(task), [task]);
-  const dirty = JSON.stringify(form) !== taskJson || props.initialDraft !== undefined;
-  const pinned = useMemo(() => [form], [form]);
-  usePinnedTasks(pinned);
+  const formRef = useRef(form);
+  formRef.current = form;
 
   const setForm = useCallback((next: Task) => {
     flags.current.touched = true;
     setFormState(next);
   }, []);
 
-  // Drafts of a new task follow the form.
+  const session = useCaptureSession({
+    capture: props.capture,
+    copy,
+    locale,
+    initialDraft: props.initialDraft,
+    formRef,
+    markTouched: () => {
+      flags.current.touched = true;
+    },
+    applyProposal: (proposal) => {
+      setForm(applyCapturedTask(formRef.current, proposal));
+      const filled = proposalSections(proposal);
+      setOpenSections((current) => new Set([...current, ...filled]));
+    },
+  });
+  const { candidates, picked, sourceText } = session;
+
+  const recurring = isRecurring(task);
+  const shared = typeof task.assignmentId === "string" && task.assignmentId !== "";
+  const locked = recurring && scope !== "all";
+  const taskJson = useMemo(() => JSON.stringify(task), [task]);
+  const dirty =
+    JSON.stringify(form) !== taskJson || props.initialDraft !== undefined || candidates !== null;
+  const pinned = useMemo(() => [form, ...(candidates ?? [])], [form, candidates]);
+  usePinnedTasks(pinned);
+
+  const draft = useMemo((): TaskDraft => {
+    if (!candidates) return { task: form };
+    return {
+      task: form,
+      candidates,
+      pickedIds: [...picked],
+      ...(sourceText !== undefined ? { sourceText } : {}),
+    };
+  }, [form, candidates, picked, sourceText]);
+
+  // Drafts of a new task follow the form and the review list.
   useEffect(() => {
     if (!isNew || !onDraftChange || flags.current.finished) return;
     if (dirty) {
-      onDraftChange({ task: form });
+      onDraftChange(draft);
       flags.current.reported = true;
     } else if (flags.current.reported) {
       flags.current.reported = false;
       onDraftChange(null);
     }
-  }, [form, dirty, isNew, onDraftChange]);
+  }, [draft, dirty, isNew, onDraftChange]);
 
   // A draft that arrives while a new, untouched editor is open becomes its form.
   const incoming = props.incomingDraft;
@@ -223,10 +261,12 @@ export function TaskEditor(props: TaskEditorProps) {
     const state = flags.current;
     if (!incoming || !isNew || props.initialDraft || state.adopted || state.touched) return;
     if (state.reported || state.finished || saving || panel !== "none") return;
+    if (session.busy || candidates !== null) return;
     state.adopted = true;
     setFormState(clone(incoming.task));
+    session.adoptReview(clone(incoming));
     setOpenSections(new Set(filledSections(incoming.task)));
-  }, [incoming, isNew, props.initialDraft, saving, panel]);
+  }, [incoming, isNew, props.initialDraft, saving, panel, session, candidates]);
 
   const finish = () => {
     flags.current.finished = true;
@@ -246,7 +286,7 @@ export function TaskEditor(props: TaskEditorProps) {
   };
 
   const save = async () => {
-    if (saving) return;
+    if (saving || session.busy) return;
     let prepared = dropBlankItems(form);
     prepared = fillGoalTarget(prepared);
     prepared = normalizeTypeFields(prepared, task, isNew);
@@ -396,6 +436,16 @@ export function TaskEditor(props: TaskEditorProps) {
     void save();
   };
 
+  const captureShown = isNew && props.capture !== undefined && !shared;
+  const canReportDraft = isNew && onDraftChange !== undefined;
+
+  const addPicked = async () => {
+    if (await session.addPicked(task, (next) => onSave(next))) {
+      finish();
+      onClose();
+    }
+  };
+
   const hasGoal = form.structure?.goal !== undefined;
   const fieldsDisabled = shared || saving;
   const sectionProps = {
@@ -409,7 +459,12 @@ export function TaskEditor(props: TaskEditorProps) {
   };
   const completedToday = isCompletedOn(whole, date ?? openingDay);
   const showQuickActions =
-    !isNew && !dirty && panel === "none" && !completedToday && (props.onFocus || props.onToggle);
+    !isNew &&
+    !dirty &&
+    panel === "none" &&
+    candidates === null &&
+    !completedToday &&
+    (props.onFocus || props.onToggle);
 
   const renderSection = (section: EditorSection): ReactNode => {
     switch (section) {
@@ -497,7 +552,7 @@ export function TaskEditor(props: TaskEditorProps) {
       role={modal ? "dialog" : undefined}
       aria-modal={modal ? "true" : undefined}
       aria-labelledby={panel === "none" ? headingId : panelHeadingId}
-      aria-busy={saving}
+      aria-busy={saving || session.busy}
       onKeyDown={onKeyDown}
       onFocus={onFocusIn}
     >
@@ -545,89 +600,119 @@ export function TaskEditor(props: TaskEditorProps) {
           <X size={18} aria-hidden="true" />
         </button>
       </header>
-      <form className="tw-editor-form" onSubmit={onSubmit} noValidate={false}>
-        {shared && <p className="tw-hint">{copy.sharedReadOnly}</p>}
-        <div className="tw-editor-title">
-          <textarea
-            name="title"
-            rows={2}
-            required
-            aria-label={copy.title}
-            placeholder={hasGoal ? copy.goalPlaceholder : copy.titlePlaceholder}
-            value={form.title}
-            disabled={fieldsDisabled}
-            onChange={(event) => setForm({ ...form, title: event.target.value })}
-          />
-        </div>
-        {recurring && scopeSelect(true)}
-        {EDITOR_SECTIONS.filter((section) => openSections.has(section)).map((section) => {
-          const Icon = SECTION_ICONS[section];
-          return (
-            <section key={section} className="tw-form-section" data-section={section}>
-              <h3>
-                <Icon size={16} aria-hidden="true" />
-                {copy[SECTION_HEADINGS[section]] as string}
-              </h3>
-              {renderSection(section)}
-            </section>
-          );
-        })}
-        {closedSections.length > 0 && !shared && (
-          <div className="tw-add-details">
-            <p>{copy.addDetails}</p>
-            <div className="tw-chips">
-              {closedSections.map((section) => {
-                const Icon = SECTION_ICONS[section];
-                return (
-                  <button
-                    key={section}
-                    type="button"
-                    className="tw-chip"
-                    data-chip={section}
-                    disabled={saving}
-                    onClick={() => openSection(section)}
-                  >
-                    <Icon size={14} aria-hidden="true" />
-                    {copy[SECTION_HEADINGS[section]] as string}
-                  </button>
-                );
-              })}
-            </div>
+      {candidates !== null ? (
+        <CaptureReview
+          session={session}
+          candidates={candidates}
+          copy={copy}
+          locale={locale}
+          categories={props.categories ?? []}
+          categoryParents={props.categoryParents ?? {}}
+          onAdd={() => void addPicked()}
+        />
+      ) : (
+        <form className="tw-editor-form" onSubmit={onSubmit} noValidate={false}>
+          {shared && <p className="tw-hint">{copy.sharedReadOnly}</p>}
+          <div className="tw-editor-title">
+            <textarea
+              name="title"
+              rows={2}
+              required
+              aria-label={copy.title}
+              placeholder={hasGoal ? copy.goalPlaceholder : copy.titlePlaceholder}
+              value={form.title}
+              disabled={fieldsDisabled}
+              onChange={(event) => setForm({ ...form, title: event.target.value })}
+            />
+            {captureShown && <CaptureButtons session={session} copy={copy} />}
           </div>
-        )}
-        <footer className="tw-editor-footer">
-          <p className="tw-error" role="alert">
-            {panel === "none" ? message : ""}
-          </p>
-          {!isNew && (
-            <>
-              <button
-                type="button"
-                className="tw-icon-button tw-danger"
-                aria-label={copy.delete}
-                disabled={saving || shared}
-                onClick={deleteClicked}
-              >
-                🗑
-              </button>
-              <button
-                type="button"
-                className="tw-text-button"
-                disabled={saving || dirty || shared}
-                onClick={archive}
-              >
-                {whole.archivedAt !== undefined ? copy.restore : copy.archive}
-              </button>
-            </>
+          {captureShown && props.capture && (
+            <CaptureLines
+              session={session}
+              capture={props.capture}
+              copy={copy}
+              locale={locale}
+              title={form.title}
+              canLeave={!dirty || canReportDraft}
+              beforeOpenSettings={() => {
+                if (canReportDraft && dirty) onDraftChange?.(draft);
+              }}
+            />
           )}
-          <button type="button" onClick={requestClose} disabled={saving}>
-            {copy.cancel}
-          </button>
-          <PressButton type="submit" className="tw-primary" disabled={saving || shared}>
-            {hasGoal ? copy.saveGoal : copy.save}
-          </PressButton>
-        </footer>
-      </form>
+          {recurring && scopeSelect(true)}
+          {EDITOR_SECTIONS.filter((section) => openSections.has(section)).map((section) => {
+            const Icon = SECTION_ICONS[section];
+            return (
+              <section key={section} className="tw-form-section" data-section={section}>
+                <h3>
+                  <Icon size={16} aria-hidden="true" />
+                  {copy[SECTION_HEADINGS[section]] as string}
+                </h3>
+                {renderSection(section)}
+              </section>
+            );
+          })}
+          {closedSections.length > 0 && !shared && (
+            <div className="tw-add-details">
+              <p>{copy.addDetails}</p>
+              <div className="tw-chips">
+                {closedSections.map((section) => {
+                  const Icon = SECTION_ICONS[section];
+                  return (
+                    <button
+                      key={section}
+                      type="button"
+                      className="tw-chip"
+                      data-chip={section}
+                      disabled={saving}
+                      onClick={() => openSection(section)}
+                    >
+                      <Icon size={14} aria-hidden="true" />
+                      {copy[SECTION_HEADINGS[section]] as string}
+                    </button>
+                  );
+                })}
+              </div>
+            </div>
+          )}
+          <footer className="tw-editor-footer">
+            <p className="tw-error" role="alert">
+              {panel === "none" ? message : ""}
+            </p>
+            {!isNew && (
+              <>
+                <button
+                  type="button"
+                  className="tw-icon-button tw-danger"
+                  aria-label={copy.delete}
+                  disabled={saving || shared}
+                  onClick={deleteClicked}
+                >
+                  🗑
+                </button>
+                <button
+                  type="button"
+                  className="tw-text-button"
+                  disabled={saving || dirty || shared}
+                  onClick={archive}
+                >
+                  {whole.archivedAt !== undefined ? copy.restore : copy.archive}
+                </button>
+              </>
+            )}
+            <button type="button" onClick={requestClose} disabled={saving}>
+              {copy.cancel}
+            </button>
+            <PressButton
+              type="submit"
+              className="tw-primary"
+              disabled={saving || shared || session.busy}
+            >
+              {hasGoal ? copy.saveGoal : copy.save}
+            </PressButton>
+          </footer>
+        </form>
+      )}
       {panel !== "none" && (
         <div className="tw-editor-panel" role="group" aria-labelledby={panelHeadingId}>
           <h3 id={panelHeadingId}>{panel === "discard" ? copy.discardTitle : copy.deleteTitle}</h3>

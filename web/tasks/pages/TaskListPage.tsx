@@ -2,6 +2,7 @@
 // groups the account's tasks for the page and view the user chose, and opens the task
 // editor for a new or an existing task, as an inspector beside the list in a wide window
 // and as a dialog otherwise.
+import type { TaskCapture } from "../capture/taskCapture";
 import type { PhotoCloud } from "../../trackers/photos/photoStore";
 import { Plus } from "lucide-react";
 import {
@@ -104,6 +105,8 @@ export interface TaskListPageProps {
   onDeleteMany?(tasks: Task[]): Promise<void>;
   toolbar?: ReactNode;
   renderTaskExtras?(task: Task, setTask: (task: Task) => void): ReactNode;
+  /** Turns text, a photo or a voice clip into proposed tasks, for new tasks. */
+  capture?: TaskCapture;
   categories?: readonly string[];
   categoryParents?: Record<string, string>;
   todayOrderIds?: readonly string[] | null;
@@ -799,6 +802,7 @@ export function TaskListPage(props: TaskListPageProps) {
             onToggle={props.onToggle}
             onFocus={props.onFocus}
             renderExtras={props.renderTaskExtras}
+            capture={editor.isNew ? props.capture : undefined}
           />
         </aside>
       )}

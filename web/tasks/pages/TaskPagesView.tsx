@@ -4,6 +4,7 @@ import { useCallback, useMemo, useSyncExternalStore } from "react";
 import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
 import { useFrame } from "../../shell/frame/frameActions";
 import { useFrameServices } from "../../shell/frame/frameServices";
+import { useFrameCapture } from "../capture/frameCapture";
 import type { PageViewProps } from "../../shell/frame/pageViews";
 import { useTaskActions } from "../../shell/frame/taskActions";
 import { isObject } from "../structure/text";
@@ -37,6 +38,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
   const frame = useFrame();
   const actions = useTaskActions();
   const { cloud } = useFrameServices();
+  const capture = useFrameCapture(locale);
   const user = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot).user as {
     id: string;
   } | null;
@@ -113,6 +115,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       page={page as TaskPage}
       {...actions}
       renderTaskExtras={renderTaskExtras}
+      capture={capture}
       categories={categories}
       categoryParents={categoryParents}
       todayOrderIds={todayOrderIds}

@@ -1,0 +1,56 @@
+import { describe, expect, it, vi } from "vitest";
+import { DesktopCloud } from "../../cloud/desktopCloud";
+import { createWorkspaceStore } from "../store/workspaceStore";
+import { createAccount, createWorkspace } from "../workspace";
+import { frameCapture } from "./frameCapture";
+
+function build(owner: string, signedIn: boolean, aiConsent?: boolean) {
+  const workspace = createWorkspace("en");
+  const store = createWorkspaceStore(
+    {
+      ...workspace,
+      owner,
+      accounts: { ...workspace.accounts, [owner]: { ...createAccount(), aiConsent } },
+    },
+    vi.fn(async () => {}),
+  );
+  const cloud = new DesktopCloud(store);
+  const state = cloud.getSnapshot();
+  vi.spyOn(cloud, "getSnapshot").mockReturnValue({
+    ...state,
+    user: signedIn ? ({ id: "u1" } as never) : null,
+  });
+  const openSettings = vi.fn();
+  return {
+    capture: frameCapture({ cloud, store, locale: "en", openSettings }),
+    cloud,
+    openSettings,
+  };
+}
+
+describe("the frame's capture", () => {
+  it.each([
+    ["guest", true, true, "Sign in to use Dorvo, voice and photo analysis."],
+    ["supabase:u1", false, true, "Sign in to use Dorvo, voice and photo analysis."],
+    ["supabase:u1", true, undefined, "Allow AI data processing in account settings first."],
+    ["supabase:u1", true, true, ""],
+  ])("owner %s, signed in %s, consent %s", (owner, signedIn, consent, text) => {
+    expect(build(owner, signedIn, consent).capture.unavailable()).toBe(text);
+  });
+
+  it("asks the cloud client in the page's locale and never names a system's speech settings", async () => {
+    const { capture, cloud, openSettings } = build("guest", false);
+    const extract = vi.spyOn(cloud, "extractText");
+    const signal = new AbortController().signal;
+    await expect(capture.extractText("milk", signal)).rejects.toMatchObject({ code: "auth" });
+    expect(extract).toHaveBeenCalledWith("milk", "en", { signal });
+    await expect(capture.listen(() => false)).resolves.toBeNull();
+    await expect(capture.listen(() => true)).rejects.toMatchObject({ code: "auth" });
+    expect(capture.errorText({ code: "format" })).toBe(
+      "The analysis is incomplete. No tasks were added. Shorten the input and retry.",
+    );
+    capture.openSettings?.();
+    expect(openSettings).toHaveBeenCalled();
+    expect(capture.openSpeechSettings).toBeUndefined();
+  });
+});
