@@ -2,8 +2,17 @@
 // dialog; an existing task opens as an inspector beside the list in a wide window, and the
 // same editor stays open (with what was typed) when the window narrows to the dialog.
 import { Plus } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import {
+  memo,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  useSyncExternalStore,
+} from "react";
 import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
+import { FocusContext } from "../../focus/focusContext";
 import { useFrame } from "../../shell/frame/frameActions";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
 import { PressButton } from "../../shell/components/PressButton";
@@ -58,6 +67,7 @@ interface TodayListProps {
   locale: string;
   onOpen(task: Task, date?: string): void;
   onToggle(task: Task, date?: string): void;
+  onFocus(task: Task): void;
 }
 
 // The rows do not change when an editor opens or closes beside them.
@@ -67,6 +77,7 @@ const TodayList = memo(function TodayList({
   locale,
   onOpen,
   onToggle,
+  onFocus,
 }: TodayListProps) {
   if (entries.length === 0) return <p className="tw-today-empty">{copy.emptyToday}</p>;
   return (
@@ -82,7 +93,7 @@ const TodayList = memo(function TodayList({
           showDate={false}
           onOpen={onOpen}
           onToggle={onToggle}
-          onFocus={ignoreFocus}
+          onFocus={onFocus}
         />
       ))}
     </div>
@@ -100,16 +111,19 @@ export interface TodayPageProps {
 
 export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
   const frame = useFrame();
+  // Outside the frame (a page shown on its own) there is no focus timer to start.
+  const focus = useContext(FocusContext);
   const copy = useMemo(() => buildTaskCopy(locale), [locale]);
   const today = dayKey(new Date(useNow()));
   const wide = useWideWindow();
   const [open, setOpen] = useState<OpenEditor | null>(null);
   const toggle = useCallback(
     (task: Task, date?: string) =>
-      void frame.guardedAction(() =>
-        frame.updateAccount((current) => toggleTaskCompletion(current, task, date)),
-      ),
-    [frame],
+      void frame.guardedAction(() => {
+        frame.updateAccount((current) => toggleTaskCompletion(current, task, date));
+        focus?.endFor(task, date);
+      }),
+    [frame, focus],
   );
   const { pending, done } = useMemo(
     () => todayEntries(account.tasks, today),
@@ -182,6 +196,7 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
           locale={locale}
           onOpen={openExisting}
           onToggle={toggle}
+          onFocus={focus?.start ?? ignoreFocus}
         />
       </section>
       {open && (
@@ -202,6 +217,7 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
             change((current) => deleteTask(current, task, scope, date))
           }
           onToggle={toggle}
+          onFocus={focus?.start}
           renderExtras={(task, setTask) => (
             <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
           )}
