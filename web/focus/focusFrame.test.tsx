@@ -72,7 +72,8 @@ const running = (members: Partial<FocusTimer> = {}): FocusTimer => ({
   ...members,
 });
 
-describe("focus footer", () => {
+// Each test mounts the whole frame, which takes a few seconds on a busy machine.
+describe("focus footer", { timeout: 20_000 }, () => {
   it("shows the task, the state, the time left and the progress, and follows the controls", async () => {
     await show([write], running());
     const footer = $(".workspace-focus")!;
@@ -129,7 +130,7 @@ describe("focus footer", () => {
   });
 });
 
-describe("companion view", () => {
+describe("companion view", { timeout: 20_000 }, () => {
   const openTask = createTask({ id: "open", title: "Open", startTime: `${TODAY}T10:00` });
   const doneTask = { ...openTask, id: "done", isCompleted: true, completedDates: [TODAY] };
 

@@ -162,6 +162,14 @@ Result<void> GtkShell::set_window_buttons(std::string_view label, bool visible) 
   if (!native) return fail("the window is not on screen");
   gdk_window_set_functions(
       native, visible ? GDK_FUNC_ALL : static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE));
+  // The menu bar goes with the buttons: a window without them is the small companion, which
+  // shows the page alone, as a macOS window does whose menu is at the top of the screen. The
+  // bar's own width would also keep the window wider than the companion's.
+  GList* children = gtk_container_get_children(GTK_CONTAINER(window->box));
+  for (GList* child = children; child; child = child->next) {
+    if (GTK_IS_MENU_BAR(child->data)) gtk_widget_set_visible(GTK_WIDGET(child->data), visible);
+  }
+  g_list_free(children);
   return {};
 }
 

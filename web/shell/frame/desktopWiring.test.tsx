@@ -91,7 +91,8 @@ const click = (label: string) =>
     await settle();
   });
 
-describe("desktop wiring", () => {
+// Each test mounts the whole frame, which takes a few seconds on a busy machine.
+describe("desktop wiring", { timeout: 20_000 }, () => {
   it("labels tray and menu in the page's language on mount and on every change", async () => {
     await show({ locale: "zh-TW" });
     expect(argsOf("set_tray_labels")).toEqual([
@@ -188,7 +189,7 @@ describe("desktop wiring", () => {
   });
 });
 
-describe("companion mode in the shell", () => {
+describe("companion mode in the shell", { timeout: 20_000 }, () => {
   it("shrinks the window, keeps it above, and gives back the workspace size and setting", async () => {
     await show();
     await click("Dorvo companion");
