@@ -53,7 +53,7 @@ export function CompanionView({
         Vellacor
       </div>
       <Mascot mood={mood} />
-      <p className="companion-line">{line}</p>
+      <div className="companion-line">{line}</div>
       <PressButton ref={openButton} className="companion-button" onClick={onOpen}>
         {pick(zh`打開 Vellacor`, "Open Vellacor")}
       </PressButton>

@@ -20,6 +20,7 @@ const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
 const FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"];
 // 09:00 local time on a working day, so the task below is due today.
 const START = new Date(2026, 2, 10, 9, 0, 0);
+const PAUSED = new Date(2026, 2, 10, 9, 1, 0);
 
 let server;
 let context;
@@ -76,6 +77,8 @@ async function openPage(stored) {
   );
   await page.goto(server.url);
   await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });
+  // From here on the page's time moves only when the test moves it.
+  await page.clock.pauseAt(PAUSED);
   page.errors = errors;
   return page;
 }
