@@ -76,13 +76,13 @@ export function useDesktopWidget(input: DesktopWidgetInput) {
   useNativeEvent<unknown>("desktop-widget-changed", (on) => setEnabledState(on === true), gate);
   useNativeEvent<WidgetAction>("desktop-widget-action", onAction, gate);
 
-  const labels = useMemo(() => widgetLabels(locale), [locale]);
+  const labels = useMemo(() => (gate ? widgetLabels(locale) : null), [gate, locale]);
   const summary = useMemo(
     () =>
-      gate && enabled === true
+      labels && enabled === true
         ? buildWidgetSummary({ tasks, today, orderIds, locale, theme, timer, labels })
         : null,
-    [gate, enabled, tasks, today, orderIds, locale, theme, timer, labels],
+    [enabled, tasks, today, orderIds, locale, theme, timer, labels],
   );
 
   useEffect(() => {

@@ -58,8 +58,12 @@ export function useReminderSync(
   const account = workspace.accounts[owner];
   const notifications = workspace.settings.notifications;
   const minute = now - (now % 60_000);
+  // Only the shell delivers reminders; the browser preview builds no list.
   const reminders = useMemo(
-    () => reminderListFor({ account, owner, timer, notifications, now: minute, locale }),
+    () =>
+      isDesktop
+        ? reminderListFor({ account, owner, timer, notifications, now: minute, locale })
+        : [],
     [account, owner, timer, notifications, minute, locale],
   );
 
