@@ -30,8 +30,12 @@ program=$2
 work=$(mktemp -d)
 artifacts=$here/../../test-artifacts/desktop
 mkdir -p "$artifacts"
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset LANGUAGE LC_MESSAGES GTK_THEME
+# A home of its own, so that the accessibility bus of another test's session is never this one.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+export XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES GTK_THEME XDG_CONFIG_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 data=$XDG_DATA_HOME/com.vellacor.desktop
 mkdir -p "$data"
 workspace=$data/workspace-v2.json
