@@ -1,5 +1,5 @@
 // The companion window's whole view: a drag strip, the mascot, one line and the way back.
-import { useEffect, useRef, type PointerEvent } from "react";
+import type { PointerEvent } from "react";
 import { isDesktop, startDragging } from "../shell/bridge";
 import { PressButton } from "../shell/components/PressButton";
 import { chineseTextTag } from "../shell/localisation";
@@ -25,10 +25,6 @@ export function CompanionView({
   const zh = chineseTextTag(locale);
   const pick = (traditional: string, english: string) =>
     locale.startsWith("zh") ? traditional : english;
-  const openButton = useRef<HTMLButtonElement>(null);
-
-  useEffect(() => openButton.current?.focus(), []);
-
   const remaining = timer ? timerRemaining(timer, now) : 0;
   const mood = timer ? (remaining === 0 ? "alert" : "thinking") : "idle";
   const line = timer
@@ -54,7 +50,7 @@ export function CompanionView({
       </div>
       <Mascot mood={mood} />
       <div className="companion-line">{line}</div>
-      <PressButton ref={openButton} className="companion-button" onClick={onOpen}>
+      <PressButton autoFocus className="companion-button" onClick={onOpen}>
         {pick(zh`打開 Vellacor`, "Open Vellacor")}
       </PressButton>
     </div>
