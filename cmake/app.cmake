@@ -58,6 +58,10 @@ add_test(NAME DesktopLinuxFit.ThemesTrayLanguageAndIcon
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_linux_fit.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+add_test(NAME DesktopReminders.NotificationsLabelsAndCompanion
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_reminders_companion.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopReminders.NotificationsLabelsAndCompanion PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

@@ -179,7 +179,8 @@ class Shell {
   virtual Result<Bounds> outer_bounds(std::string_view label) = 0;
   // The work area of the monitor that holds the window, or nothing when none does.
   virtual Result<std::optional<Bounds>> work_area(std::string_view label) = 0;
-  // Shows or hides the window's close, minimise and maximise buttons.
+  // Shows or hides the window's close, minimise and maximise buttons (and, where the window
+  // carries one, its menu bar).
   virtual Result<void> set_window_buttons(std::string_view label, bool visible) = 0;
 };
 

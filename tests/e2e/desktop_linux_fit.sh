@@ -138,7 +138,7 @@ tray_host=$!
 sleep 0.5
 reopen
 wait_until "the window did not come back" is_viewable
-xdotool windowactivate --sync "$window" key Tab key space
+xdotool windowactivate --sync "$window" key Tab key Tab key space
 wait_for_workspace '"alwaysOnTop":true'
 grep -qF '"locale":"zh-TW"' "$workspace" || fail "not a zh-TW workspace: $(cat "$workspace")"
 wait_until "the window is not kept on top" is_above

@@ -69,7 +69,7 @@ start_program() {
 # Waits until the page shows an element of that name; prints its role and pressed state.
 page_shows() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
 
-press_keep_on_top() { xdotool windowactivate --sync "$window" key Tab key space; }
+press_keep_on_top() { xdotool windowactivate --sync "$window" key Tab key Tab key space; }
 
 wait_for_workspace() {
   for _ in $(seq 100); do

@@ -87,7 +87,8 @@ class GtkShell final : public Shell {
     WebKitWebView* view;
     GtkWidget* box;  // the menu bar, when the window has one, above the web view
     WebViewHandlers handlers;
-    bool on_top = false;  // set again whenever the window is shown
+    bool on_top = false;                    // set again whenever the window is shown
+    int asked_width = 0, asked_height = 0;  // the size last set, asked for again without the bar
   };
 
   void activate();

@@ -74,8 +74,9 @@ Result<bool> GtkShell::is_maximized(std::string_view label) {
 Result<void> GtkShell::set_window_size(std::string_view label, double width, double height) {
   Window* window = find_window(label);
   if (!window) return fail("window not found");
-  gtk_window_resize(GTK_WINDOW(window->window), std::max(1, static_cast<int>(std::lround(width))),
-                    std::max(1, static_cast<int>(std::lround(height))));
+  window->asked_width = std::max(1, static_cast<int>(std::lround(width)));
+  window->asked_height = std::max(1, static_cast<int>(std::lround(height)));
+  gtk_window_resize(GTK_WINDOW(window->window), window->asked_width, window->asked_height);
   return {};
 }
 
@@ -162,6 +163,18 @@ Result<void> GtkShell::set_window_buttons(std::string_view label, bool visible) 
   if (!native) return fail("the window is not on screen");
   gdk_window_set_functions(
       native, visible ? GDK_FUNC_ALL : static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE));
+  // The menu bar goes with the buttons: a window without them is the small companion, which
+  // shows the page alone, as a macOS window does whose menu is at the top of the screen. The
+  // bar's own width kept the window wider than the size last set, so that size is asked for
+  // again once the bar is gone.
+  GList* children = gtk_container_get_children(GTK_CONTAINER(window->box));
+  for (GList* child = children; child; child = child->next) {
+    if (GTK_IS_MENU_BAR(child->data)) gtk_widget_set_visible(GTK_WIDGET(child->data), visible);
+  }
+  g_list_free(children);
+  if (!visible && window->asked_width > 0) {
+    gtk_window_resize(GTK_WINDOW(window->window), window->asked_width, window->asked_height);
+  }
   return {};
 }
 

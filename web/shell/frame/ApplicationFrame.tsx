@@ -2,6 +2,10 @@
 // banners and the status line, and the page that is shown.
 import { Suspense, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
+import { CompanionView } from "../../focus/CompanionView";
+import { FocusFooter } from "../../focus/FocusFooter";
+import { useCompanionMode } from "../../focus/useCompanionMode";
+import { useFocusTimer } from "../../focus/useFocusTimer";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { todayCounts } from "../../tasks/todayQueries";
@@ -9,8 +13,9 @@ import { setAlwaysOnTop } from "../bridge";
 import { chineseTextTag, translate, useLocale } from "../localisation";
 import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
-import { FrameActionsContext, useFrameActions } from "./frameActions";
-import { FrameServicesContext } from "./frameServices";
+import { useFrameActions } from "./frameActions";
+import { FrameProviders } from "./FrameProviders";
+import { useDesktopWiring } from "./useDesktopWiring";
 import { useOpenRequest } from "./useOpenRequest";
 import { isTaskPage, pageLabel, visiblePages, type Page } from "./pages";
 import { pageView } from "./pageViews";
@@ -40,14 +45,42 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const label = pageLabel(locale, page);
   const PageView = pageView(page);
 
-  const openPage = useOpenRequest(page, owner, setPage);
+  const {
+    companion,
+    enter: enterCompanion,
+    leave: leaveCompanion,
+  } = useCompanionMode(workspace.settings.alwaysOnTop, locale, setStatus);
+  const openPage = useOpenRequest(page, owner, setPage, companion);
   const actions = useFrameActions(store, locale, setStatus, openPage, setPage);
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
 
-  useShortcuts(page, setPage, () => {
-    setNewTaskAfterNavigation(true);
-    setPage("today");
+  const focus = useFocusTimer(store, workspace, locale, actions);
+  const desktop = useDesktopWiring({
+    workspace,
+    now,
+    today,
+    locale,
+    setStatus,
+    openSettings: () => setPage("settings"),
+    widgetTargets: {
+      companion,
+      updateAccount: actions.updateAccount,
+      guardedAction: actions.guardedAction,
+      endTimerFor: focus.endFor,
+      leaveCompanion: () => void leaveCompanion(),
+      requestOpen: (taskId) => actions.requestOpen(taskId),
+    },
   });
+
+  useShortcuts(
+    page,
+    setPage,
+    () => {
+      setNewTaskAfterNavigation(true);
+      setPage("today");
+    },
+    companion,
+  );
 
   useEffect(() => {
     applyLocale(locale);
@@ -85,58 +118,80 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
       );
   };
 
+  if (companion) {
+    return (
+      <FrameProviders services={services} actions={actions} focus={focus} desktop={desktop}>
+        <CompanionView
+          timer={focus.timer}
+          now={now}
+          counts={counts}
+          locale={locale}
+          onOpen={() => void leaveCompanion()}
+        />
+      </FrameProviders>
+    );
+  }
+
   return (
-    <FrameServicesContext.Provider value={services}>
-      <FrameActionsContext.Provider value={actions}>
-        <div className="desktop-workspace">
-          <TitleBar
+    <FrameProviders services={services} actions={actions} focus={focus} desktop={desktop}>
+      <div className="desktop-workspace">
+        <TitleBar
+          locale={locale}
+          alwaysOnTop={workspace.settings.alwaysOnTop}
+          onToggleAlwaysOnTop={toggleAlwaysOnTop}
+          onCompanion={() => void enterCompanion()}
+        />
+        <div className="workspace-body">
+          <Sidebar
             locale={locale}
-            alwaysOnTop={workspace.settings.alwaysOnTop}
-            onToggleAlwaysOnTop={toggleAlwaysOnTop}
+            pages={pages}
+            page={page}
+            onNavigate={setPage}
+            hour={new Date(now).getHours()}
+            counts={counts}
+            cloud={cloudState}
+            saveStatus={saveStatus}
           />
-          <div className="workspace-body">
-            <Sidebar
-              locale={locale}
-              pages={pages}
-              page={page}
-              onNavigate={setPage}
-              hour={new Date(now).getHours()}
-              counts={counts}
-              cloud={cloudState}
-              saveStatus={saveStatus}
-            />
-            <main className="workspace-main" data-page={page}>
-              {saveStatus === "error" && (
-                <div className="workspace-error" role="alert">
-                  <span>
-                    {isZh
-                      ? zh`資料尚未保存，請重試後再離開。`
-                      : "Changes are not saved. Retry before leaving."}
-                  </span>
-                  <button type="button" onClick={() => void store.flush()}>
-                    {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
-                  </button>
-                </div>
-              )}
-              {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
-              <Suspense
-                fallback={
-                  <section className="workspace-page" aria-label={label} aria-busy="true" />
-                }
-              >
-                <PageView
-                  key={owner}
-                  page={page}
-                  owner={owner}
-                  account={account}
-                  locale={locale}
-                  label={label}
-                />
-              </Suspense>
-            </main>
-          </div>
+          <main className="workspace-main" data-page={page}>
+            {saveStatus === "error" && (
+              <div className="workspace-error" role="alert">
+                <span>
+                  {isZh
+                    ? zh`資料尚未保存，請重試後再離開。`
+                    : "Changes are not saved. Retry before leaving."}
+                </span>
+                <button type="button" onClick={() => void store.flush()}>
+                  {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
+                </button>
+              </div>
+            )}
+            {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
+            <Suspense
+              fallback={<section className="workspace-page" aria-label={label} aria-busy="true" />}
+            >
+              <PageView
+                key={owner}
+                page={page}
+                owner={owner}
+                account={account}
+                locale={locale}
+                label={label}
+              />
+            </Suspense>
+          </main>
         </div>
-      </FrameActionsContext.Provider>
-    </FrameServicesContext.Provider>
+        {focus.timer && (
+          <FocusFooter
+            timer={focus.timer}
+            title={account.tasks.find((task) => task.id === focus.timer!.taskId)?.title}
+            now={now}
+            locale={locale}
+            onTogglePause={focus.togglePause}
+            onEnd={focus.end}
+            onComplete={() => void focus.complete()}
+          />
+        )}
+      </div>
+    </FrameProviders>
   );
 }

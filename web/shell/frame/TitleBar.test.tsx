@@ -24,7 +24,14 @@ async function titleStrip(userAgent: string, inShell: boolean) {
   if (inShell) installFakeShell();
   vi.resetModules();
   const { TitleBar } = await import("./TitleBar");
-  view = await render(<TitleBar locale="en" alwaysOnTop={false} onToggleAlwaysOnTop={() => {}} />);
+  view = await render(
+    <TitleBar
+      locale="en"
+      alwaysOnTop={false}
+      onToggleAlwaysOnTop={() => {}}
+      onCompanion={() => {}}
+    />,
+  );
   const header = view.container.querySelector("header")!;
   return {
     brand: header.querySelector(".workspace-brand")!.textContent,
@@ -35,14 +42,14 @@ async function titleStrip(userAgent: string, inShell: boolean) {
 
 describe("title strip", () => {
   it.each([
-    ["the Linux shell", LINUX, true, { brand: "Vellacor", gap: undefined, windowButtons: 1 }],
-    ["a Linux browser", LINUX, false, { brand: "Vellacor", gap: undefined, windowButtons: 4 }],
-    ["a macOS browser", MAC, false, { brand: "Vellacor macOS", gap: "overlay", windowButtons: 1 }],
+    ["the Linux shell", LINUX, true, { brand: "Vellacor", gap: undefined, windowButtons: 2 }],
+    ["a Linux browser", LINUX, false, { brand: "Vellacor", gap: undefined, windowButtons: 5 }],
+    ["a macOS browser", MAC, false, { brand: "Vellacor macOS", gap: "overlay", windowButtons: 2 }],
     [
       "a Windows browser",
       WINDOWS,
       false,
-      { brand: "Vellacor Windows", gap: undefined, windowButtons: 4 },
+      { brand: "Vellacor Windows", gap: undefined, windowButtons: 5 },
     ],
   ])(
     "in %s names its platform only where it is one",

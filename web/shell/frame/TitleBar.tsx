@@ -1,4 +1,4 @@
-import { Minus, Pin, Square, Sparkles, X } from "lucide-react";
+import { Minus, PictureInPicture2, Pin, Square, Sparkles, X } from "lucide-react";
 import type { MouseEvent, PointerEvent, ReactNode } from "react";
 import {
   closeWindow,
@@ -28,10 +28,12 @@ export function TitleBar({
   locale,
   alwaysOnTop,
   onToggleAlwaysOnTop,
+  onCompanion,
 }: {
   locale: string;
   alwaysOnTop: boolean;
   onToggleAlwaysOnTop: () => void;
+  onCompanion: () => void;
 }) {
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
@@ -76,6 +78,14 @@ export function TitleBar({
         <span>{platformName ? `Vellacor ${platformName}` : "Vellacor"}</span>
       </div>
       <div className="desktop-titlebar-actions">
+        <PressButton
+          className="desktop-window-button"
+          aria-label={pick(zh`多爾沃浮窗`, "Dorvo companion")}
+          title={pick(zh`縮成多爾沃浮窗`, "Shrink to Dorvo companion")}
+          onClick={onCompanion}
+        >
+          <PictureInPicture2 size={16} aria-hidden="true" />
+        </PressButton>
         <PressButton
           className="desktop-window-button"
           aria-label={keepOnTop}

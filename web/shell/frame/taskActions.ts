@@ -1,6 +1,7 @@
 // The frame's edit functions for the task pages: save, delete, complete, focus and delete
 // many, each a change of the current account.
-import { useCallback, useMemo } from "react";
+import { useCallback, useContext, useMemo } from "react";
+import { FocusContext } from "../../focus/focusContext";
 import type { EditScope } from "../../tasks/edits/accountTasks";
 import { deleteTask } from "../../tasks/edits/deleteTask";
 import { saveTask, type SaveOptions } from "../../tasks/edits/saveTask";
@@ -18,6 +19,8 @@ export interface TaskActions {
 
 export function useTaskActions(): TaskActions {
   const { updateAccount, guardedAction } = useFrame();
+  // A page shown outside the frame has no focus timer.
+  const focus = useContext(FocusContext);
 
   // Save and delete throw to their caller, which shows its own error; the change is
   // applied at once, so the promise settles after it.
@@ -27,25 +30,30 @@ export function useTaskActions(): TaskActions {
     [updateAccount],
   );
   const onDelete = useCallback(
-    async (task: Task, scope?: EditScope, date?: string) =>
-      updateAccount((account) => deleteTask(account, task, scope, date)),
-    [updateAccount],
+    async (task: Task, scope?: EditScope, date?: string) => {
+      updateAccount((account) => deleteTask(account, task, scope, date));
+      focus?.endFor(task, scope === "single" ? date : undefined);
+    },
+    [updateAccount, focus],
   );
+  // Completing or reopening a task ends a focus timer running on it.
   const onToggle = useCallback(
     (task: Task, date?: string) =>
-      void guardedAction(() =>
-        updateAccount((account) => toggleTaskCompletion(account, task, date)),
-      ),
-    [updateAccount, guardedAction],
+      void guardedAction(() => {
+        updateAccount((account) => toggleTaskCompletion(account, task, date));
+        focus?.endFor(task, date);
+      }),
+    [updateAccount, guardedAction, focus],
   );
-  // The focus timer is not part of the frame yet.
-  const onFocus = useCallback(() => {}, []);
+  const onFocus = useCallback((task: Task) => focus?.start(task), [focus]);
   const onDeleteMany = useCallback(
-    async (tasks: Task[]) =>
+    async (tasks: Task[]) => {
       updateAccount((account) =>
         tasks.reduce((current, task) => deleteTask(current, task, "all"), account),
-      ),
-    [updateAccount],
+      );
+      for (const task of tasks) focus?.endFor(task);
+    },
+    [updateAccount, focus],
   );
 
   return useMemo(

@@ -1,0 +1,27 @@
+// The frame's operations and state, for every view inside it.
+import type { ReactNode } from "react";
+import { FocusContext } from "../../focus/focusContext";
+import type { FocusControls } from "../../focus/useFocusTimer";
+import { DesktopStateContext, type DesktopState } from "./desktopState";
+import { FrameActionsContext, type FrameActions } from "./frameActions";
+import { FrameServicesContext, type FrameServices } from "./frameServices";
+
+export function FrameProviders(props: {
+  services: FrameServices;
+  actions: FrameActions;
+  focus: FocusControls;
+  desktop: DesktopState;
+  children: ReactNode;
+}) {
+  return (
+    <FrameServicesContext.Provider value={props.services}>
+      <FrameActionsContext.Provider value={props.actions}>
+        <FocusContext.Provider value={props.focus}>
+          <DesktopStateContext.Provider value={props.desktop}>
+            {props.children}
+          </DesktopStateContext.Provider>
+        </FocusContext.Provider>
+      </FrameActionsContext.Provider>
+    </FrameServicesContext.Provider>
+  );
+}

@@ -1,0 +1,78 @@
+// Keeps the native reminder service in step with the workspace: the reminder list goes
+// through one writer whenever the owner or the list change, and delivery failures reach the
+// status line.
+import { useEffect, useMemo, useRef } from "react";
+import { reminderListFor } from "../../calendar/reminders/frameReminders";
+import { createReminderWriter } from "../../calendar/reminders/reminderWriter";
+import type { Workspace } from "../../tasks/workspaceTypes";
+import { isDesktop, isLinuxShell, isMacOS } from "../bridge";
+import { invoke } from "../bridge/native";
+import { chineseTextTag } from "../localisation";
+import { useNativeEvent } from "./useNativeEvent";
+
+export const REMINDER_ERROR_EVENT = "desktop-reminder-error";
+
+export type ShellPlatform = "linux" | "macos" | "windows";
+
+const shellPlatform: ShellPlatform = isLinuxShell ? "linux" : isMacOS ? "macos" : "windows";
+
+export function scheduleFailureText(locale: string): string {
+  return locale.startsWith("zh")
+    ? chineseTextTag(locale)`提醒未能排程，請重試。`
+    : "Could not schedule reminders. Please retry.";
+}
+
+/** What the page says when the system could not show a reminder. */
+export function reminderErrorText(locale: string, platform: ShellPlatform = shellPlatform) {
+  const zh = chineseTextTag(locale);
+  const isZh = locale.startsWith("zh");
+  if (platform === "linux") {
+    return isZh
+      ? zh`桌面通知未能顯示。請確認通知服務正在執行，並允許 Vellacor 顯示通知。`
+      : "Desktop notifications could not be shown. Check that a notification service is running and that Vellacor may show notifications.";
+  }
+  if (platform === "macos") {
+    return isZh
+      ? zh`macOS 未能顯示提醒，請到「系統設定 › 通知」允許 Vellacor。`
+      : "macOS could not display a reminder. Allow Vellacor in System Settings › Notifications.";
+  }
+  return isZh
+    ? zh`Windows 未能顯示提醒，請檢查通知設定。`
+    : "Windows could not display a reminder. Check notification settings.";
+}
+
+function writeReminders(ownerId: string, reminders: readonly unknown[]) {
+  return invoke("set_reminders", { ownerId, reminders });
+}
+
+export function useReminderSync(
+  workspace: Workspace,
+  now: number,
+  locale: string,
+  setStatus: (text: string) => void,
+) {
+  const writer = useRef<ReturnType<typeof createReminderWriter> | null>(null);
+  writer.current ??= createReminderWriter(writeReminders);
+
+  const { owner, timer } = workspace;
+  const account = workspace.accounts[owner];
+  const notifications = workspace.settings.notifications;
+  const minute = now - (now % 60_000);
+  // Only the shell delivers reminders; the browser preview builds no list.
+  const reminders = useMemo(
+    () =>
+      isDesktop
+        ? reminderListFor({ account, owner, timer, notifications, now: minute, locale })
+        : [],
+    [account, owner, timer, notifications, minute, locale],
+  );
+
+  const failureText = useRef("");
+  failureText.current = scheduleFailureText(locale);
+  useEffect(() => {
+    if (!isDesktop) return;
+    writer.current!(owner, reminders).catch(() => setStatus(failureText.current));
+  }, [owner, reminders, setStatus]);
+
+  useNativeEvent(REMINDER_ERROR_EVENT, () => setStatus(reminderErrorText(locale)), isDesktop);
+}
