@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { createAccount } from "../tasks/workspace";
 import { appViewPrefsOf, DEFAULT_APP_VIEW_PREFS, readAppViewPrefs } from "./appViewPrefs";
 
 describe("readAppViewPrefs", () => {
@@ -36,7 +37,10 @@ describe("readAppViewPrefs", () => {
 
   it("reads an account's preference", () => {
     expect(
-      appViewPrefsOf({ cloudPreferences: { appViewPrefs: { timeFormat: "12h" } } }).timeFormat,
+      appViewPrefsOf({
+        ...createAccount(),
+        cloudPreferences: { appViewPrefs: { timeFormat: "12h" } },
+      }).timeFormat,
     ).toBe("12h");
     expect(appViewPrefsOf(undefined)).toEqual(DEFAULT_APP_VIEW_PREFS);
   });

@@ -1,5 +1,6 @@
 // The account's display preferences (the preference `appViewPrefs`): the clock format, the
 // first day of the week, the home page's recent range and which sections are shown.
+import type { Account } from "../tasks/workspaceTypes";
 
 export const SECTION_KEYS = ["habits", "expenses", "period", "diary", "wishlist"] as const;
 export const TIME_FORMATS = ["24h", "12h"] as const;
@@ -55,7 +56,7 @@ export function readAppViewPrefs(value: unknown): AppViewPrefs {
 }
 
 /** The display preferences of an account's stored cloud preferences. */
-export function appViewPrefsOf(account: { cloudPreferences?: unknown } | undefined): AppViewPrefs {
+export function appViewPrefsOf(account: Account | undefined): AppViewPrefs {
   const preferences = account?.cloudPreferences;
   return readAppViewPrefs(isRecord(preferences) ? preferences.appViewPrefs : undefined);
 }

@@ -20,6 +20,8 @@ import { createTask } from "../taskRecord";
 import { isRecurring } from "../recurring";
 import type { Task } from "../taskTypes";
 import { todayEntries, type TodayEntry } from "../todayQueries";
+import type { TimeFormat } from "../row/dateLabels";
+import { appViewPrefsOf } from "../../tools/appViewPrefs";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import type { Account } from "../workspaceTypes";
 import "./todayPage.css";
@@ -56,6 +58,7 @@ interface TodayListProps {
   entries: TodayEntry[];
   copy: TaskCopy;
   locale: string;
+  timeFormat: TimeFormat;
   onOpen(task: Task, date?: string): void;
   onToggle(task: Task, date?: string): void;
 }
@@ -65,6 +68,7 @@ const TodayList = memo(function TodayList({
   entries,
   copy,
   locale,
+  timeFormat,
   onOpen,
   onToggle,
 }: TodayListProps) {
@@ -79,6 +83,7 @@ const TodayList = memo(function TodayList({
           projection={entry.projection}
           copy={copy}
           locale={locale}
+          timeFormat={timeFormat}
           showDate={false}
           onOpen={onOpen}
           onToggle={onToggle}
@@ -180,6 +185,7 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
           entries={rows}
           copy={copy}
           locale={locale}
+          timeFormat={appViewPrefsOf(account).timeFormat}
           onOpen={openExisting}
           onToggle={toggle}
         />
