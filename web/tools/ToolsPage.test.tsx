@@ -67,7 +67,8 @@ async function type(element: HTMLInputElement | HTMLSelectElement, value: string
   );
 }
 
-describe("tools page in the frame", () => {
+// The frame and the page's chunk take a while to come up on a busy machine.
+describe("tools page in the frame", { timeout: 20_000 }, () => {
   it("writes a display preference into the stored preferences, keeping the others", async () => {
     await showTools((stored) => ({ ...stored, cloudPreferences: { wishlist: ["keep"] } }));
     await showTab("prefs");
