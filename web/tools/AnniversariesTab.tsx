@@ -8,6 +8,7 @@ import {
   type AnniversaryMilestone,
   type AnniversaryMode,
 } from "../calendar/anniversaries";
+import { readDayKey } from "../calendar/dayMath";
 import { fillPlaceholders } from "../shell/localisation";
 import type { PickText } from "./toolsText";
 
@@ -35,7 +36,8 @@ export function AnniversariesTab({ text, today, stored, onChange, now }: Anniver
 
   const add = () => {
     const trimmed = title.trim();
-    if (!trimmed) return;
+    // A date input reads empty while its date is incomplete.
+    if (!trimmed || !readDayKey(date)) return;
     const stamp = now().toISOString();
     const item: Anniversary = {
       id: crypto.randomUUID(),

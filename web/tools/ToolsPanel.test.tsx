@@ -165,6 +165,11 @@ describe("anniversaries", () => {
     expect(stored.anniversaries).toEqual([earlier]);
 
     await type($('[aria-label="Title"]') as HTMLInputElement, "  Started running ");
+    await type($('[aria-label="Date"]') as HTMLInputElement, "");
+    await click(button("Add"));
+    expect(stored.anniversaries).toEqual([earlier]);
+
+    await type($('[aria-label="Date"]') as HTMLInputElement, "2025-03-12");
     await type($('[aria-label="Mode"]') as HTMLSelectElement, "countUp");
     await click(button("Add"));
     const [added] = stored.anniversaries as Record<string, unknown>[];
