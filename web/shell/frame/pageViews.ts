@@ -29,7 +29,7 @@ const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps
   settings: () => import("../../cloud/AccountSettingsPage"),
   parcels: () => import("./PagePlaceholder"),
   expenses: () => import("../../money/ExpensesPage"),
-  tools: () => import("./PagePlaceholder"),
+  tools: () => import("../../tools/ToolsPage"),
 };
 
 const views = new Map<string, PageView>();
