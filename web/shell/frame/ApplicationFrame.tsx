@@ -5,8 +5,12 @@ import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { todayCounts } from "../../tasks/todayQueries";
-import { setAlwaysOnTop } from "../bridge";
+import { openExternal, setAlwaysOnTop } from "../bridge";
 import { chineseTextTag, translate, useLocale } from "../localisation";
+import { RemoteNotice } from "../notices/RemoteNotice";
+import { UpdateBanner } from "../notices/UpdateNotices";
+import { CommandPalette } from "../palette/CommandPalette";
+import { paletteCommands } from "../palette/paletteCommands";
 import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
 import { FrameActionsContext, useFrameActions } from "./frameActions";
@@ -30,6 +34,8 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const [page, setPage] = useState<Page>("today");
   const [status, setStatus] = useState("");
   const [newTaskAfterNavigation, setNewTaskAfterNavigation] = useState(false);
+  // The palette shows only while it is open for the current owner.
+  const [paletteOwner, setPaletteOwner] = useState<string | null>(null);
 
   const owner = workspace.owner;
   const account = workspace.accounts[owner];
@@ -44,10 +50,36 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const actions = useFrameActions(store, locale, setStatus, openPage);
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
 
-  useShortcuts(page, setPage, () => {
-    setNewTaskAfterNavigation(true);
-    setPage("today");
-  });
+  const openPalette = () => setPaletteOwner(store.getSnapshot().data.owner);
+  useShortcuts(
+    page,
+    setPage,
+    () => {
+      setNewTaskAfterNavigation(true);
+      setPage("today");
+    },
+    openPalette,
+  );
+
+  const paletteOpen = paletteOwner === owner;
+  const commands = useMemo(
+    () =>
+      paletteOpen
+        ? paletteCommands(locale, pages, account.tasks, {
+            showPage: setPage,
+            requestOpen: actions.requestOpen,
+          })
+        : [],
+    [paletteOpen, locale, pages, account.tasks, actions.requestOpen],
+  );
+
+  // An update download saves the workspace first.
+  const download = (url: string) => {
+    void store
+      .flush()
+      .then(() => openExternal(url))
+      .catch(() => setStatus(isZh ? zh`無法開啟連結。` : "Could not open the link."));
+  };
 
   useEffect(() => {
     applyLocale(locale);
@@ -104,8 +136,15 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
               counts={counts}
               cloud={cloudState}
               saveStatus={saveStatus}
+              onOpenPalette={openPalette}
             />
             <main className="workspace-main" data-page={page}>
+              {page === "today" && (
+                <>
+                  <UpdateBanner locale={locale} onDownload={download} />
+                  <RemoteNotice locale={locale} />
+                </>
+              )}
               {saveStatus === "error" && (
                 <div className="workspace-error" role="alert">
                   <span>
@@ -134,6 +173,13 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
               </Suspense>
             </main>
           </div>
+          {paletteOpen && (
+            <CommandPalette
+              commands={commands}
+              locale={locale}
+              onClose={() => setPaletteOwner(null)}
+            />
+          )}
         </div>
       </FrameActionsContext.Provider>
     </FrameServicesContext.Provider>

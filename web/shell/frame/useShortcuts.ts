@@ -3,23 +3,27 @@ import { isModalOpen } from "./modal";
 import { PAGE_SHORTCUT_ORDER, isTaskPage, type Page } from "./pages";
 
 // The frame's keyboard shortcuts, with Ctrl or Command held and neither Alt nor Shift:
-// N opens a new task (outside the task pages by going to "today" first), F is left to the
-// task pages, and 1 to 9 show the pages of PAGE_SHORTCUT_ORDER. Nothing happens while a
-// modal is open.
+// K opens the command palette, N opens a new task (outside the task pages by going to
+// "today" first), F is left to the task pages, and 1 to 9 show the pages of
+// PAGE_SHORTCUT_ORDER. Nothing happens while a modal is open.
 export function useShortcuts(
   page: Page,
   showPage: (page: Page) => void,
   newTaskAfterNavigation: () => void,
+  openPalette: () => void,
 ) {
-  const current = useRef({ page, showPage, newTaskAfterNavigation });
-  current.current = { page, showPage, newTaskAfterNavigation };
+  const current = useRef({ page, showPage, newTaskAfterNavigation, openPalette });
+  current.current = { page, showPage, newTaskAfterNavigation, openPalette };
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
       const key = event.key.toLowerCase();
-      const { page, showPage, newTaskAfterNavigation } = current.current;
-      if (key === "n") {
+      const { page, showPage, newTaskAfterNavigation, openPalette } = current.current;
+      if (key === "k") {
+        event.preventDefault();
+        if (!isModalOpen()) openPalette();
+      } else if (key === "n") {
         event.preventDefault();
         // On a task page the page's own handler opens the new task.
         if (!isTaskPage(page) && !isModalOpen()) newTaskAfterNavigation();
