@@ -110,7 +110,12 @@ export function CommandPalette({ commands, locale, onClose }: CommandPaletteProp
           onKeyDown={onKeyDown}
         />
       </div>
-      <ul className="desktop-command-list command-palette-list" role="listbox" id={listId} aria-labelledby={titleId}>
+      <ul
+        className="desktop-command-list command-palette-list"
+        role="listbox"
+        id={listId}
+        aria-labelledby={titleId}
+      >
         {results.map((command, at) => (
           <li
             key={command.id}
