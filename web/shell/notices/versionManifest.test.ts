@@ -37,7 +37,7 @@ describe("parseVersionManifest", () => {
     ["https://cdn.vellacor.app/x.dmg", "another host of the site"],
     ["not a url", "no URL"],
     [42, "a number"],
-  ])("uses the default download instead of %j (%s)", (url) => {
+  ] as [unknown, string][])("uses the default download instead of %j (%s)", (url) => {
     expect(parseVersionManifest(manifest({ version: "1.2.0", url }), "macos").url).toBe(
       "https://vellacor.app/downloads/vellacor-mac.dmg",
     );

@@ -19,7 +19,7 @@ afterEach(async () => {
   vi.unstubAllGlobals();
 });
 
-const commandsOf = (labels: string[], run = vi.fn()) =>
+const commandsOf = (labels: string[], run: (label: string) => unknown = vi.fn()) =>
   labels.map((label, i) => ({ id: `c${i}`, label, run: () => run(label) }));
 
 async function open(commands: PaletteCommand[], onClose = vi.fn()) {
@@ -197,8 +197,8 @@ describe("paletteCommands", () => {
       [],
       [
         task("Plain"),
-        task("Goal", { structure: { goal: { target: "x" } } as Task["structure"] }),
-        task("Parcel", { structure: { parcel: { code: "1" } } as Task["structure"] }),
+        task("Goal", { structure: { goal: { target: "x" } } as unknown as Task["structure"] }),
+        task("Parcel", { structure: { parcel: { code: "1" } } as unknown as Task["structure"] }),
       ],
       act,
     );
