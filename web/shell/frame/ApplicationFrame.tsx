@@ -1,16 +1,12 @@
 // The top-level view of the main window: the title bar, the sidebar with every page, the
 // banners and the status line, and the page that is shown.
-import { Suspense, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { Suspense, lazy, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { todayCounts } from "../../tasks/todayQueries";
 import { openExternal, setAlwaysOnTop } from "../bridge";
 import { chineseTextTag, translate, useLocale } from "../localisation";
-import { RemoteNotice } from "../notices/RemoteNotice";
-import { UpdateBanner } from "../notices/UpdateNotices";
-import { CommandPalette } from "../palette/CommandPalette";
-import { paletteCommands } from "../palette/paletteCommands";
 import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
 import { FrameActionsContext, useFrameActions } from "./frameActions";
@@ -23,6 +19,10 @@ import { StatusLine } from "./StatusLine";
 import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
 import { useStoreState } from "./useStoreState";
+
+// Chunks of their own, so the first load does not grow with them.
+const TodayBanners = lazy(() => import("../notices/TodayBanners"));
+const FramePalette = lazy(() => import("../palette/FramePalette"));
 
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
   const { data: workspace, status: saveStatus } = useStoreState(store);
@@ -62,15 +62,9 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   );
 
   const paletteOpen = paletteOwner === owner;
-  const commands = useMemo(
-    () =>
-      paletteOpen
-        ? paletteCommands(locale, pages, account.tasks, {
-            showPage: setPage,
-            requestOpen: actions.requestOpen,
-          })
-        : [],
-    [paletteOpen, locale, pages, account.tasks, actions.requestOpen],
+  const paletteActions = useMemo(
+    () => ({ showPage: setPage, requestOpen: actions.requestOpen }),
+    [actions.requestOpen],
   );
 
   // An update download saves the workspace first.
@@ -140,10 +134,9 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
             />
             <main className="workspace-main" data-page={page}>
               {page === "today" && (
-                <>
-                  <UpdateBanner locale={locale} onDownload={download} />
-                  <RemoteNotice locale={locale} />
-                </>
+                <Suspense fallback={null}>
+                  <TodayBanners locale={locale} onDownload={download} />
+                </Suspense>
               )}
               {saveStatus === "error" && (
                 <div className="workspace-error" role="alert">
@@ -174,11 +167,15 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
             </main>
           </div>
           {paletteOpen && (
-            <CommandPalette
-              commands={commands}
-              locale={locale}
-              onClose={() => setPaletteOwner(null)}
-            />
+            <Suspense fallback={null}>
+              <FramePalette
+                locale={locale}
+                pages={pages}
+                tasks={account.tasks}
+                actions={paletteActions}
+                onClose={() => setPaletteOwner(null)}
+              />
+            </Suspense>
           )}
         </div>
       </FrameActionsContext.Provider>

@@ -19,6 +19,8 @@ beforeAll(
       loadLocale("en"),
       import("../frame/PagePlaceholder"),
       import("../../tasks/today/TodayPage"),
+      import("./FramePalette"),
+      import("../notices/TodayBanners"),
     ]),
   60_000,
 );
