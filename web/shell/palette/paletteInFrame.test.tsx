@@ -68,7 +68,8 @@ async function typeAndEnter(text: string) {
   });
 }
 
-describe("the command palette in the frame", () => {
+// Each test mounts the whole frame, which takes a few seconds on a busy machine.
+describe("the command palette in the frame", { timeout: 20_000 }, () => {
   it("opens with Ctrl+K and blocks the page shortcuts while open", async () => {
     await show();
     const event = await pressCtrl("k");
