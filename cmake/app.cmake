@@ -94,6 +94,7 @@ set_tests_properties(DesktopE2E.panels PROPERTIES RESOURCE_LOCK accessibility-bu
 
 include(${CMAKE_SOURCE_DIR}/tests/e2e/attachments/attachments_e2e.cmake)
 include(${CMAKE_SOURCE_DIR}/tests/e2e/diary/diary_e2e.cmake)
+include(${CMAKE_SOURCE_DIR}/tests/e2e/notices/notices_e2e.cmake)
 
 add_executable(vellacor-bench-attachments tests/bench/attachment_bench.cpp)
 target_include_directories(vellacor-bench-attachments PRIVATE tests)

@@ -13,8 +13,9 @@
 
 namespace vellacor {
 
-Program::Program(std::vector<config::WindowDefinition> windows)
-    : windows_(std::move(windows)), fetch_(config::fetch_scope()) {}
+Program::Program(std::vector<config::WindowDefinition> windows,
+                 std::span<const std::string> fetch_scope)
+    : windows_(std::move(windows)), fetch_(fetch_scope) {}
 
 shell::Callbacks Program::callbacks() {
   return shell::Callbacks{

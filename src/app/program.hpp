@@ -1,9 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app/app.hpp"
+#include "config/permissions.hpp"
 #include "config/window_definition.hpp"
 #include "platform/fetch_bridge.hpp"
 #include "reminders/reminder_scheduler.hpp"
@@ -17,7 +20,9 @@ namespace vellacor {
 // vellacor-cmd.
 class Program {
  public:
-  explicit Program(std::vector<config::WindowDefinition> windows);
+  // The fetch bridge admits the configured scope; a test program may give another.
+  explicit Program(std::vector<config::WindowDefinition> windows,
+                   std::span<const std::string> fetch_scope = config::fetch_scope());
 
   // The callbacks to build the shell with. They reach the program only after `attach`.
   shell::Callbacks callbacks();

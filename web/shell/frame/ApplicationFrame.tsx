@@ -1,6 +1,6 @@
 // The top-level view of the main window: the title bar, the sidebar with every page, the
 // banners and the status line, and the page that is shown.
-import { Suspense, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { Suspense, lazy, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { CompanionView } from "../../focus/CompanionView";
 import { FocusFooter } from "../../focus/FocusFooter";
@@ -9,7 +9,7 @@ import { useFocusTimer } from "../../focus/useFocusTimer";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { todayCounts } from "../../tasks/todayQueries";
-import { setAlwaysOnTop } from "../bridge";
+import { openExternal, setAlwaysOnTop } from "../bridge";
 import { chineseTextTag, translate, useLocale } from "../localisation";
 import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
@@ -25,6 +25,10 @@ import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
 import { useStoreState } from "./useStoreState";
 
+// Chunks of their own, so the first load does not grow with them.
+const TodayBanners = lazy(() => import("../notices/TodayBanners"));
+const FramePalette = lazy(() => import("../palette/FramePalette"));
+
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
   const { data: workspace, status: saveStatus } = useStoreState(store);
   const cloudState = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
@@ -35,6 +39,8 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const [page, setPage] = useState<Page>("today");
   const [status, setStatus] = useState("");
   const [newTaskAfterNavigation, setNewTaskAfterNavigation] = useState(false);
+  // The palette shows only while it is open for the current owner.
+  const [paletteOwner, setPaletteOwner] = useState<string | null>(null);
 
   const owner = workspace.owner;
   const account = workspace.accounts[owner];
@@ -72,6 +78,25 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
     },
   });
 
+  const openPalette = () => setPaletteOwner(store.getSnapshot().data.owner);
+  const paletteOpen = paletteOwner === owner;
+  const paletteActions = useMemo(
+    () => ({
+      showPage: setPage,
+      requestOpen: actions.requestOpen,
+      enterCompanion: () => void enterCompanion(),
+    }),
+    [actions.requestOpen, enterCompanion],
+  );
+
+  // An update download saves the workspace first.
+  const download = (url: string) => {
+    void store
+      .flush()
+      .then(() => openExternal(url))
+      .catch(() => setStatus(isZh ? zh`無法開啟連結。` : "Could not open the link."));
+  };
+
   useShortcuts(
     page,
     setPage,
@@ -79,6 +104,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
       setNewTaskAfterNavigation(true);
       setPage("today");
     },
+    openPalette,
     companion,
   );
 
@@ -151,8 +177,14 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
             counts={counts}
             cloud={cloudState}
             saveStatus={saveStatus}
+            onOpenPalette={openPalette}
           />
           <main className="workspace-main" data-page={page}>
+            {page === "today" && (
+              <Suspense fallback={null}>
+                <TodayBanners locale={locale} onDownload={download} />
+              </Suspense>
+            )}
             {saveStatus === "error" && (
               <div className="workspace-error" role="alert">
                 <span>
@@ -179,6 +211,17 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
               />
             </Suspense>
           </main>
+          {paletteOpen && (
+            <Suspense fallback={null}>
+              <FramePalette
+                locale={locale}
+                pages={pages}
+                tasks={account.tasks}
+                actions={paletteActions}
+                onClose={() => setPaletteOwner(null)}
+              />
+            </Suspense>
+          )}
         </div>
         {focus.timer && (
           <FocusFooter

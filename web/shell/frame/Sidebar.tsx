@@ -1,4 +1,4 @@
-import { Cloud, UserRound } from "lucide-react";
+import { Cloud, Search, UserRound } from "lucide-react";
 import type { DesktopCloudState } from "../../cloud/desktopCloud";
 import { cloudText } from "../../cloud/cloudText";
 import type { SaveStatus } from "../../tasks/store/workspaceStore";
@@ -19,6 +19,7 @@ export interface SidebarProps {
   counts: { left: number; done: number };
   cloud: DesktopCloudState;
   saveStatus: SaveStatus;
+  onOpenPalette: () => void;
 }
 
 export function Sidebar(props: SidebarProps) {
@@ -51,6 +52,16 @@ export function Sidebar(props: SidebarProps) {
 
   return (
     <aside className="workspace-sidebar">
+      <PressButton
+        className="sidebar-palette-button"
+        aria-label={isZh ? zh`快速指令` : "Search and commands"}
+        aria-keyshortcuts={shortcutAccelerator("k")}
+        onClick={props.onOpenPalette}
+      >
+        <Search size={16} aria-hidden="true" />
+        <span className="sidebar-nav-label">{isZh ? zh`快速指令` : "Search"}</span>
+        <kbd>{shortcutLabel("K")}</kbd>
+      </PressButton>
       <div className="sidebar-greeting">
         <Mascot mood={counts.left === 0 && counts.done > 0 ? "happy" : "idle"} />
         <div>
