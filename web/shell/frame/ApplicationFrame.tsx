@@ -18,6 +18,8 @@ import { Sidebar } from "./Sidebar";
 import { StatusLine } from "./StatusLine";
 import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
+import { TaskActionsContext, useFrameTaskActions } from "./taskActions";
+import { ImportPreviewDialog } from "../../tasks/files/ImportPreviewDialog";
 import { useStoreState } from "./useStoreState";
 
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
@@ -43,6 +45,14 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const openPage = useOpenRequest(page, owner, setPage);
   const actions = useFrameActions(store, locale, setStatus, openPage);
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
+  const taskActions = useFrameTaskActions({
+    store,
+    locale,
+    frame: actions,
+    status,
+    setStatus,
+    navigate: setPage,
+  });
 
   useShortcuts(page, setPage, () => {
     setNewTaskAfterNavigation(true);
@@ -88,53 +98,70 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   return (
     <FrameServicesContext.Provider value={services}>
       <FrameActionsContext.Provider value={actions}>
-        <div className="desktop-workspace">
-          <TitleBar
-            locale={locale}
-            alwaysOnTop={workspace.settings.alwaysOnTop}
-            onToggleAlwaysOnTop={toggleAlwaysOnTop}
-          />
-          <div className="workspace-body">
-            <Sidebar
+        <TaskActionsContext.Provider value={taskActions}>
+          <div className="desktop-workspace">
+            <TitleBar
               locale={locale}
-              pages={pages}
-              page={page}
-              onNavigate={setPage}
-              hour={new Date(now).getHours()}
-              counts={counts}
-              cloud={cloudState}
-              saveStatus={saveStatus}
+              alwaysOnTop={workspace.settings.alwaysOnTop}
+              onToggleAlwaysOnTop={toggleAlwaysOnTop}
             />
-            <main className="workspace-main" data-page={page}>
-              {saveStatus === "error" && (
-                <div className="workspace-error" role="alert">
-                  <span>
-                    {isZh
-                      ? zh`資料尚未保存，請重試後再離開。`
-                      : "Changes are not saved. Retry before leaving."}
-                  </span>
-                  <button type="button" onClick={() => void store.flush()}>
-                    {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
-                  </button>
-                </div>
-              )}
-              {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
-              <Suspense
-                fallback={
-                  <section className="workspace-page" aria-label={label} aria-busy="true" />
-                }
-              >
-                <PageView
-                  key={owner}
-                  owner={owner}
-                  account={account}
-                  locale={locale}
-                  label={label}
-                />
-              </Suspense>
-            </main>
+            <div className="workspace-body">
+              <Sidebar
+                locale={locale}
+                pages={pages}
+                page={page}
+                onNavigate={setPage}
+                hour={new Date(now).getHours()}
+                counts={counts}
+                cloud={cloudState}
+                saveStatus={saveStatus}
+              />
+              <main className="workspace-main" data-page={page}>
+                {saveStatus === "error" && (
+                  <div className="workspace-error" role="alert">
+                    <span>
+                      {isZh
+                        ? zh`資料尚未保存，請重試後再離開。`
+                        : "Changes are not saved. Retry before leaving."}
+                    </span>
+                    <button type="button" onClick={() => void store.flush()}>
+                      {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
+                    </button>
+                  </div>
+                )}
+                {status && (
+                  <StatusLine
+                    locale={locale}
+                    text={status}
+                    onUndo={taskActions.undo}
+                    onClose={() => setStatus("")}
+                  />
+                )}
+                <Suspense
+                  fallback={
+                    <section className="workspace-page" aria-label={label} aria-busy="true" />
+                  }
+                >
+                  <PageView
+                    key={owner}
+                    owner={owner}
+                    account={account}
+                    locale={locale}
+                    label={label}
+                  />
+                </Suspense>
+              </main>
+            </div>
           </div>
-        </div>
+          {taskActions.importPreview && (
+            <ImportPreviewDialog
+              locale={locale}
+              tasks={taskActions.importPreview.tasks}
+              onCancel={taskActions.cancelImport}
+              onConfirm={() => void taskActions.confirmImport()}
+            />
+          )}
+        </TaskActionsContext.Provider>
       </FrameActionsContext.Provider>
     </FrameServicesContext.Provider>
   );

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { FrameActionsContext, type FrameActions } from "../../shell/frame/frameActions";
+import { TaskActionsContext, type FrameTaskActions } from "../../shell/frame/taskActions";
 import { loadLocale } from "../../shell/localisation";
 import { fakeMatchMedia, render, type Rendered } from "../../shell/testing/render";
 import { dayKey } from "../dates";
@@ -22,14 +22,13 @@ afterEach(async () => {
   view = undefined;
 });
 
-const frame: FrameActions = {
-  updateAccount: vi.fn(),
-  setCloudPreference: vi.fn(),
-  guardedAction: vi.fn(async (action) => {
-    await action();
-  }),
-  requestOpen: vi.fn(),
-};
+const actions = {
+  onSave: vi.fn(async () => {}),
+  onDelete: vi.fn(async () => {}),
+  onToggle: vi.fn(),
+  onFocus: vi.fn(),
+  onDeleteMany: vi.fn(async () => {}),
+} as unknown as FrameTaskActions;
 
 function account(): Account {
   const task = createTask({ title: "Water plants", scheduledStart: `${dayKey()}T09:00:00` });
@@ -39,9 +38,9 @@ function account(): Account {
 describe("TodayPage", () => {
   it("keeps an edited form when the window narrows from the inspector to the dialog", async () => {
     view = await render(
-      <FrameActionsContext.Provider value={frame}>
+      <TaskActionsContext.Provider value={actions}>
         <TodayPage owner="guest" account={account()} locale="en" label="Today" />
-      </FrameActionsContext.Provider>,
+      </TaskActionsContext.Provider>,
     );
     const row = view.container.querySelector<HTMLButtonElement>(".tw-row-main")!;
     await act(async () => row.click());
@@ -63,9 +62,9 @@ describe("TodayPage", () => {
 
   it("opens a new task as a dialog from the page's button", async () => {
     view = await render(
-      <FrameActionsContext.Provider value={frame}>
+      <TaskActionsContext.Provider value={actions}>
         <TodayPage owner="guest" account={account()} locale="en" label="Today" />
-      </FrameActionsContext.Provider>,
+      </TaskActionsContext.Provider>,
     );
     await act(async () =>
       view!.container.querySelector<HTMLButtonElement>(".tw-new-task")!.click(),

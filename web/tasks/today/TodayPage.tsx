@@ -4,15 +4,12 @@
 import { Plus } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
-import { useFrame } from "../../shell/frame/frameActions";
+import { useTaskActions } from "../../shell/frame/taskActions";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
 import { PressButton } from "../../shell/components/PressButton";
 import { useNow } from "../../shell/time/useNow";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
-import { deleteTask } from "../edits/deleteTask";
-import { saveTask } from "../edits/saveTask";
-import { toggleTaskCompletion } from "../edits/toggleCompletion";
 import { TaskEditor } from "../editor/TaskEditor";
 import { TaskRow } from "../row/TaskRow";
 import { editorTaskView } from "../row/taskViews";
@@ -99,18 +96,11 @@ export interface TodayPageProps {
 }
 
 export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
-  const frame = useFrame();
+  const taskActions = useTaskActions();
   const copy = useMemo(() => buildTaskCopy(locale), [locale]);
   const today = dayKey(new Date(useNow()));
   const wide = useWideWindow();
   const [open, setOpen] = useState<OpenEditor | null>(null);
-  const toggle = useCallback(
-    (task: Task, date?: string) =>
-      void frame.guardedAction(() =>
-        frame.updateAccount((current) => toggleTaskCompletion(current, task, date)),
-      ),
-    [frame],
-  );
   const { pending, done } = useMemo(
     () => todayEntries(account.tasks, today),
     [account.tasks, today],
@@ -156,13 +146,6 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
     };
   }, [account.tasks, openNew, openExisting]);
 
-  const change = useCallback(
-    async (edit: (account: Account) => Account) => {
-      frame.updateAccount(edit);
-    },
-    [frame],
-  );
-
   const inspector = open !== null && !open.isNew && wide;
 
   const rows = useMemo(() => [...pending, ...done], [pending, done]);
@@ -181,7 +164,7 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
           copy={copy}
           locale={locale}
           onOpen={openExisting}
-          onToggle={toggle}
+          onToggle={taskActions.onToggle}
         />
       </section>
       {open && (
@@ -195,13 +178,10 @@ export function TodayPage({ owner, account, locale, label }: TodayPageProps) {
           copy={copy}
           locale={locale}
           onClose={() => setOpen(null)}
-          onSave={(task, scope, date, options) =>
-            change((current) => saveTask(current, task, scope, date, options))
-          }
-          onDelete={(task, scope, date) =>
-            change((current) => deleteTask(current, task, scope, date))
-          }
-          onToggle={toggle}
+          onSave={taskActions.onSave}
+          onDelete={taskActions.onDelete}
+          onToggle={taskActions.onToggle}
+          onFocus={taskActions.onFocus}
           renderExtras={(task, setTask) => (
             <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
           )}
