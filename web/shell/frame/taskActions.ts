@@ -64,6 +64,8 @@ export interface FrameTaskActions extends TaskActions {
   /** The undo of the last deletion, while the status line still offers it. */
   undo: (() => Promise<void>) | undefined;
   dropUndo(): void;
+  /** Shows a message in the frame's status line. */
+  showStatus(text: string): void;
 }
 
 export const TaskActionsContext = createContext<FrameTaskActions | null>(null);
@@ -379,6 +381,7 @@ export function useFrameTaskActions({
       cleanUpAttachments,
       undo,
       dropUndo,
+      showStatus: setStatus,
     }),
     [
       onSave,
@@ -398,6 +401,7 @@ export function useFrameTaskActions({
       cleanUpAttachments,
       undo,
       dropUndo,
+      setStatus,
     ],
   );
 }

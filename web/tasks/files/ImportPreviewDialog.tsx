@@ -3,6 +3,7 @@ import { useEffect, useId, useRef, type KeyboardEvent } from "react";
 import { PressButton } from "../../shell/components/PressButton";
 import { chineseTextTag, fillPlaceholders } from "../../shell/localisation";
 import type { Task } from "../taskTypes";
+import "./importPreviewDialog.css";
 
 const SHOWN_TITLES = 30;
 
