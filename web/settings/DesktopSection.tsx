@@ -1,7 +1,14 @@
 // Notifications, the daily reminders and their times, and opening at login.
 import { useEffect, useState } from "react";
 import { dailyNotificationOptions } from "../calendar/reminders/dailyOptions";
-import { getAutostart, isDesktop, isLinuxShell, isMacOS, setAutostart } from "../shell/bridge";
+import {
+  getAutostart,
+  isDesktop,
+  isLinuxShell,
+  isMacOS,
+  isWindows,
+  setAutostart,
+} from "../shell/bridge";
 import { useFrame } from "../shell/frame/frameActions";
 import { useFrameServices } from "../shell/frame/frameServices";
 import { chineseTextTag } from "../shell/localisation";
@@ -12,10 +19,15 @@ import { useSettingsUpdate } from "./useSettingsUpdate";
 
 type Zh = ReturnType<typeof chineseTextTag>;
 
+// A system that is neither macOS nor Windows (the Linux shell, a Linux browser) is not named.
 function notificationsLabel(isZh: boolean, zh: Zh): string {
-  if (isLinuxShell) return isZh ? zh`任務與倒數通知` : "Task and timer notifications";
-  if (isMacOS) return isZh ? zh`macOS 任務與倒數通知` : "macOS task and timer notifications";
-  return isZh ? zh`Windows 任務與倒數通知` : "Windows task and timer notifications";
+  if (!isLinuxShell && isMacOS) {
+    return isZh ? zh`macOS 任務與倒數通知` : "macOS task and timer notifications";
+  }
+  if (!isLinuxShell && isWindows) {
+    return isZh ? zh`Windows 任務與倒數通知` : "Windows task and timer notifications";
+  }
+  return isZh ? zh`任務與倒數通知` : "Task and timer notifications";
 }
 
 function loginLabel(isZh: boolean, zh: Zh): string {
