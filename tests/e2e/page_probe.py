@@ -56,8 +56,7 @@ def main():
             print(f"not found: {name}")
             return 1
         if press:
-            action = node.get_action_iface()
-            if action is None or action.get_n_actions() == 0 or not action.do_action(0):
+            if Atspi.Action.get_n_actions(node) == 0 or not Atspi.Action.do_action(node, 0):
                 print(f"cannot press: {name}")
                 return 1
             continue
