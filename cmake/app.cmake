@@ -91,6 +91,10 @@ foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
   set_tests_properties(DesktopE2E.${scenario} PROPERTIES TIMEOUT 180)
 endforeach()
 set_tests_properties(DesktopE2E.panels PROPERTIES RESOURCE_LOCK accessibility-bus)
+add_test(NAME DesktopE2E.settings-login-and-export
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_settings.sh $<TARGET_FILE_DIR:vellacor>)
+set_tests_properties(DesktopE2E.settings-login-and-export PROPERTIES TIMEOUT 180
+  RESOURCE_LOCK accessibility-bus)
 
 include(${CMAKE_SOURCE_DIR}/tests/e2e/attachments/attachments_e2e.cmake)
 include(${CMAKE_SOURCE_DIR}/tests/e2e/diary/diary_e2e.cmake)

@@ -4,6 +4,9 @@
   page_probe.py APP SECONDS NAME...   waits until APP shows an element named NAME (each in
                                       turn); prints "NAME<TAB>role<TAB>pressed|-" per name,
                                       or exits with status 1 after SECONDS
+  page_probe.py APP SECONDS --press NAME
+                                      waits for the element NAME as above and runs its
+                                      first action (a click for buttons and switches)
 """
 import sys
 import time
@@ -39,6 +42,9 @@ def find(app_name, name):
 
 def main():
     app_name, seconds, names = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
+    press = names[:1] == ["--press"]
+    if press:
+        names = names[1:]
     deadline = time.monotonic() + seconds
     for name in names:
         node = None
@@ -49,6 +55,11 @@ def main():
         if node is None:
             print(f"not found: {name}")
             return 1
+        if press:
+            if Atspi.Action.get_n_actions(node) == 0 or not Atspi.Action.do_action(node, 0):
+                print(f"cannot press: {name}")
+                return 1
+            continue
         pressed = node.get_state_set().contains(Atspi.StateType.PRESSED)
         print(f"{name}\t{node.get_role_name()}\t{'pressed' if pressed else '-'}")
     return 0

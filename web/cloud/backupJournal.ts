@@ -12,3 +12,16 @@ export interface BackupJournal {
   draftsImported: boolean;
   legacyImported?: boolean;
 }
+
+/** A new, empty journal: nothing settled, nothing waiting to be sent. */
+export function createBackupJournal(): BackupJournal {
+  return {
+    version: 1,
+    sequence: 0,
+    baseline: {},
+    dirty: {},
+    initial: {},
+    parcelHistoryImported: false,
+    draftsImported: false,
+  };
+}

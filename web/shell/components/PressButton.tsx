@@ -1,7 +1,7 @@
 import {
   useRef,
   useState,
-  type ButtonHTMLAttributes,
+  type ComponentProps,
   type KeyboardEvent,
   type PointerEvent,
 } from "react";
@@ -48,7 +48,7 @@ function springScale(
 // The button every view uses: it gives a little under the pointer (or a held Enter or
 // Space). A button is of type "button" unless told otherwise; every other property is
 // passed on.
-export function PressButton(props: ButtonHTMLAttributes<HTMLButtonElement>) {
+export function PressButton(props: ComponentProps<"button">) {
   // The preference is read once, when the button is first shown.
   const [reducedMotion] = useState(prefersReducedMotion);
   const running = useRef<Running | null>(null);

@@ -23,6 +23,8 @@ import { Sidebar } from "./Sidebar";
 import { StatusLine } from "./StatusLine";
 import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
+import { useFrameTaskActions } from "./taskActions";
+import { ImportPreviewDialog } from "../../tasks/files/ImportPreviewDialog";
 import { useStoreState } from "./useStoreState";
 
 // Chunks of their own, so the first load does not grow with them.
@@ -61,6 +63,15 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
 
   const focus = useFocusTimer(store, workspace, locale, actions);
+  const taskActions = useFrameTaskActions({
+    store,
+    locale,
+    frame: actions,
+    status,
+    setStatus,
+    navigate: setPage,
+    focus,
+  });
   const desktop = useDesktopWiring({
     workspace,
     now,
@@ -146,7 +157,13 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
 
   if (companion) {
     return (
-      <FrameProviders services={services} actions={actions} focus={focus} desktop={desktop}>
+      <FrameProviders
+        services={services}
+        actions={actions}
+        taskActions={taskActions}
+        focus={focus}
+        desktop={desktop}
+      >
         <CompanionView
           timer={focus.timer}
           now={now}
@@ -159,7 +176,13 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   }
 
   return (
-    <FrameProviders services={services} actions={actions} focus={focus} desktop={desktop}>
+    <FrameProviders
+      services={services}
+      actions={actions}
+      taskActions={taskActions}
+      focus={focus}
+      desktop={desktop}
+    >
       <div className="desktop-workspace">
         <TitleBar
           locale={locale}
@@ -197,7 +220,14 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
                 </button>
               </div>
             )}
-            {status && <StatusLine locale={locale} text={status} onClose={() => setStatus("")} />}
+            {status && (
+              <StatusLine
+                locale={locale}
+                text={status}
+                onUndo={taskActions.undo}
+                onClose={() => setStatus("")}
+              />
+            )}
             <Suspense
               fallback={<section className="workspace-page" aria-label={label} aria-busy="true" />}
             >
@@ -211,6 +241,14 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
               />
             </Suspense>
           </main>
+          {taskActions.importPreview && (
+            <ImportPreviewDialog
+              locale={locale}
+              tasks={taskActions.importPreview.tasks}
+              onCancel={taskActions.cancelImport}
+              onConfirm={() => void taskActions.confirmImport()}
+            />
+          )}
           {paletteOpen && (
             <Suspense fallback={null}>
               <FramePalette

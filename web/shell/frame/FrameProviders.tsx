@@ -1,4 +1,5 @@
 // The frame's operations and state, for every view inside it.
+import { TaskActionsContext, type FrameTaskActions } from "./taskActions";
 import type { ReactNode } from "react";
 import { FocusContext } from "../../focus/focusContext";
 import type { FocusControls } from "../../focus/useFocusTimer";
@@ -9,6 +10,7 @@ import { FrameServicesContext, type FrameServices } from "./frameServices";
 export function FrameProviders(props: {
   services: FrameServices;
   actions: FrameActions;
+  taskActions: FrameTaskActions;
   focus: FocusControls;
   desktop: DesktopState;
   children: ReactNode;
@@ -16,11 +18,13 @@ export function FrameProviders(props: {
   return (
     <FrameServicesContext.Provider value={props.services}>
       <FrameActionsContext.Provider value={props.actions}>
-        <FocusContext.Provider value={props.focus}>
-          <DesktopStateContext.Provider value={props.desktop}>
-            {props.children}
-          </DesktopStateContext.Provider>
-        </FocusContext.Provider>
+        <TaskActionsContext.Provider value={props.taskActions}>
+          <FocusContext.Provider value={props.focus}>
+            <DesktopStateContext.Provider value={props.desktop}>
+              {props.children}
+            </DesktopStateContext.Provider>
+          </FocusContext.Provider>
+        </TaskActionsContext.Provider>
       </FrameActionsContext.Provider>
     </FrameServicesContext.Provider>
   );

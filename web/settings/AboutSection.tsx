@@ -1,0 +1,42 @@
+// The version, the help and privacy links, and quitting the program.
+import { useState } from "react";
+import { APP_VERSION } from "../cloud/appVersion";
+import { PressButton } from "../shell/components/PressButton";
+import { isDesktop, openExternal, quitDesktop } from "../shell/bridge";
+import { MAKER_SITE } from "../shell/deployment";
+import { chineseTextTag } from "../shell/localisation";
+
+export function AboutSection({ locale }: { locale: string }) {
+  const zh = chineseTextTag(locale);
+  const isZh = locale.startsWith("zh");
+  const [quitFailed, setQuitFailed] = useState(false);
+  const open = (path: string) => void openExternal(`https://${MAKER_SITE}${path}`).catch(() => {});
+  const quit = () => {
+    setQuitFailed(false);
+    quitDesktop().catch(() => setQuitFailed(true));
+  };
+  const title = `Vellacor ${APP_VERSION}`;
+  return (
+    <section className="settings-section" data-section="about" aria-label={title}>
+      <h2>{title}</h2>
+      <div className="settings-actions">
+        <PressButton onClick={() => open("/support")}>
+          {isZh ? zh`使用說明與支援` : "Help and support"}
+        </PressButton>
+        <PressButton onClick={() => open("/privacy")}>
+          {isZh ? zh`隱私政策` : "Privacy policy"}
+        </PressButton>
+        {isDesktop && (
+          <PressButton onClick={quit}>{isZh ? zh`完全退出 Vellacor` : "Quit Vellacor"}</PressButton>
+        )}
+      </div>
+      {quitFailed && (
+        <p className="settings-note" role="alert">
+          {isZh
+            ? zh`資料尚未保存，請重試後再退出。`
+            : "Changes could not be saved. Retry before quitting."}
+        </p>
+      )}
+    </section>
+  );
+}

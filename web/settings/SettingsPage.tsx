@@ -1,0 +1,74 @@
+// The settings page: the account, categories, appearance, desktop and reminder switches, the
+// assistant's permissions, the data tools, feedback and the about section.
+import { useState } from "react";
+import { AccountPanel } from "../cloud/AccountPanel";
+import { APP_VERSION } from "../cloud/appVersion";
+import { FeedbackPanel } from "../cloud/FeedbackPanel";
+import { useFrameServices } from "../shell/frame/frameServices";
+import type { PageViewProps } from "../shell/frame/pageViews";
+import { useStoreState } from "../shell/frame/useStoreState";
+import { useTaskActions } from "../shell/frame/taskActions";
+import { chineseTextTag, translate } from "../shell/localisation";
+import { isObject } from "../tasks/structure/text";
+import { AboutSection } from "./AboutSection";
+import { AppearanceSection } from "./AppearanceSection";
+import { DataSection } from "./DataSection";
+import { DesktopSection } from "./DesktopSection";
+import { PermissionsSection } from "./PermissionsSection";
+import "./settingsPage.css";
+
+function periodHidden(account: PageViewProps["account"]): boolean {
+  const prefs = account.appViewPrefs;
+  return (
+    isObject(prefs) && isObject(prefs.sectionVisibility) && prefs.sectionVisibility.period === false
+  );
+}
+
+export function SettingsPage({ owner, account, locale }: PageViewProps) {
+  const zh = chineseTextTag(locale);
+  const isZh = locale.startsWith("zh");
+  const { store, cloud } = useFrameServices();
+  const { settings } = useStoreState(store).data;
+  const { showStatus } = useTaskActions();
+  const [feedbackOpen, setFeedbackOpen] = useState(false);
+  const title = translate(locale, "tabs.settings", isZh ? zh`設定` : "Settings");
+  return (
+    <section className="workspace-page workspace-settings" aria-label={title}>
+      <h1 className="workspace-page-title">{title}</h1>
+      <AccountPanel
+        key={owner}
+        cloud={cloud}
+        store={store}
+        locale={locale}
+        profileFocus={0}
+        periodHidden={periodHidden(account)}
+      />
+      <AppearanceSection locale={locale} settings={settings} account={account} />
+      <DesktopSection locale={locale} settings={settings} account={account} />
+      <PermissionsSection locale={locale} settings={settings} />
+      <DataSection locale={locale} account={account} setStatus={showStatus} />
+      <section className="settings-section" data-section="feedback">
+        <button
+          type="button"
+          aria-expanded={feedbackOpen}
+          onClick={() => setFeedbackOpen(!feedbackOpen)}
+        >
+          {isZh ? zh`問題牆與建議` : "Feedback & Roadmap"}
+        </button>
+        {feedbackOpen && (
+          <FeedbackPanel
+            key={owner}
+            cloud={cloud}
+            locale={locale}
+            userId={null}
+            version={APP_VERSION}
+          />
+        )}
+      </section>
+      <AboutSection locale={locale} />
+    </section>
+  );
+}
+
+// The frame fetches the page as a chunk of its own and takes its default export.
+export default SettingsPage;
