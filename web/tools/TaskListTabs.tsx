@@ -1,7 +1,7 @@
 // The tabs that list tasks and trash items: memos, recurring series and the trash.
 import { useState } from "react";
 import type { Task } from "../tasks/taskTypes";
-import type { TrashItem } from "./toolsModel";
+import type { TrashItem } from "../tasks/trash/trash";
 import type { PickText } from "./toolsText";
 
 export function MemosTab(props: {

@@ -19,7 +19,8 @@ let view: Rendered;
 let store: WorkspaceStore;
 
 beforeAll(
-  () => Promise.all([loadLocale("en"), import("../tasks/pages/TaskPagesView"), import("./ToolsPage")]),
+  () =>
+    Promise.all([loadLocale("en"), import("../tasks/pages/TaskPagesView"), import("./ToolsPage")]),
   60_000,
 );
 
@@ -102,7 +103,12 @@ describe("tools page in the frame", { timeout: 20_000 }, () => {
       tasks: [series],
       deleted: { old: "2025-03-01T10:00:00.000Z" },
       trashSnapshots: {
-        old: { id: "old", title: "Old task", deletedAt: "2025-03-01T10:00:00.000Z" },
+        old: {
+          id: "old",
+          title: "Old task",
+          deletedAt: "2025-03-01T10:00:00.000Z",
+          task: createTask({ id: "old", title: "Old task" }),
+        },
       },
     }));
     await showTab("recurring");
@@ -110,7 +116,7 @@ describe("tools page in the frame", { timeout: 20_000 }, () => {
     expect(account().tasks).toEqual([]);
     await showTab("trash");
     expect(all(".tool-list li > span").map((row) => row.textContent)).toEqual([
-      expect.stringMatching(/ · \d{4}-\d{2}-\d{2}$/),
+      expect.stringMatching(/^Gym · \d{4}-\d{2}-\d{2}$/),
       "Old task · 2025-03-01",
     ]);
   });
@@ -120,6 +126,8 @@ describe("tools page in the frame", { timeout: 20_000 }, () => {
     await showTab("prefs");
     await act$(() => button("Clean Now").click());
     expect(collectAttachmentGarbage).toHaveBeenCalledWith(store);
-    expect($('[role="status"]')?.textContent).toBe("Removed 3 attachments");
+    const statuses = all('[role="status"]').map((line) => line.textContent);
+    expect(statuses).toContain("Removed 3 attachments");
+    expect(statuses.join(" ")).toContain("Scanned 5 attachments; removed 3 orphans.");
   });
 });

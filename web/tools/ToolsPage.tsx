@@ -1,24 +1,23 @@
 // The tools page inside the frame: the tools panel over the current account, each preference
 // change applied to the account's stored preferences as they are when it is written, and the
-// memo, series, trash and clean-up actions.
+// memo, series, trash and clean-up actions through the frame's task actions.
 import { useCallback } from "react";
-import { collectAttachmentGarbage } from "../attachments/attachmentCollector";
 import { normalizeExpenseLedger } from "../money/ledger";
 import { useFrame } from "../shell/frame/frameActions";
 import { useFrameServices } from "../shell/frame/frameServices";
 import type { PageViewProps } from "../shell/frame/pageViews";
-import { deleteTask } from "../tasks/edits/deleteTask";
+import { useTaskActions } from "../shell/frame/taskActions";
 import { saveTask } from "../tasks/edits/saveTask";
 import { toggleTaskCompletion } from "../tasks/edits/toggleCompletion";
 import { createTask } from "../tasks/taskRecord";
-import { trashItemsOf } from "./toolsModel";
 import { ToolsPanel } from "./ToolsPanel";
 
 type Preferences = Record<string, unknown>;
 
 export default function ToolsPage({ owner, account, locale, label }: PageViewProps) {
-  const { store, cloud } = useFrameServices();
+  const { cloud } = useFrameServices();
   const { updateAccount, guardedAction } = useFrame();
+  const actions = useTaskActions();
   const preferences = (account.cloudPreferences ?? {}) as Preferences;
 
   const changePreference = useCallback(
@@ -32,6 +31,12 @@ export default function ToolsPage({ owner, account, locale, label }: PageViewPro
       }),
     [updateAccount],
   );
+
+  // Deleted through the frame, so the task goes to the trash with an undo.
+  const deleteWhole = (id: string) => {
+    const task = account.tasks.find((candidate) => candidate.id === id);
+    if (task) void actions.onDelete(task, "all");
+  };
 
   const tasks = account.tasks.filter((task) => !Object.hasOwn(account.deleted ?? {}, task.id));
   const legacyKey = account.ownDeepSeekKey;
@@ -49,7 +54,7 @@ export default function ToolsPage({ owner, account, locale, label }: PageViewPro
         initialWorkCountdown={preferences.workCountdown}
         attachmentGcConfig={preferences.attachmentGcConfig}
         uiPreferences={preferences.appViewPrefs}
-        trashItems={trashItemsOf(account)}
+        trashItems={actions.trashItems}
         salaryCurrency={normalizeExpenseLedger(account.expenseLedger).defaultCurrency ?? "TWD"}
         onAnniversariesChange={changePreference("anniversaries")}
         onLifeClockChange={changePreference("lifeClock")}
@@ -68,18 +73,11 @@ export default function ToolsPage({ owner, account, locale, label }: PageViewPro
             updateAccount((current) => toggleTaskCompletion(current, { id })),
           )
         }
-        onDeleteMemo={(id) =>
-          void guardedAction(() => updateAccount((current) => deleteTask(current, { id })))
-        }
-        onDeleteRecurringSeries={(id) =>
-          void guardedAction(() => updateAccount((current) => deleteTask(current, { id }, "all")))
-        }
-        onRestoreTrashItem={() => {}}
-        onPurgeTrashItem={() => {}}
-        onRunAttachmentGcNow={async () => {
-          const summary = await collectAttachmentGarbage(store);
-          return { removedCount: summary.removed };
-        }}
+        onDeleteMemo={deleteWhole}
+        onDeleteRecurringSeries={deleteWhole}
+        onRestoreTrashItem={(id) => void actions.onRestoreTrashItem(id)}
+        onPurgeTrashItem={(id) => void actions.onPurgeTrashItem(id)}
+        onRunAttachmentGcNow={actions.cleanUpAttachments}
       />
     </section>
   );

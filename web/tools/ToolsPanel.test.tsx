@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../shell/testing/render";
 import { taskDefaults } from "../tasks/taskRecord";
 import type { Task } from "../tasks/taskTypes";
-import type { TrashItem } from "./toolsModel";
+import type { TrashItem } from "../tasks/trash/trash";
 import { ToolsPanel, type ToolsPanelProps } from "./ToolsPanel";
 
 let view: Rendered;

@@ -11,13 +11,8 @@ import { readAppViewPrefs } from "./appViewPrefs";
 import { LifeClockTab } from "./LifeClockTab";
 import { PrefsTab } from "./PrefsTab";
 import { MemosTab, RecurringTab, TrashTab } from "./TaskListTabs";
-import {
-  memoTasks,
-  portraitRequest,
-  recurringTasks,
-  weekCounts,
-  type TrashItem,
-} from "./toolsModel";
+import { memoTasks, portraitRequest, recurringTasks, weekCounts } from "./toolsModel";
+import type { TrashItem } from "../tasks/trash/trash";
 import { pickText } from "./toolsText";
 import { WorkTab } from "./WorkTab";
 import "./tools.css";

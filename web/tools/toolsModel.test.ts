@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { taskDefaults } from "../tasks/taskRecord";
 import type { Task } from "../tasks/taskTypes";
-import { createAccount } from "../tasks/workspace";
-import { portraitRequest, trashItemsOf, weekCounts } from "./toolsModel";
+import { portraitRequest, weekCounts } from "./toolsModel";
 
 const now = new Date("2025-03-12T15:00:00"); // a Wednesday
 
@@ -45,22 +44,5 @@ describe("weekCounts", () => {
     expect(portraitRequest("zh-TW", { done: 3, open: 7, habits: 1 })).toBe(
       "Summarize the user's week briefly in zh-TW: completed=3, remaining=7, activeHabits=1.",
     );
-  });
-});
-
-describe("trashItemsOf", () => {
-  it("lists every tombstone, titled from its snapshot or by its id, newest first", () => {
-    const account = {
-      ...createAccount(),
-      deleted: { a: "2025-03-01T10:00:00.000Z", b: "2025-03-05T10:00:00.000Z" },
-      trashSnapshots: {
-        b: { id: "b", title: "Dentist", deletedAt: "2025-03-05T10:00:00.000Z", task: {} },
-        gone: { id: "gone", title: "No tombstone", deletedAt: "2025-03-06T10:00:00.000Z" },
-      },
-    };
-    expect(trashItemsOf(account)).toEqual([
-      { id: "b", title: "Dentist", deletedAt: "2025-03-05T10:00:00.000Z" },
-      { id: "a", title: "a", deletedAt: "2025-03-01T10:00:00.000Z" },
-    ]);
   });
 });

@@ -1,4 +1,4 @@
-// What the tools page lists from the account: memos, recurring series, the trash, and this
+// What the tools page lists from the account: memos, recurring series, and this
 // week's counts that the weekly portrait is asked from.
 import { shiftDayKey } from "../calendar/dayMath";
 import { dayKey } from "../tasks/dates";
@@ -6,16 +6,9 @@ import { occurrencesInRange } from "../tasks/occurrences/range";
 import { isCompletedOn, isMemoTask } from "../tasks/occurrences/taskDays";
 import { isRecurring } from "../tasks/recurring";
 import type { Task } from "../tasks/taskTypes";
-import type { Account } from "../tasks/workspaceTypes";
 import { checkInDay } from "../trackers/habits/habits";
 import { weekStartDay } from "../trackers/moods/moods";
 import { completionRecords } from "../trackers/review/yearStats";
-
-export interface TrashItem {
-  id: string;
-  title: string;
-  deletedAt: string;
-}
 
 export interface WeekCounts {
   done: number;
@@ -29,21 +22,6 @@ export function memoTasks(tasks: readonly Task[]): Task[] {
 
 export function recurringTasks(tasks: readonly Task[]): Task[] {
   return tasks.filter(isRecurring);
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-/** One item per tombstone, titled from its trash snapshot when there is one; newest first. */
-export function trashItemsOf(account: Account): TrashItem[] {
-  const snapshots = isRecord(account.trashSnapshots) ? account.trashSnapshots : {};
-  const items = Object.entries(account.deleted ?? {}).map(([id, deletedAt]) => {
-    const snapshot = snapshots[id];
-    const title = isRecord(snapshot) && typeof snapshot.title === "string" ? snapshot.title : "";
-    return { id, title: title || id, deletedAt: String(deletedAt) };
-  });
-  return items.sort((a, b) => (a.deletedAt < b.deletedAt ? 1 : a.deletedAt > b.deletedAt ? -1 : 0));
 }
 
 /**
