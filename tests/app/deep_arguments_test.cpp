@@ -85,7 +85,9 @@ TEST_P(DeepArguments, EveryCommandFamilyAnswers) {
     args[member] = deep_value(objects);
     // Either kind of answer is fine; a crash ends the test run.
     auto answer = program.shell.invoke("main", command, std::move(args));
-    if (answer) EXPECT_TRUE(storage::nested_within(std::get<Json>(*answer)));
+    if (answer) {
+      EXPECT_TRUE(storage::nested_within(std::get<Json>(*answer)));
+    }
   }
   // Nothing nested that deep reached a file.
   std::error_code error;

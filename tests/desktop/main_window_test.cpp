@@ -173,7 +173,9 @@ TEST_F(DesktopDownloads, TwoDownloadsOfOneBlobAtOnceEachFinish) {
     shell().finish_download("main", *one, first_ok);
     shell().finish_download("main", *two, true);
     EXPECT_EQ(read(second), "second");
-    if (first != second) EXPECT_EQ(read(first), "first");
+    if (first != second) {
+      EXPECT_EQ(read(first), "first");
+    }
     EXPECT_FALSE(fs::exists(*one));
     EXPECT_FALSE(fs::exists(*two));
     const auto told = finished_payloads();

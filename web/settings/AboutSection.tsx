@@ -1,12 +1,20 @@
-// The version, the help and privacy links, and quitting the program.
+// The version, the update row, the help and privacy links, and quitting the program.
 import { useState } from "react";
 import { APP_VERSION } from "../cloud/appVersion";
 import { PressButton } from "../shell/components/PressButton";
 import { isDesktop, openExternal, quitDesktop } from "../shell/bridge";
 import { MAKER_SITE } from "../shell/deployment";
 import { chineseTextTag } from "../shell/localisation";
+import { UpdateCheck } from "../shell/notices/UpdateNotices";
 
-export function AboutSection({ locale }: { locale: string }) {
+export function AboutSection({
+  locale,
+  onDownload,
+}: {
+  locale: string;
+  /** Opens an update's download page, after the workspace is saved. */
+  onDownload: (url: string) => void;
+}) {
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
   const [quitFailed, setQuitFailed] = useState(false);
@@ -30,6 +38,7 @@ export function AboutSection({ locale }: { locale: string }) {
           <PressButton onClick={quit}>{isZh ? zh`完全退出 Vellacor` : "Quit Vellacor"}</PressButton>
         )}
       </div>
+      <UpdateCheck locale={locale} onDownload={onDownload} />
       {quitFailed && (
         <p className="settings-note" role="alert">
           {isZh

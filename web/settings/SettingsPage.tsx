@@ -4,11 +4,15 @@ import { useState } from "react";
 import { AccountPanel } from "../cloud/AccountPanel";
 import { APP_VERSION } from "../cloud/appVersion";
 import { FeedbackPanel } from "../cloud/FeedbackPanel";
+import { useFrame } from "../shell/frame/frameActions";
 import { useFrameServices } from "../shell/frame/frameServices";
 import type { PageViewProps } from "../shell/frame/pageViews";
 import { useStoreState } from "../shell/frame/useStoreState";
+import { openUpdateDownload } from "../shell/notices/updateDownload";
 import { useTaskActions } from "../shell/frame/taskActions";
 import { chineseTextTag, translate } from "../shell/localisation";
+import { applyCategoryChange } from "../tasks/categories/categoryChange";
+import { CategoryEditor } from "../tasks/categories/CategoryEditor";
 import { isObject } from "../tasks/structure/text";
 import { AboutSection } from "./AboutSection";
 import { AppearanceSection } from "./AppearanceSection";
@@ -30,6 +34,7 @@ export function SettingsPage({ owner, account, locale }: PageViewProps) {
   const { store, cloud } = useFrameServices();
   const { settings } = useStoreState(store).data;
   const { showStatus } = useTaskActions();
+  const { updateAccount } = useFrame();
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const title = translate(locale, "tabs.settings", isZh ? zh`設定` : "Settings");
   return (
@@ -42,6 +47,14 @@ export function SettingsPage({ owner, account, locale }: PageViewProps) {
         locale={locale}
         profileFocus={0}
         periodHidden={periodHidden(account)}
+      />
+      <CategoryEditor
+        key={`categories:${owner}`}
+        account={account}
+        locale={locale}
+        onChange={(change) =>
+          updateAccount((stored) => applyCategoryChange(stored, change, new Date()))
+        }
       />
       <AppearanceSection locale={locale} settings={settings} account={account} />
       <DesktopSection locale={locale} settings={settings} account={account} />
@@ -65,7 +78,10 @@ export function SettingsPage({ owner, account, locale }: PageViewProps) {
           />
         )}
       </section>
-      <AboutSection locale={locale} />
+      <AboutSection
+        locale={locale}
+        onDownload={(url) => openUpdateDownload(store, url, locale, showStatus)}
+      />
     </section>
   );
 }

@@ -9,7 +9,7 @@ import { useFocusTimer } from "../../focus/useFocusTimer";
 import { dayKey } from "../../tasks/dates";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { todayCounts } from "../../tasks/todayQueries";
-import { openExternal, setAlwaysOnTop } from "../bridge";
+import { setAlwaysOnTop } from "../bridge";
 import { chineseTextTag, translate, useLocale } from "../localisation";
 import { applyLocale, applyTheme, markPlatform } from "../theme/rootAttributes";
 import { useNow } from "../time/useNow";
@@ -23,13 +23,18 @@ import { Sidebar } from "./Sidebar";
 import { StatusLine } from "./StatusLine";
 import { TitleBar } from "./TitleBar";
 import { useShortcuts } from "./useShortcuts";
+import { openUpdateDownload } from "../notices/updateDownload";
 import { useFrameTaskActions } from "./taskActions";
-import { ImportPreviewDialog } from "../../tasks/files/ImportPreviewDialog";
 import { useStoreState } from "./useStoreState";
 
 // Chunks of their own, so the first load does not grow with them.
 const TodayBanners = lazy(() => import("../notices/TodayBanners"));
 const FramePalette = lazy(() => import("../palette/FramePalette"));
+const ImportPreviewDialog = lazy(() =>
+  import("../../tasks/files/ImportPreviewDialog").then((module) => ({
+    default: module.ImportPreviewDialog,
+  })),
+);
 
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
   const { data: workspace, status: saveStatus } = useStoreState(store);
@@ -100,13 +105,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
     [actions.requestOpen, enterCompanion],
   );
 
-  // An update download saves the workspace first.
-  const download = (url: string) => {
-    void store
-      .flush()
-      .then(() => openExternal(url))
-      .catch(() => setStatus(isZh ? zh`無法開啟連結。` : "Could not open the link."));
-  };
+  const download = (url: string) => openUpdateDownload(store, url, locale, setStatus);
 
   useShortcuts(
     page,
@@ -242,12 +241,14 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
             </Suspense>
           </main>
           {taskActions.importPreview && (
-            <ImportPreviewDialog
-              locale={locale}
-              tasks={taskActions.importPreview.tasks}
-              onCancel={taskActions.cancelImport}
-              onConfirm={() => void taskActions.confirmImport()}
-            />
+            <Suspense fallback={null}>
+              <ImportPreviewDialog
+                locale={locale}
+                tasks={taskActions.importPreview.tasks}
+                onCancel={taskActions.cancelImport}
+                onConfirm={() => void taskActions.confirmImport()}
+              />
+            </Suspense>
           )}
           {paletteOpen && (
             <Suspense fallback={null}>

@@ -127,8 +127,9 @@ describe("desktop wiring", { timeout: 20_000 }, () => {
     });
     await show({ tasks: [task] });
     const at = start.getTime() - 120_000;
+    // The list's builder arrives as a chunk of its own.
+    await vi.waitFor(() => expect(argsOf("set_reminders")).toHaveLength(1));
     const sent = argsOf("set_reminders");
-    expect(sent).toHaveLength(1);
     expect(sent[0].ownerId).toBe("guest");
     expect(sent[0].reminders).toContainEqual({
       id: `call:start:${at}`,

@@ -12,12 +12,7 @@ import type { EditScope } from "../../tasks/edits/accountTasks";
 import { saveTask, type SaveOptions } from "../../tasks/edits/saveTask";
 import { overlapQuestion, taskOverlaps } from "../../tasks/edits/taskOverlaps";
 import { toggleTaskCompletion } from "../../tasks/edits/toggleCompletion";
-import {
-  readImportFile,
-  importFailureText,
-  importSummaryText,
-  type ImportPreview,
-} from "../../tasks/files/importFile";
+import type { ImportPreview } from "../../tasks/files/importFile";
 import { parseOccurrenceId } from "../../tasks/occurrences/taskDays";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import type { Task } from "../../tasks/taskTypes";
@@ -36,9 +31,9 @@ import {
 } from "../../tasks/trash/trash";
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { chineseTextTag, fillPlaceholders } from "../localisation";
-import type { FrameActions } from "./frameActions";
+import { guardedFailureText, type FrameActions } from "./frameActions";
 import type { Page } from "./pages";
-import { toolActionResult, type ToolActionType } from "./toolActions";
+import type { ToolActionType } from "./toolActions";
 
 /** The edit functions the task pages hand to their editor, rows and cards. */
 export interface TaskActions {
@@ -241,15 +236,23 @@ export function useFrameTaskActions({
       if (!file) return;
       const owner = store.getSnapshot().data.owner;
       setStatus("");
+      // The file readers are a chunk of their own, fetched on the first import.
+      let files: typeof import("../../tasks/files/importFile");
       try {
-        const preview = await readImportFile(file);
+        files = await import("../../tasks/files/importFile");
+      } catch {
+        setStatus(guardedFailureText(locale));
+        return;
+      }
+      try {
+        const preview = await files.readImportFile(file);
         if (store.getSnapshot().data.owner !== owner) return;
         setPreviewState({ owner, preview });
-        const summary = importSummaryText(locale, preview);
+        const summary = files.importSummaryText(locale, preview);
         if (summary) setStatus(summary);
       } catch (error) {
         if (store.getSnapshot().data.owner !== owner) return;
-        setStatus(importFailureText(locale, error));
+        setStatus(files.importFailureText(locale, error));
       }
     },
     [store, locale, setStatus],
@@ -287,14 +290,16 @@ export function useFrameTaskActions({
   const onToolAction = useCallback(
     async (type: ToolActionType, payload: unknown) => {
       let page: Page | undefined;
-      await guardedAction(() =>
+      await guardedAction(async () => {
+        // The money rules behind the tool actions are a chunk of their own.
+        const { toolActionResult } = await import("./toolActions");
         updateAccount((account) => {
           const result = toolActionResult(type, account, payload, new Date());
           if ("account" in result) return result.account;
           if ("page" in result) page = result.page;
           return account;
-        }),
-      );
+        });
+      });
       if (page) navigate(page);
     },
     [guardedAction, updateAccount, navigate],

@@ -1,8 +1,7 @@
 // Keeps the native reminder service in step with the workspace: the reminder list goes
 // through one writer whenever the owner or the list change, and delivery failures reach the
 // status line.
-import { useEffect, useMemo, useRef } from "react";
-import { reminderListFor } from "../../calendar/reminders/frameReminders";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { createReminderWriter } from "../../calendar/reminders/reminderWriter";
 import type { Workspace } from "../../tasks/workspaceTypes";
 import { isDesktop, isLinuxShell, isMacOS } from "../bridge";
@@ -41,6 +40,8 @@ export function reminderErrorText(locale: string, platform: ShellPlatform = shel
     : "Windows could not display a reminder. Check notification settings.";
 }
 
+type Builder = typeof import("../../calendar/reminders/frameReminders").reminderListFor;
+
 function writeReminders(ownerId: string, reminders: readonly unknown[]) {
   return invoke("set_reminders", { ownerId, reminders });
 }
@@ -58,19 +59,30 @@ export function useReminderSync(
   const account = workspace.accounts[owner];
   const notifications = workspace.settings.notifications;
   const minute = now - (now % 60_000);
-  // Only the shell delivers reminders; the browser preview builds no list.
-  const reminders = useMemo(
-    () =>
-      isDesktop
-        ? reminderListFor({ account, owner, timer, notifications, now: minute, locale })
-        : [],
-    [account, owner, timer, notifications, minute, locale],
-  );
-
   const failureText = useRef("");
   failureText.current = scheduleFailureText(locale);
+
+  // Only the shell delivers reminders; the browser preview builds no list. The list's
+  // builder is a chunk of its own, fetched after the first paint; until it arrives nothing
+  // is sent, so the stored reminders stay as they are.
+  const [builder, setBuilder] = useState<Builder | null>(null);
   useEffect(() => {
     if (!isDesktop) return;
+    let live = true;
+    import("../../calendar/reminders/frameReminders")
+      .then((module) => live && setBuilder(() => module.reminderListFor))
+      .catch(() => live && setStatus(failureText.current));
+    return () => {
+      live = false;
+    };
+  }, [setStatus]);
+  const reminders = useMemo(
+    () => builder && builder({ account, owner, timer, notifications, now: minute, locale }),
+    [builder, account, owner, timer, notifications, minute, locale],
+  );
+
+  useEffect(() => {
+    if (!reminders) return;
     writer.current!(owner, reminders).catch(() => setStatus(failureText.current));
   }, [owner, reminders, setStatus]);
 
