@@ -45,7 +45,13 @@ async function show(tasks: Task[], timer: FocusTimer | null = null, extra?: Part
   store = createWorkspaceStore({ ...workspace, timer, ...extra }, async () => {});
   function Harness() {
     const { data } = useStoreState(store);
-    const actions = useFrameActions(store, "en", setStatus, () => {}, () => {});
+    const actions = useFrameActions(
+      store,
+      "en",
+      setStatus,
+      () => {},
+      () => {},
+    );
     focus = useFocusTimer(store, data, "en", actions);
     return null;
   }
