@@ -72,7 +72,7 @@ test("the category editor adds a subcategory and refuses a name already taken", 
   await page.fill(`${SECTION} input`, "Gym");
   await page.selectOption(`${SECTION} select`, "健康");
   await page.click(`${SECTION} button[type=submit]`);
-  await page.waitForSelector(`${SECTION} .desktop-category.is-child:text("Gym")`);
+  await page.waitForSelector(`${SECTION} .desktop-category.is-child:has-text("Gym")`);
   assert.deepEqual(await rows(page), ["Life", "Health", "Gym"]);
 
   for (const taken of ["Gym", "Life", "生活"]) {
