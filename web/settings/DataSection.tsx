@@ -72,7 +72,7 @@ export function DataSection({
       <div className="settings-actions">
         <PressButton onClick={() => exportAs("json")}>JSON</PressButton>
         <PressButton onClick={() => exportAs("csv")}>CSV</PressButton>
-        <label className="settings-file-button">
+        <label className="file-button">
           {isZh ? zh`匯入任務／日曆` : "Import tasks/calendar"}
           <input
             type="file"

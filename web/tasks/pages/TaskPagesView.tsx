@@ -17,6 +17,7 @@ import type { Wish } from "../../trackers/wishes/wishlist";
 import { normalizeDiaryJournal, type DiaryJournal } from "../../trackers/diary/diaryJournal";
 import { createTask } from "../taskRecord";
 import { saveTask } from "../edits/saveTask";
+import { CalendarFileTools } from "./CalendarFileTools";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
 import type { TaskPage } from "./taskListFilter";
 
@@ -115,6 +116,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       page={page as TaskPage}
       {...actions}
       renderTaskExtras={renderTaskExtras}
+      toolbar={page === "calendar" ? <CalendarFileTools account={account} locale={locale} /> : null}
       capture={capture}
       categories={categories}
       categoryParents={categoryParents}
