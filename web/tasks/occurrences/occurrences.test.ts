@@ -185,7 +185,7 @@ describe("occurrences of a series", () => {
 
   it("keeps a revised rule's days apart from the rule it replaces", () => {
     const wednesdays = {
-      version: 1,
+      version: 1 as const,
       dtstart: "2025-03-05T09:00:00",
       timeZone: "Asia/Tokyo",
       rules: [{ frequency: "weekly" as const, interval: 1 }],
