@@ -1489,3 +1489,57 @@ describe("fast-forward to the requested range", () => {
     },
   );
 });
+
+describe("counted all-day series queried far from their start", () => {
+  // The same rule on a clock in a fixed zone keeps every occurrence too, and its counted days
+  // are found by walking from the start: the all-day series must land on the same days.
+  const dayText = fc
+    .integer({ min: 0, max: 4000 })
+    .map((offset) =>
+      new Date(Date.UTC(2020, 0, 1) + offset * 86_400_000).toISOString().slice(0, 10),
+    );
+  const weekdays = fc.uniqueArray(fc.integer({ min: 0, max: 6 }), { minLength: 1, maxLength: 7 });
+  const rule = fc.oneof(
+    fc.record({ frequency: fc.constant("daily"), interval: fc.integer({ min: 1, max: 5 }) }),
+    fc.record({
+      frequency: fc.constant("weekly"),
+      interval: fc.integer({ min: 1, max: 3 }),
+      weekStart: fc.integer({ min: 0, max: 6 }),
+      byWeekday: weekdays.map((days) => days.map((day) => ({ day }))),
+    }),
+  );
+
+  it("lists and finds the same days as the walk from the start", () => {
+    fc.assert(
+      fc.property(
+        dayText,
+        rule,
+        fc.integer({ min: 1, max: 700 }),
+        fc.integer({ min: 0, max: 3000 }),
+        fc.integer({ min: 0, max: 40 }),
+        (start, item, count, from, length) => {
+          const rules = [{ ...item, count }];
+          const allDay = ruleSet({ dtstart: start, allDay: true, rules });
+          const walked = ruleSet({ dtstart: `${start}T09:00:00`, timeZone: "UTC+0", rules });
+          const first = new Date(Date.parse(start) + from * 86_400_000).toISOString().slice(0, 10);
+          const last = new Date(Date.parse(first) + length * 86_400_000).toISOString().slice(0, 10);
+          expect(occurrenceDays(allDay, first, last)).toEqual(occurrenceDays(walked, first, last));
+          expect(nextOccurrenceDay(allDay, first)).toBe(nextOccurrenceDay(walked, first));
+        },
+      ),
+      { numRuns: 300 },
+    );
+  });
+
+  it.each([
+    ["the last of the count", "2025-01-01", 10, "2025-01-10", ["2025-01-10"]],
+    ["the day after the count", "2025-01-01", 10, "2025-01-11", []],
+  ])("a daily series of ten: %s", (_, start, count, day, expected) => {
+    const series = ruleSet({
+      dtstart: start,
+      allDay: true,
+      rules: [{ frequency: "daily", interval: 1, count }],
+    });
+    expect(occurrenceDays(series, day, day)).toEqual(expected);
+  });
+});

@@ -4,7 +4,12 @@
 // ends), counts, the mixed ordinal weekdays and the search for the next occurrence.
 import { CHINA_HOLIDAYS, matchesChinaDays } from "./holidays";
 import { untilMomentWall, type RecurrenceRule, type RuleItem } from "./recurrenceRule";
-import { listOccurrences, type EachOccurrence, type ExpanderOptions } from "./ruleExpander";
+import {
+  listOccurrences,
+  periodsBefore,
+  type EachOccurrence,
+  type ExpanderOptions,
+} from "./ruleExpander";
 import {
   deviceTimeZone,
   formatWallText,
@@ -277,6 +282,34 @@ function within(values: number[], from: number, to: number): number[] {
   return values.filter((value) => value >= from && value <= to);
 }
 
+/**
+ * The counted occurrences between two wall times of a rule that keeps every occurrence its
+ * expander lists (all day, no working-calendar filter) and whose periods all hold the same days:
+ * the periods before `from` are counted, not listed. Undefined when the rule is not such a rule.
+ */
+function countedBySkipping(
+  ruleSet: RecurrenceRule,
+  rule: RuleItem,
+  count: number,
+  from: number,
+  to: number,
+  firstOnly: boolean,
+): number[] | undefined {
+  if (ruleSet.allDay !== true || rule.chinaDays || hasMixedWeekdays(rule)) return undefined;
+  const options = expanderOptions(ruleSet, rule);
+  const skip = periodsBefore(options, Math.floor(from / DAY_MS));
+  if (!skip) return undefined;
+  const found: number[] = [];
+  let listed = skip.before;
+  if (listed >= count) return found;
+  listOccurrences(options, skip.firstDay * DAY_MS, to, (wall) => {
+    listed += 1;
+    if (wall >= from) found.push(wall);
+    return listed < count && !(firstOnly && found.length > 0);
+  });
+  return found;
+}
+
 /** The first `count` kept occurrences from the start, searched as far as a query needs. */
 function countedOccurrences(
   ruleSet: RecurrenceRule,
@@ -286,6 +319,8 @@ function countedOccurrences(
   to: number,
   firstOnly: boolean,
 ): number[] {
+  const skipped = countedBySkipping(ruleSet, rule, count, from, to, firstOnly);
+  if (skipped) return skipped;
   let records = countRecords.get(ruleSet);
   if (!records) countRecords.set(ruleSet, (records = new WeakMap()));
   const signature = countSignature(ruleSet, rule);

@@ -345,6 +345,35 @@ function periodDays(
 }
 
 /**
+ * For a rule whose periods all hold the same days (daily without BY-parts, weekly on plain
+ * weekdays): the first day of the period that holds `day` and how many occurrences lie before
+ * it, so that a counted listing can begin there instead of at the start. Undefined for any
+ * other rule, and for a day in the start's own period or before it.
+ */
+export function periodsBefore(
+  options: ExpanderOptions,
+  day: number,
+): { firstDay: number; before: number } | undefined {
+  if (options.bySetPosition) return undefined;
+  const filter = new DayFilter(options);
+  const offsets =
+    options.frequency === "daily" && filter.passesAll
+      ? [0]
+      : options.frequency === "weekly"
+        ? filter.weekOffsets
+        : undefined;
+  if (!offsets || offsets.length === 0) return undefined;
+  const startDay = Math.floor(options.start / DAY_MS);
+  const periods = periodsOf(options, startDay);
+  const first = periods.indexOf(startDay);
+  const index = periods.indexOf(day);
+  const passed = (index - first) / periodStep(options);
+  if (passed < 1) return undefined;
+  const inFirst = offsets.filter((offset) => periods.firstDay(first) + offset >= startDay).length;
+  return { firstDay: periods.firstDay(index), before: inFirst + (passed - 1) * offsets.length };
+}
+
+/**
  * The occurrences from `from` to `to` inclusive (and within the rule's start and end), in order;
  * `each` may stop the listing. A rule whose periods stay empty for a whole Gregorian cycle never
  * occurs again, and the listing ends there.

@@ -1,31 +1,32 @@
 // Calendar-day arithmetic on task day keys. Task dates and rule starts reach far beyond the
 // calendar page's 1900–2100 range (a series may run to 9998-12-31), so these work on any
 // four-digit year.
+import { civilOfDay, dayOfCivil } from "../../calendar/ruleExpander";
 import { isDayKey } from "../dates";
 
-const DAY_MS = 86_400_000;
-
-/** Days since 1970-01-01 of a day key, counted on UTC midnights; NaN for anything else. */
+/** Days since 1970-01-01 of a day key; NaN for anything else. */
 function dayIndex(day: string): number {
   if (!isDayKey(day)) return Number.NaN;
-  const date = new Date(0);
-  date.setUTCFullYear(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8)));
-  return date.getTime() / DAY_MS;
+  return dayOfCivil(Number(day.slice(0, 4)), Number(day.slice(5, 7)), Number(day.slice(8)));
 }
 
+const FIRST_DAY = dayOfCivil(0, 1, 1);
+const LAST_DAY = dayOfCivil(9999, 12, 31);
+
+const pad = (value: number, width: number) => String(value).padStart(width, "0");
+
 function dayFromIndex(index: number): string {
-  const date = new Date(index * DAY_MS);
-  const year = String(date.getUTCFullYear()).padStart(4, "0");
-  const month = String(date.getUTCMonth() + 1).padStart(2, "0");
-  return `${year}-${month}-${String(date.getUTCDate()).padStart(2, "0")}`;
+  const { year, month, day } = civilOfDay(index);
+  return `${pad(year, 4)}-${pad(month, 2)}-${pad(day, 2)}`;
 }
 
 /** The day `count` calendar days after `day` (before it for a negative count). */
 export function shiftDay(day: string, count: number): string {
   const index = dayIndex(day);
   if (Number.isNaN(index) || !Number.isInteger(count)) return day;
-  const shifted = dayFromIndex(index + count);
-  return isDayKey(shifted) ? shifted : day;
+  const shifted = index + count;
+  // Four-digit years only: a shift past 0000-01-01 or 9999-12-31 leaves the day as it was.
+  return shifted < FIRST_DAY || shifted > LAST_DAY ? day : dayFromIndex(shifted);
 }
 
 /** Whole calendar days from `from` to `to`; NaN when either is not a day key. */
@@ -35,7 +36,7 @@ export function daysBetween(from: string, to: string): number {
 
 /** The weekday of a day key, 0 (Sunday) to 6. */
 export function weekdayOf(day: string): number {
-  return new Date(dayIndex(day) * DAY_MS).getUTCDay();
+  return (((dayIndex(day) + 4) % 7) + 7) % 7;
 }
 
 /** Each day from `first` to `last` inclusive. */

@@ -55,6 +55,13 @@ describe("day helpers", () => {
     ["2025-12-31", 1, "2026-01-01"],
     ["2101-03-01", -1, "2101-02-28"],
     ["9998-12-31", 1, "9999-01-01"],
+    ["2000-03-01", -1, "2000-02-29"],
+    ["1900-03-01", -1, "1900-02-28"],
+    ["0001-01-01", -366, "0000-01-01"],
+    ["0000-01-01", -1, "0000-01-01"],
+    ["9999-12-31", 1, "9999-12-31"],
+    ["1969-12-31", 1, "1970-01-01"],
+    ["2025-02-30", 1, "2025-02-30"],
   ])("shiftDay(%s, %i) is %s", (day, count, expected) => {
     expect(shiftDay(day, count)).toBe(expected);
   });
@@ -174,6 +181,37 @@ describe("occurrences of a series", () => {
       ["t::2025-03-03", "Swim"],
       ["t::2025-03-10", "Swim far"],
     ]);
+  });
+
+  it("keeps a revised rule's days apart from the rule it replaces", () => {
+    const wednesdays = {
+      version: 1 as const,
+      dtstart: "2025-03-05T09:00:00",
+      timeZone: "Asia/Tokyo",
+      rules: [{ frequency: "weekly" as const, interval: 1 }],
+    };
+    const series = weeklyRuleSeries({
+      recurrenceRule: { ...weeklyRuleSeries().recurrenceRule!, timeZone: "Asia/Tokyo" },
+      recurrenceState: {
+        exceptions: {},
+        revisions: [
+          {
+            from: "2025-03-10",
+            task: snapshot({
+              startTime: "2025-03-05T09:00:00",
+              endTime: "2025-03-05T10:00:00",
+              recurrenceRule: wednesdays,
+            }),
+          },
+        ],
+      },
+    });
+    expect(days(occurrencesInRange(series, "2025-03-01", "2025-03-20"))).toEqual([
+      "2025-03-03",
+      "2025-03-12",
+      "2025-03-19",
+    ]);
+    expect(days(occurrencesInRange(series, "2025-03-10", "2025-03-10"))).toEqual([]);
   });
 
   it("lays a revision over the task, unsetting the members it lacks", () => {

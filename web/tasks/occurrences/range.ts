@@ -71,8 +71,17 @@ function zoneMargin(rule: RecurrenceRule): number {
   return rule.timeZone === undefined || rule.allDay === true ? 0 : 2;
 }
 
-/** Days of one stretch on which an occurrence could show between `from` and `to`. */
-function stretchCandidates(stretch: Stretch, from: string, to: string, into: Set<string>): void {
+/**
+ * Days of one stretch on which an occurrence could show between `from` and `to`, each with
+ * whether the stretch's rule occurs on it (true: the rule's own days within the stretch, which
+ * is the version in force on them).
+ */
+function stretchCandidates(
+  stretch: Stretch,
+  from: string,
+  to: string,
+  into: Map<string, boolean>,
+): void {
   const measured = spanOffsets(stretch);
   if (!measured) return;
   const { version } = stretch;
@@ -94,9 +103,9 @@ function stretchCandidates(stretch: Stretch, from: string, to: string, into: Set
         shiftDay(low, -margin),
         shiftDay(high, margin),
       );
-      for (const day of days) if (inStretch(stretch, day)) into.add(day);
+      for (const day of days) if (inStretch(stretch, day)) into.set(day, true);
     } else {
-      for (const day of daysFrom(low, high)) into.add(day);
+      for (const day of daysFrom(low, high)) if (!into.has(day)) into.set(day, false);
     }
   }
 }
@@ -141,12 +150,12 @@ function findOccurrences(task: Task, from: string, to: string): OccurrenceEntry[
     const days = visibleDays(task, from, to);
     return days.length > 0 ? [{ task, days }] : [];
   }
-  const candidates = new Set<string>();
+  const candidates = new Map<string, boolean>();
   for (const stretch of seriesStretches(task)) stretchCandidates(stretch, from, to, candidates);
-  for (const day of exceptionDays(task)) candidates.add(day);
+  for (const day of exceptionDays(task)) if (!candidates.has(day)) candidates.set(day, false);
   const entries: OccurrenceEntry[] = [];
-  for (const day of [...candidates].sort()) {
-    if (!occursOnDay(task, day)) continue;
+  for (const day of [...candidates.keys()].sort()) {
+    if (!occursOnDay(task, day, candidates.get(day))) continue;
     const occurrence = projectOccurrence(task, day);
     const days = visibleDays(occurrence, from, to, day);
     if (days.length > 0) entries.push({ task: occurrence, date: day, days });

@@ -189,8 +189,11 @@ function olderFormOccurs(version: Task, day: string, start: string | undefined):
   }
 }
 
-/** Whether the task has an occurrence on the day. */
-export function occursOnDay(task: Task, day: string): boolean {
+/**
+ * Whether the task has an occurrence on the day. `ruleHolds` tells that the rule of the version
+ * in force on the day is already known to occur on it, so that it is not expanded again.
+ */
+export function occursOnDay(task: Task, day: string, ruleHolds = false): boolean {
   if (!isRecurring(task)) return taskAnchorDay(task) === day;
   if (!isDayKey(day)) return false;
   if (exceptionOf(task, day)?.cancelled === true) return false;
@@ -201,7 +204,7 @@ export function occursOnDay(task: Task, day: string): boolean {
   if (start !== undefined && day < start) return false;
   const end = version.recurrenceEndDate?.slice(0, 10);
   if (end !== undefined && day > end) return false;
-  if (version.recurrenceRule) return ruleOccursOn(version.recurrenceRule, day);
+  if (version.recurrenceRule) return ruleHolds || ruleOccursOn(version.recurrenceRule, day);
   return olderFormOccurs(version, day, start);
 }
 
