@@ -2,6 +2,7 @@
 import { act } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../../shell/testing/render";
+import { shiftDay } from "../../tasks/occurrences/dayShift";
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
 import {
@@ -121,5 +122,42 @@ describe("CalendarHourGrid", () => {
     } finally {
       delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
     }
+  });
+  it("shows overlapping occurrences of one series apart, and keeps their elements a week on", async () => {
+    const series = createTask({ id: "Night", title: "Night" });
+    const night = (day: string, next: string): CalendarOccurrence => ({
+      task: { ...series, startTime: `${day}T22:00:00`, endTime: `${next}T02:00:00` },
+      source: series,
+      occurrenceDay: day,
+      visibleDays: [day, next],
+    });
+    const week = (shift: number) => {
+      const days = WEEK.map((day) => shiftDay(day, shift));
+      return { days, occurrences: [night(days[1], days[2]), night(days[2], days[3])] };
+    };
+    const { container } = await grid(week(0));
+    const blocks = () => [
+      ...container.querySelectorAll(".tw-tg-column")[2].querySelectorAll(".tw-tg-event"),
+    ];
+    const before = blocks();
+    expect(before.map((block) => (block as HTMLElement).style.top)).toEqual([
+      "calc(0 * var(--tw-hour))",
+      "calc(22 * var(--tw-hour))",
+    ]);
+    await view!.rerender(
+      <CalendarHourGrid
+        {...week(7)}
+        mode="week"
+        date="2026-03-18"
+        locale="en-US"
+        copy={copy}
+        isDone={() => false}
+        timeLabel={() => ""}
+        onDate={() => {}}
+        onOpen={() => {}}
+      />,
+    );
+    expect(blocks()).toEqual(before);
+    expect(blocks().every((block, index) => block === before[index])).toBe(true);
   });
 });

@@ -4,7 +4,7 @@
 import { useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 import { useNow } from "../../shell/time/useNow";
 import { dayKey, parseDateTime } from "../../tasks/dates";
-import { weekdayOf } from "../../tasks/occurrences/dayShift";
+import { daysBetween, weekdayOf } from "../../tasks/occurrences/dayShift";
 import { dateFormat } from "../../tasks/row/dateLabels";
 import type { Task } from "../../tasks/taskTypes";
 import type { LunarLabel } from "../lunar";
@@ -74,6 +74,16 @@ function classes(...names: (string | false)[]): string {
   return names.filter(Boolean).join(" ");
 }
 
+/**
+ * A block's key within its day: its task and its occurrence day counted from that day. The
+ * columns are keyed by their place in the week, so the next week's blocks of a repeating task
+ * take over this week's elements instead of being built anew.
+ */
+export function occurrenceKey(occurrence: CalendarOccurrence, day: string): string {
+  const from = occurrence.occurrenceDay;
+  return `${occurrence.source.id}|${from === undefined ? "" : daysBetween(from, day)}`;
+}
+
 function hourHeight(element: HTMLElement): number {
   const value = Number.parseFloat(getComputedStyle(element).getPropertyValue("--tw-hour"));
   return Number.isFinite(value) && value > 0 ? value : DEFAULT_HOUR_PX;
@@ -123,13 +133,13 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
     day: string,
     className: string,
     style?: CSSProperties,
-    body?: React.ReactNode,
+    body?: (label: string) => React.ReactNode,
   ) => {
     const title = occurrence.task.title;
     const label = props.timeLabel(occurrence.task);
     return (
       <button
-        key={`${occurrence.source.id}|${occurrence.occurrenceDay ?? ""}`}
+        key={occurrenceKey(occurrence, day)}
         type="button"
         className={classes(className, props.isDone(occurrence) && "tw-done")}
         style={style}
@@ -141,7 +151,7 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
           props.onOpen(occurrence.source, occurrence.occurrenceDay);
         }}
       >
-        {body ?? title}
+        {body ? body(label) : title}
       </button>
     );
   };
@@ -155,9 +165,9 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
     >
       <div className="tw-tg-row tw-tg-head">
         <div className="tw-tg-gutter" />
-        {days.map((day) => (
+        {days.map((day, index) => (
           <div
-            key={day}
+            key={index}
             className={classes(
               "tw-tg-day-head",
               day === today && "tw-is-today",
@@ -180,12 +190,12 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
       {hasAllDay && (
         <div className="tw-tg-row tw-tg-allday">
           <div className="tw-tg-gutter">{copy.allDay}</div>
-          {days.map((day) => {
+          {days.map((day, index) => {
             const items = layouts.get(day)?.allDay ?? [];
             const limit = mode === "week" ? ALL_DAY_VISIBLE_LIMIT : items.length;
             const hidden = items.length - Math.min(limit, items.length);
             return (
-              <div key={day} className="tw-tg-allday-cell" onClick={() => props.onDate(day)}>
+              <div key={index} className="tw-tg-allday-cell" onClick={() => props.onDate(day)}>
                 {items
                   .slice(0, limit)
                   .map((occurrence) =>
@@ -218,9 +228,9 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
               </span>
             ))}
           </div>
-          {days.map((day) => (
+          {days.map((day, index) => (
             <div
-              key={day}
+              key={index}
               className={classes(
                 "tw-tg-column",
                 day === props.date && "tw-selected-date",
@@ -244,10 +254,12 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
                     left: `${(block.column / block.columns) * 100}%`,
                     width: `calc(${100 / block.columns}% - 3px)`,
                   },
-                  <>
-                    <strong>{block.occurrence.task.title}</strong>
-                    <span>{props.timeLabel(block.occurrence.task)}</span>
-                  </>,
+                  (label) => (
+                    <>
+                      <strong>{block.occurrence.task.title}</strong>
+                      <span>{label}</span>
+                    </>
+                  ),
                 ),
               )}
               {day === today && (

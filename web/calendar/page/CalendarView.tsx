@@ -1,12 +1,11 @@
 // The calendar page: a month grid, or the hour grid of a week or a day, with the selected
 // day's agenda or the diary beside it.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { useDeferredValue, useMemo, useState } from "react";
+import { useDeferredValue, useMemo, useRef, useState } from "react";
 import { useNow } from "../../shell/time/useNow";
 import type { TaskCopy } from "../../tasks/copy/buildTaskCopy";
 import { dayKey, isDayKey, parseDateTime } from "../../tasks/dates";
 import { weekdayOf } from "../../tasks/occurrences/dayShift";
-import { occurrencesInRange } from "../../tasks/occurrences/range";
 import { isCompletedOn } from "../../tasks/occurrences/taskDays";
 import {
   dateFormat,
@@ -26,7 +25,9 @@ import { CalendarHourGrid, type CalendarOccurrence } from "../grid/CalendarHourG
 import { lunarLabels } from "../lunar";
 import { calendarDays, stepDate, type CalendarMode, type WeekStart } from "./calendarDays";
 import { calendarLookup } from "./calendarTexts";
+import { LazyRows } from "./LazyRows";
 import { calendarPeriodMarkers, periodMarkerText } from "./periodMarkers";
+import { emptyRangeCache, rangeOccurrences, type RangeCache } from "./rangeOccurrences";
 import "./calendarPage.css";
 
 /** Occurrences a month cell shows before a "+" button. */
@@ -86,16 +87,10 @@ export function CalendarView(props: CalendarViewProps) {
   const text = calendarLookup(locale);
   const shown = useMemo(() => calendarDays(date, mode, weekStart), [date, mode, weekStart]);
 
-  const occurrences = useMemo(
-    () =>
-      props.tasks.flatMap((source) =>
-        occurrencesInRange(source, shown.first, shown.last).map((entry): CalendarOccurrence => ({
-          task: entry.task,
-          source,
-          occurrenceDay: entry.date,
-          visibleDays: entry.days,
-        })),
-      ),
+  const cache = useRef<RangeCache>(null);
+  cache.current ??= emptyRangeCache();
+  const { occurrences, byDay } = useMemo(
+    () => rangeOccurrences(cache.current!, props.tasks, shown.first, shown.last),
     [props.tasks, shown.first, shown.last],
   );
   const lunar = useMemo(
@@ -121,17 +116,6 @@ export function CalendarView(props: CalendarViewProps) {
     deadlineLabel(task, copy.dueAt, locale, day, props.timeFormat);
   const isDone = (occurrence: CalendarOccurrence) =>
     isCompletedOn(occurrence.source, occurrence.occurrenceDay ?? today);
-  const byDay = useMemo(() => {
-    const days = new Map<string, CalendarOccurrence[]>();
-    for (const occurrence of occurrences) {
-      for (const day of occurrence.visibleDays) {
-        const list = days.get(day);
-        if (list) list.push(occurrence);
-        else days.set(day, [occurrence]);
-      }
-    }
-    return days;
-  }, [occurrences]);
   const onDay = (day: string) => byDay.get(day) ?? [];
   // The agenda may hold a hundred rows; it follows the grid instead of holding it up.
   const agendaDate = useDeferredValue(date);
@@ -236,22 +220,26 @@ export function CalendarView(props: CalendarViewProps) {
       {agenda.length === 0 ? (
         <p className="tw-calendar-agenda-empty">{copy.noAgenda}</p>
       ) : (
-        agenda.map((occurrence) => (
-          <TaskRow
-            key={`${occurrence.source.id}|${occurrence.occurrenceDay ?? ""}`}
-            task={occurrence.source}
-            date={occurrence.occurrenceDay}
-            projection={occurrence.task}
-            displayDate={agendaDate}
-            showDate={false}
-            copy={copy}
-            locale={locale}
-            timeFormat={props.timeFormat}
-            onOpen={props.onOpen}
-            onToggle={props.onToggle}
-            onFocus={props.onFocus}
-          />
-        ))
+        <LazyRows
+          key={agendaDate}
+          items={agenda}
+          row={(occurrence) => (
+            <TaskRow
+              key={`${occurrence.source.id}|${occurrence.occurrenceDay ?? ""}`}
+              task={occurrence.source}
+              date={occurrence.occurrenceDay}
+              projection={occurrence.task}
+              displayDate={agendaDate}
+              showDate={false}
+              copy={copy}
+              locale={locale}
+              timeFormat={props.timeFormat}
+              onOpen={props.onOpen}
+              onToggle={props.onToggle}
+              onFocus={props.onFocus}
+            />
+          )}
+        />
       )}
       <button type="button" className="tw-calendar-new" onClick={props.onCreate}>
         <Plus size={14} aria-hidden="true" />
