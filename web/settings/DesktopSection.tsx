@@ -1,58 +1,15 @@
 // Notifications, the daily reminders and their times, and opening at login.
 import { useEffect, useState } from "react";
 import { dailyNotificationOptions } from "../calendar/reminders/dailyOptions";
-import {
-  getAutostart,
-  isDesktop,
-  isLinuxShell,
-  isMacOS,
-  isWindows,
-  setAutostart,
-} from "../shell/bridge";
+import { getAutostart, isDesktop, setAutostart } from "../shell/bridge";
 import { useFrame } from "../shell/frame/frameActions";
 import { useFrameServices } from "../shell/frame/frameServices";
 import { chineseTextTag } from "../shell/localisation";
 import { isObject } from "../tasks/structure/text";
 import type { Account, WorkspaceSettings } from "../tasks/workspaceTypes";
 import { SettingsSection, SwitchRow } from "./SettingRows";
+import { loginLabel, loginUnreadText, notificationsLabel } from "./platformTexts";
 import { useSettingsUpdate } from "./useSettingsUpdate";
-
-type Zh = ReturnType<typeof chineseTextTag>;
-
-// A system that is neither macOS nor Windows (the Linux shell, a Linux browser) is not named.
-function notificationsLabel(isZh: boolean, zh: Zh): string {
-  if (!isLinuxShell && isMacOS) {
-    return isZh ? zh`macOS 任務與倒數通知` : "macOS task and timer notifications";
-  }
-  if (!isLinuxShell && isWindows) {
-    return isZh ? zh`Windows 任務與倒數通知` : "Windows task and timer notifications";
-  }
-  return isZh ? zh`任務與倒數通知` : "Task and timer notifications";
-}
-
-function loginLabel(isZh: boolean, zh: Zh): string {
-  if (isLinuxShell) return isZh ? zh`登入時開啟 Vellacor` : "Open Vellacor when you log in";
-  if (isMacOS) {
-    return isZh ? zh`登入 Mac 時開啟 Vellacor` : "Open Vellacor when you log in to your Mac";
-  }
-  return isZh ? zh`登入 Windows 時開啟 Vellacor` : "Open Vellacor when signing in to Windows";
-}
-
-function loginUnreadText(isZh: boolean, zh: Zh): string {
-  if (isLinuxShell) {
-    return isZh
-      ? zh`無法讀取登入時開啟的設定。可在桌面環境的「自動啟動的應用程式」管理 Vellacor，或重新開啟 Vellacor 後再試。`
-      : "Couldn’t read the login setting. Manage Vellacor in your desktop’s startup applications, or reopen Vellacor and try again.";
-  }
-  if (isMacOS) {
-    return isZh
-      ? zh`無法讀取登入時開啟的設定。可在「系統設定 › 一般 › 登入項目」管理 Vellacor，或重新開啟 Vellacor 後再試。`
-      : "Couldn’t read the login setting. Manage Vellacor in System Settings › General › Login Items, or reopen Vellacor and try again.";
-  }
-  return isZh
-    ? zh`無法讀取開機啟動設定。可在 Windows「設定 › 應用程式 › 啟動」管理 Vellacor，或重新開啟 Vellacor 後再試。`
-    : "Couldn’t read the startup setting. Manage Vellacor in Windows Settings › Apps › Startup, or reopen Vellacor and try again.";
-}
 
 /** The login item's state: unknown until read, "unavailable" when it could not be read. */
 type LoginState = boolean | "unknown" | "unavailable";
@@ -82,12 +39,12 @@ function LoginItemRow({ locale }: { locale: string }) {
   return (
     <>
       <SwitchRow
-        label={loginLabel(isZh, zh)}
+        label={loginLabel(locale)}
         checked={state === true}
         disabled={typeof state !== "boolean"}
         onChange={change}
       />
-      {state === "unavailable" && <p className="settings-note">{loginUnreadText(isZh, zh)}</p>}
+      {state === "unavailable" && <p className="settings-note">{loginUnreadText(locale)}</p>}
       {failed && (
         <p className="settings-note" role="alert">
           {isZh ? zh`無法設定自動啟動。` : "Could not change startup setting."}
@@ -151,7 +108,7 @@ export function DesktopSection({
   return (
     <SettingsSection name="desktop" title={isZh ? zh`桌面與提醒` : "Desktop and reminders"}>
       <SwitchRow
-        label={notificationsLabel(isZh, zh)}
+        label={notificationsLabel(locale)}
         checked={settings.notifications}
         onChange={(notifications) => updateSettings({ notifications })}
       />

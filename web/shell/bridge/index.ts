@@ -8,6 +8,8 @@ export {
   platformName,
   shortcutAccelerator,
   shortcutLabel,
+  textPlatform,
+  type TextPlatform,
 } from "./platform";
 export {
   readAuth,

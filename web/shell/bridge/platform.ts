@@ -15,6 +15,17 @@ export const isWindows = !isMacOS && userAgent.includes("Windows NT");
 // a platform's settings take their Linux wording.
 export const isLinuxShell = isDesktop;
 
+// The system that texts about system settings speak of: the Linux shell's own wording, a
+// macOS or Windows one, or none for any other system.
+export type TextPlatform = "linux" | "macos" | "windows" | "other";
+export const textPlatform: TextPlatform = isLinuxShell
+  ? "linux"
+  : isMacOS
+    ? "macos"
+    : isWindows
+      ? "windows"
+      : "other";
+
 // The platform the title strip names: none in the Linux shell or on a system that is
 // neither macOS nor Windows.
 export const platformName: "macOS" | "Windows" | null = isLinuxShell

@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { downloadText } from "./useDesktopEvents";
 import { trayLabels } from "./useNativeLabels";
-import { reminderErrorText, scheduleFailureText, type ShellPlatform } from "./useReminderSync";
+import type { TextPlatform } from "../bridge";
+import { reminderErrorText, scheduleFailureText } from "./useReminderSync";
 
 describe("reminder texts", () => {
-  it.each<[ShellPlatform, string, string]>([
+  it.each<[TextPlatform, string, string]>([
     [
       "linux",
       "en",

@@ -4,16 +4,12 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { createReminderWriter } from "../../calendar/reminders/reminderWriter";
 import type { Workspace } from "../../tasks/workspaceTypes";
-import { isDesktop, isLinuxShell, isMacOS } from "../bridge";
+import { isDesktop, textPlatform, type TextPlatform } from "../bridge";
 import { invoke } from "../bridge/native";
 import { chineseTextTag } from "../localisation";
 import { useNativeEvent } from "./useNativeEvent";
 
 export const REMINDER_ERROR_EVENT = "desktop-reminder-error";
-
-export type ShellPlatform = "linux" | "macos" | "windows";
-
-const shellPlatform: ShellPlatform = isLinuxShell ? "linux" : isMacOS ? "macos" : "windows";
 
 export function scheduleFailureText(locale: string): string {
   return locale.startsWith("zh")
@@ -22,22 +18,22 @@ export function scheduleFailureText(locale: string): string {
 }
 
 /** What the page says when the system could not show a reminder. */
-export function reminderErrorText(locale: string, platform: ShellPlatform = shellPlatform) {
+export function reminderErrorText(locale: string, platform: TextPlatform = textPlatform) {
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
-  if (platform === "linux") {
-    return isZh
-      ? zh`桌面通知未能顯示。請確認通知服務正在執行，並允許 Vellacor 顯示通知。`
-      : "Desktop notifications could not be shown. Check that a notification service is running and that Vellacor may show notifications.";
-  }
   if (platform === "macos") {
     return isZh
       ? zh`macOS 未能顯示提醒，請到「系統設定 › 通知」允許 Vellacor。`
       : "macOS could not display a reminder. Allow Vellacor in System Settings › Notifications.";
   }
+  if (platform === "windows") {
+    return isZh
+      ? zh`Windows 未能顯示提醒，請檢查通知設定。`
+      : "Windows could not display a reminder. Check notification settings.";
+  }
   return isZh
-    ? zh`Windows 未能顯示提醒，請檢查通知設定。`
-    : "Windows could not display a reminder. Check notification settings.";
+    ? zh`桌面通知未能顯示。請確認通知服務正在執行，並允許 Vellacor 顯示通知。`
+    : "Desktop notifications could not be shown. Check that a notification service is running and that Vellacor may show notifications.";
 }
 
 type Builder = typeof import("../../calendar/reminders/frameReminders").reminderListFor;
