@@ -8,36 +8,19 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { serveFolder } from "./staticServer.mjs";
+import { ARTIFACTS, startBrowser } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
-
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const DIST = path.join(ROOT, "dist");
-const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
 
 let server;
 let browser;
+let preview;
 
 before(async () => {
-  assert.ok(
-    fs.existsSync(path.join(DIST, "index.html")),
-    "build the front end first (npx vite build)",
-  );
-  fs.mkdirSync(ARTIFACTS, { recursive: true });
-  server = await serveFolder(DIST);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  preview = await startBrowser();
+  ({ server, browser } = preview);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+after(() => preview?.close());
 
 function localDay(date = new Date()) {
   const pad = (n) => String(n).padStart(2, "0");
