@@ -134,8 +134,7 @@ const Command kCommands[] = {
        std::string from_json;
        std::string_view content;
        if (call.body) {
-         content =
-             std::string_view(reinterpret_cast<const char*>(call.body->data()), call.body->size());
+         content = call.body->view();
        } else {
          TRY_ARG(list, args.array("bytes"));
          auto decoded = attachments::content_from_json(*list);

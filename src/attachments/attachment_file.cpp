@@ -52,6 +52,27 @@ bool read_start(int fd, std::string& out) {
   return true;
 }
 
+// The header of a file that starts with `start` and is `file_size` bytes long, checked to be
+// the attachment the caller expects, and where its content starts: kDamaged or kForeign
+// when it is not.
+Result<std::pair<AttachmentHeader, std::uint64_t>> expected_header(std::string_view start,
+                                                                   std::uint64_t file_size,
+                                                                   std::string_view owner_id,
+                                                                   std::string_view task_id,
+                                                                   std::string_view id) {
+  auto line = header_line(start);
+  if (!line) return fail(kDamaged);
+  auto header = parse_header(*line);
+  if (!header) return fail(kDamaged);
+  const std::uint64_t content_start = line->size() + 1;
+  if (header->owner_id != owner_id || header->task_id != task_id || header->descriptor.id != id ||
+      file_size - content_start != header->descriptor.size ||
+      !valid_mime(header->descriptor.mime_type)) {
+    return fail(kForeign);
+  }
+  return std::pair{std::move(*header), content_start};
+}
+
 }  // namespace
 
 nlohmann::json descriptor_json(const AttachmentDescriptor& descriptor) {
@@ -102,20 +123,29 @@ Result<std::optional<LoadedAttachment>> load_attachment(const std::filesystem::p
 
   LoadedAttachment loaded;
   loaded.file = std::move(**bytes);
-  auto line = header_line(loaded.file);
-  if (!line) return fail(kDamaged);
-  auto header = parse_header(*line);
-  if (!header) return fail(kDamaged);
-  loaded.content_start = line->size() + 1;
-  loaded.header = std::move(*header);
-
-  const auto& stored = loaded.header;
-  if (stored.owner_id != owner_id || stored.task_id != task_id || stored.descriptor.id != id ||
-      loaded.content().size() != stored.descriptor.size ||
-      !valid_mime(stored.descriptor.mime_type)) {
-    return fail(kForeign);
-  }
+  auto header = expected_header(loaded.file, loaded.file.size(), owner_id, task_id, id);
+  if (!header) return fail(header.error());
+  loaded.content_start = header->second;
+  loaded.header = std::move(header->first);
   return loaded;
+}
+
+Result<std::optional<OpenedAttachment>> open_attachment(const std::filesystem::path& path,
+                                                        std::string_view owner_id,
+                                                        std::string_view task_id,
+                                                        std::string_view id) {
+  auto file = storage::open_limited(path, kFileLimit);
+  if (!file) return fail(file.error());
+  if (!*file) return std::nullopt;
+
+  std::string start;
+  struct stat info {};
+  const int fd = (*file)->get();
+  if (!read_start(fd, start) || ::fstat(fd, &info) != 0) return fail(storage::kNotRead);
+  auto header =
+      expected_header(start, static_cast<std::uint64_t>(info.st_size), owner_id, task_id, id);
+  if (!header) return fail(header.error());
+  return OpenedAttachment{std::move(header->first), std::move(**file), header->second};
 }
 
 OwnerFileTest test_owner_file(int folder_fd, const char* name, unsigned char entry_type,

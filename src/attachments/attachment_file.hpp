@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/result.hpp"
+#include "storage/posix_file.hpp"
 
 namespace vellacor::attachments {
 
@@ -65,6 +66,20 @@ struct LoadedAttachment {
 // nothing when no file is stored, the header and content, or a sentence (the bounded
 // read's, kDamaged or kForeign). Never changes the file.
 Result<std::optional<LoadedAttachment>> load_attachment(const std::filesystem::path& path,
+                                                        std::string_view owner_id,
+                                                        std::string_view task_id,
+                                                        std::string_view id);
+
+// A stored attachment file, open, with its header checked; the content is read from the file
+// itself, `header.descriptor.size` bytes from `content_start` on.
+struct OpenedAttachment {
+  AttachmentHeader header;
+  storage::UniqueFd file;
+  std::uint64_t content_start = 0;
+};
+
+// Opens the file at `path` and checks it as load_attachment does, reading only its header.
+Result<std::optional<OpenedAttachment>> open_attachment(const std::filesystem::path& path,
                                                         std::string_view owner_id,
                                                         std::string_view task_id,
                                                         std::string_view id);

@@ -117,32 +117,27 @@ Result<nlohmann::json> save_attachment(storage::StorageAccess& access, std::stri
 
   const AttachmentHeader header{
       std::string(owner_id), std::string(task_id), {std::string(id), mime, content.size()}};
-  std::string file = encode_header(header);
-  file.reserve(file.size() + 1 + content.size());
-  file.push_back('\n');
-  file.append(content);
-  if (auto written = storage::atomic_write(located->path, file); !written) {
+  const std::string line = encode_header(header) + "\n";
+  if (auto written = storage::atomic_write(located->path, {line, content}); !written) {
     return fail(written.error());
   }
   return descriptor_json(header.descriptor);
 }
 
-Result<shell::Bytes> read_attachment(storage::StorageAccess& access, std::string_view owner_id,
-                                     std::string_view task_id, std::string_view id) {
+Result<shell::SealedBytes> read_attachment(storage::StorageAccess& access,
+                                           std::string_view owner_id, std::string_view task_id,
+                                           std::string_view id) {
   auto located = locate(access, owner_id, task_id, id);
   if (!located) return fail(located.error());
-  auto stored = load_attachment(located->path, owner_id, task_id, id);
-  if (!stored) return fail(stored.error());
-  if (!*stored) return fail(kUnavailable);
+  auto opened = open_attachment(located->path, owner_id, task_id, id);
+  if (!opened) return fail(opened.error());
+  if (!*opened) return fail(kUnavailable);
 
+  // The content goes from the stored file to the answer's memory file inside the kernel.
+  const auto& [header, file, content_start] = **opened;
   const std::string type_line =
-      nlohmann::json{{"mimeType", (*stored)->header.descriptor.mime_type}}.dump() + "\n";
-  const std::string_view content = (*stored)->content();
-  shell::Bytes answer;
-  answer.reserve(type_line.size() + content.size());
-  answer.insert(answer.end(), type_line.begin(), type_line.end());
-  answer.insert(answer.end(), content.begin(), content.end());
-  return answer;
+      nlohmann::json{{"mimeType", header.descriptor.mime_type}}.dump() + "\n";
+  return shell::SealedBytes::copy_of(type_line, file.get(), content_start, header.descriptor.size);
 }
 
 Result<void> remove_attachment(storage::StorageAccess& access, std::string_view owner_id,

@@ -23,9 +23,11 @@ Result<nlohmann::json> save_attachment(storage::StorageAccess& access, std::stri
                                        std::string_view mime_type, std::string_view content);
 
 // The stored type and content, as the bytes of the command's answer: the compact JSON line
-// {"mimeType":"<stored type>"}, one 0x0A byte, then the content unchanged.
-Result<shell::Bytes> read_attachment(storage::StorageAccess& access, std::string_view owner_id,
-                                     std::string_view task_id, std::string_view id);
+// {"mimeType":"<stored type>"}, one 0x0A byte, then the content unchanged, in a sealed
+// memory file.
+Result<shell::SealedBytes> read_attachment(storage::StorageAccess& access,
+                                           std::string_view owner_id, std::string_view task_id,
+                                           std::string_view id);
 
 Result<void> remove_attachment(storage::StorageAccess& access, std::string_view owner_id,
                                std::string_view task_id, std::string_view id);

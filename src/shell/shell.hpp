@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -12,26 +13,54 @@
 
 #include "app/result.hpp"
 #include "config/window_definition.hpp"
+#include "shell/sealed_bytes.hpp"
 
 namespace vellacor::shell {
 
 using Json = nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
 
+// The raw bytes a call carries: bytes the shell received, or a read-only view of memory the
+// shell mapped, kept alive by `keeper` for as long as any copy of the body lives.
+class Body {
+ public:
+  Body() = default;
+  Body(Bytes bytes) {  // implicit: a body is its bytes
+    auto owned = std::make_shared<const Bytes>(std::move(bytes));
+    data_ = owned->data();
+    size_ = owned->size();
+    keeper_ = std::move(owned);
+  }
+  Body(std::shared_ptr<const void> keeper, const std::uint8_t* data, std::size_t size)
+      : keeper_(std::move(keeper)), data_(data), size_(size) {}
+
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  const std::uint8_t* begin() const { return data_; }
+  const std::uint8_t* end() const { return data_ + size_; }
+  std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
+ private:
+  std::shared_ptr<const void> keeper_;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // One named command sent by a page. `body` holds the raw bytes of a command that carries
 // bytes (the page sends them as the request body, never as a JSON array of numbers).
 struct Call {
   std::string command;
   Json args = Json::object();
-  std::optional<Bytes> body;
+  std::optional<Body> body;
   std::string window;  // label of the window whose page made the call
   // Members that the arguments' text gave twice (`args` holds the value given last), for
   // the commands whose records refuse them.
   std::vector<std::vector<std::string>> repeated_members;
 };
 
-// What a command answers: a JSON value or raw bytes, or the rejection sentence.
-using Payload = std::variant<Json, Bytes>;
+// What a command answers: a JSON value or raw bytes (large ones may wait in a sealed memory
+// file), or the rejection sentence.
+using Payload = std::variant<Json, Bytes, SealedBytes>;
 using Answer = Result<Payload>;
 
 // The one-shot reply channel of a call. Safe to call from any thread; the shell delivers

@@ -1,5 +1,6 @@
 #include "storage/safe_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,9 +12,6 @@ namespace {
 
 constexpr int kRenameAttempts = 20;
 constexpr std::chrono::milliseconds kRenamePause{50};
-
-constexpr char kNotRead[] = "Stored data could not be read; the original file was preserved.";
-constexpr char kInvalid[] = "Stored data is invalid or too large; the original file was preserved.";
 
 // Rename failures that may pass: an I/O error, a broken pipe (network file systems) and EDOM.
 bool worth_retrying(int error) {
@@ -38,12 +36,33 @@ Result<std::optional<std::string>> read_limited(const std::filesystem::path& pat
   return bytes;
 }
 
+Result<std::optional<UniqueFd>> open_limited(const std::filesystem::path& path,
+                                             std::uintmax_t limit) {
+  // Not blocking, so that a pipe in the file's place is refused rather than waited on.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT) return std::nullopt;
+    return fail(kNotRead);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail(kNotRead);
+  if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > limit) {
+    return fail(kInvalid);
+  }
+  return std::optional<UniqueFd>(std::move(fd));
+}
+
 std::filesystem::path staging_path(const std::filesystem::path& target) {
   return std::filesystem::path(target).replace_extension("pending");
 }
 
 Result<void> atomic_write(const std::filesystem::path& path, std::string_view bytes,
                           const FileOps& ops) {
+  return atomic_write(path, std::initializer_list<std::string_view>{bytes}, ops);
+}
+
+Result<void> atomic_write(const std::filesystem::path& path,
+                          std::initializer_list<std::string_view> pieces, const FileOps& ops) {
   // Stores always pass absolute paths; a bare file name has no folder to stage in.
   if (!path.has_filename() || !path.has_parent_path()) {
     return fail("Storage folder is unavailable.");
@@ -55,7 +74,9 @@ Result<void> atomic_write(const std::filesystem::path& path, std::string_view by
   {
     UniqueFd fd = open_private(staging);
     if (!fd) return fail("Changes could not be staged; previous data was preserved.");
-    if (!write_all(fd.get(), bytes) || ops.sync_file(fd.get()) != 0) {
+    bool written = true;
+    for (auto piece : pieces) written = written && write_all(fd.get(), piece);
+    if (!written || ops.sync_file(fd.get()) != 0) {
       return fail("Changes could not be flushed; previous data was preserved.");
     }
   }

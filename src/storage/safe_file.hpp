@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/result.hpp"
 #include "storage/file_ops.hpp"
+#include "storage/posix_file.hpp"
 
 namespace vellacor::storage {
 
@@ -15,11 +17,21 @@ namespace vellacor::storage {
 // the new content may not survive a power loss, and the previous content is gone.
 inline constexpr char kNotFlushedToDisk[] = "Changes were stored but could not be flushed to disk.";
 
+inline constexpr char kNotRead[] =
+    "Stored data could not be read; the original file was preserved.";
+inline constexpr char kInvalid[] =
+    "Stored data is invalid or too large; the original file was preserved.";
+
 // Reads a stored file whole: nothing when no file is stored, its bytes, or a sentence saying
 // that the stored data was kept. A file larger than `limit` bytes, or one that is not a
 // regular file, is refused.
 Result<std::optional<std::string>> read_limited(const std::filesystem::path& path,
                                                 std::uintmax_t limit);
+
+// Opens a stored file for reading, with the checks of read_limited: nothing when no file is
+// stored, the open file, or read_limited's sentences.
+Result<std::optional<UniqueFd>> open_limited(const std::filesystem::path& path,
+                                             std::uintmax_t limit);
 
 // The staging file of a target: its extension replaced by `pending`, or `.pending` added.
 std::filesystem::path staging_path(const std::filesystem::path& target);
@@ -28,6 +40,10 @@ std::filesystem::path staging_path(const std::filesystem::path& target);
 // renamed into place. On every error the previous content of `path` is untouched, except
 // kNotFlushedToDisk, which reports that the new content is in place but not yet durable.
 Result<void> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                          const FileOps& ops = system_file_ops());
+// The same for content given in pieces, written one after another.
+Result<void> atomic_write(const std::filesystem::path& path,
+                          std::initializer_list<std::string_view> pieces,
                           const FileOps& ops = system_file_ops());
 
 }  // namespace vellacor::storage

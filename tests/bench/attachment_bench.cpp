@@ -60,7 +60,8 @@ int main() {
   auto dispatch = callbacks.command;
   callbacks.command = [dispatch, &shell_ref, content](vellacor::shell::Call call,
                                                       vellacor::shell::Responder respond) {
-    if (call.command == "save_attachment" && call.body && content->empty()) *content = *call.body;
+    if (call.command == "save_attachment" && call.body && content->empty())
+      content->assign(call.body->begin(), call.body->end());
     if (call.command != "notify" || call.args.value("title", "") != "vellacor-bench") {
       return dispatch(std::move(call), std::move(respond));
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -71,6 +72,46 @@ TEST_F(StorageSafeFile, ReadLimitedOutcomes) {
       ASSERT_TRUE(outcome.has_value()) << c.path << ": " << outcome.error();
       EXPECT_EQ(*outcome, c.bytes) << c.path;
     }
+  }
+}
+
+// Opening for a read in place refuses what a whole read refuses, and a pipe in the file's
+// place is refused at once rather than waited on.
+TEST_F(StorageSafeFile, OpenLimitedRefusesWhatReadLimitedRefuses) {
+  put_file(folder_ / "ten", "0123456789");
+  put_file(folder_ / "eleven", "0123456789A");
+  put_file(folder_ / "plain", "x");
+  fs::create_directory(folder_ / "folder");
+  fs::create_symlink(folder_ / "gone", folder_ / "dangling");
+  ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+
+  struct Case {
+    fs::path path;
+    bool opened;
+    const char* error;  // nullptr with `opened` false: no file is stored
+  };
+  const Case cases[] = {
+      {folder_ / "ten", true, nullptr},
+      {folder_ / "missing", false, nullptr},
+      {folder_ / "dangling", false, nullptr},
+      {folder_ / "eleven", false, kInvalid},
+      {folder_ / "folder", false, kInvalid},
+      {folder_ / "pipe", false, kInvalid},
+      {folder_ / "plain" / "below-a-file", false, kNotRead},
+  };
+  for (const auto& c : cases) {
+    auto outcome = open_limited(c.path, 10);
+    if (c.error != nullptr) {
+      ASSERT_FALSE(outcome.has_value()) << c.path;
+      EXPECT_EQ(outcome.error(), c.error) << c.path;
+      continue;
+    }
+    ASSERT_TRUE(outcome.has_value()) << c.path << ": " << outcome.error();
+    ASSERT_EQ(outcome->has_value(), c.opened) << c.path;
+    if (!c.opened) continue;
+    char bytes[16] = {};
+    EXPECT_EQ(::read((*outcome)->get(), bytes, sizeof bytes), 10) << c.path;
+    EXPECT_EQ(std::string(bytes), "0123456789");
   }
 }
 

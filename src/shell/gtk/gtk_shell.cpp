@@ -358,6 +358,22 @@ void GtkShell::finish_answer(WebKitURISchemeRequest* request, std::string_view b
   }
 }
 
+// An answer already in a sealed memory file: the file itself goes to a page that takes large
+// answers; any other page gets its bytes over the command channel.
+void GtkShell::finish_answer(WebKitURISchemeRequest* request, const SealedBytes& bytes,
+                             const char* type) {
+  if (auto marker = large_answers_.offer(request, bytes, type)) {
+    finish(request, 200, std::move(*marker), kLargeAnswerType, std::nullopt, true);
+    return;
+  }
+  auto read = bytes.read();
+  if (!read) {
+    finish(request, 400, std::move(read.error()), "text/plain; charset=utf-8", std::nullopt, true);
+    return;
+  }
+  finish(request, 200, std::string(read->begin(), read->end()), type, std::nullopt, true);
+}
+
 void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const std::string* label = view ? label_of(view) : nullptr;
@@ -425,6 +441,8 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
         finish_answer(request,
                       std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                       "application/octet-stream");
+      } else if (auto* sealed = std::get_if<SealedBytes>(&*answer)) {
+        finish_answer(request, *sealed, "application/octet-stream");
       } else {
         finish_answer(request, storage::encode_compact_json(std::get<Json>(*answer)),
                       "application/json");

@@ -104,6 +104,7 @@ class GtkShell final : public Shell {
   void paint_stand_in(GtkWidget* box, WebKitUserContentManager* content);
   void keep_state_when_shown(GtkWidget* window);
   void finish_answer(WebKitURISchemeRequest* request, std::string_view bytes, const char* type);
+  void finish_answer(WebKitURISchemeRequest* request, const SealedBytes& bytes, const char* type);
 
   std::string application_id_;
   Callbacks callbacks_;

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/large_answer_protocol.hpp"
@@ -32,27 +30,6 @@ bool asks_for_large(WebKitURISchemeRequest* request) {
   return large;
 }
 
-// A memory file holding `bytes`, sealed so that neither side can change it afterwards.
-int sealed_file(std::string_view bytes) {
-  int fd = memfd_create("vellacor-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      close(fd);
-      return -1;
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
 LargeAnswers::~LargeAnswers() {
@@ -74,15 +51,27 @@ void LargeAnswers::watch(WebKitWebView* view) {
                    this);
 }
 
+bool LargeAnswers::takes(WebKitURISchemeRequest* request, std::uint64_t size) const {
+  return size > kLargeAnswerMin && webkit_uri_scheme_request_get_web_view(request) &&
+         asks_for_large(request);
+}
+
 std::optional<std::string> LargeAnswers::offer(WebKitURISchemeRequest* request,
                                                std::string_view bytes, const std::string& type) {
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  if (bytes.size() <= kLargeAnswerMin || !view || !asks_for_large(request)) return std::nullopt;
+  if (!takes(request, bytes.size())) return std::nullopt;
+  auto sealed = SealedBytes::of(bytes);
+  return sealed ? offer(request, *sealed, type) : std::nullopt;
+}
+
+std::optional<std::string> LargeAnswers::offer(WebKitURISchemeRequest* request,
+                                               const SealedBytes& bytes, const std::string& type) {
+  if (!takes(request, bytes.size())) return std::nullopt;
   auto id = one_time_id();
   if (!id) return std::nullopt;
-  int fd = sealed_file(bytes);
+  // The waiting answer owns a descriptor of its own; the caller's copies close theirs.
+  int fd = fcntl(bytes.fd(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
-  waiting_.insert_or_assign(*id, Waiting{view, fd});
+  waiting_.insert_or_assign(*id, Waiting{webkit_uri_scheme_request_get_web_view(request), fd});
   return nlohmann::json{{"id", *id}, {"type", type}}.dump();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/sealed_bytes.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
@@ -31,6 +34,9 @@ class LargeAnswers {
   // other answer, or when the memory file cannot be made, nothing.
   std::optional<std::string> offer(WebKitURISchemeRequest* request, std::string_view bytes,
                                    const std::string& type);
+  // The same for bytes already in a sealed memory file, which is handed over as it is.
+  std::optional<std::string> offer(WebKitURISchemeRequest* request, const SealedBytes& bytes,
+                                   const std::string& type);
 
  private:
   struct Waiting {
@@ -38,6 +44,7 @@ class LargeAnswers {
     int fd;
   };
 
+  bool takes(WebKitURISchemeRequest* request, std::uint64_t size) const;
   bool claim(WebKitWebView* view, WebKitUserMessage* message);
   void forget(WebKitWebView* view);
 

@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <memory>
 
 #include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/one_time_id.hpp"
@@ -76,8 +77,8 @@ bool LargeBodies::receive(WebKitWebView* view, WebKitUserMessage* message) {
   return true;
 }
 
-Result<Bytes> LargeBodies::take(WebKitWebView* view, std::string_view id, std::size_t limit,
-                                const std::string& too_large) {
+Result<Body> LargeBodies::take(WebKitWebView* view, std::string_view id, std::size_t limit,
+                               const std::string& too_large) {
   auto found = waiting_.find(id);
   if (found == waiting_.end() || found->second.view != view) return fail(kGone);
   const int fd = found->second.fd;
@@ -87,17 +88,17 @@ Result<Bytes> LargeBodies::take(WebKitWebView* view, std::string_view id, std::s
     close(fd);
     return fail(size < 0 ? kGone : too_large);
   }
-  Bytes bytes(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    done += static_cast<std::size_t>(count);
+  if (size == 0) {
+    close(fd);
+    return Body(Bytes{});
   }
+  const auto length = static_cast<std::size_t>(size);
+  void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   close(fd);
-  if (done != bytes.size()) return fail(kGone);
-  return bytes;
+  if (mapped == MAP_FAILED) return fail(kGone);
+  std::shared_ptr<const void> keeper(
+      mapped, [length](const void* at) { munmap(const_cast<void*>(at), length); });
+  return Body(std::move(keeper), static_cast<const std::uint8_t*>(mapped), length);
 }
 
 void LargeBodies::forget(WebKitWebView* view) {

@@ -28,10 +28,11 @@ class LargeBodies {
   // starts loading another page.
   void watch(WebKitWebView* view);
 
-  // The bytes waiting under `id` for `view`, claimed once. Fails with `too_large` when they
+  // The bytes waiting under `id` for `view`, claimed once and mapped read-only rather than
+  // copied (the seals keep them from changing or shrinking). Fails with `too_large` when they
   // are longer than `limit`, and with a sentence of its own when there are none.
-  Result<Bytes> take(WebKitWebView* view, std::string_view id, std::size_t limit,
-                     const std::string& too_large);
+  Result<Body> take(WebKitWebView* view, std::string_view id, std::size_t limit,
+                    const std::string& too_large);
 
  private:
   struct Waiting {

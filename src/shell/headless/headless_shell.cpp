@@ -136,7 +136,14 @@ Answer HeadlessShell::invoke(Call call) {
   bool handled = callbacks_.command && callbacks_.command(std::move(call), respond);
   if (!handled) return fail(not_found_sentence(name));
   pump_until([&] { return answer->has_value(); }, std::chrono::hours(1));
-  return std::move(**answer);
+  Answer result = std::move(**answer);
+  // A page receives the bytes of an answer kept in a sealed file; so does the caller here.
+  if (auto* sealed = result ? std::get_if<SealedBytes>(&*result) : nullptr) {
+    auto bytes = sealed->read();
+    if (!bytes) return fail(bytes.error());
+    result = Payload{std::move(*bytes)};
+  }
+  return result;
 }
 
 void HeadlessShell::send_window_event(std::string_view label, WindowEvent event) {
