@@ -3,11 +3,13 @@
 // memory file, read here in one go.
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/web_extension/page_functions.hpp"
@@ -17,6 +19,17 @@ namespace {
 using namespace vellacor::shell;
 
 constexpr const char* kUnreadable = "The answer could not be read.";
+
+// Asks the kernel to back the whole 2 MiB pages inside a large new buffer with huge pages:
+// filling a fresh buffer page by page costs one fault per 4 KiB, which for an answer of
+// megabytes takes longer than the copy itself. Only a hint; the buffer stays as it is.
+void prefer_huge_pages(char* data, std::size_t length) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + length) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 // Reads the answer's memory file into a new ArrayBuffer of the page's own heap (the
 // engine keeps array buffers in its own cage, so the file cannot be mapped in place). The
@@ -33,6 +46,7 @@ JSCValue* read_answer(JSCContext* context, int fd) {
   g_object_unref(constructor);
   gsize length = 0;
   auto* data = static_cast<char*>(jsc_value_array_buffer_get_data(buffer, &length));
+  if (length == size) prefer_huge_pages(data, size);
   std::size_t done = 0;
   while (length == size && done < size) {
     ssize_t count = pread(fd, data + done, size - done, static_cast<off_t>(done));
