@@ -20,6 +20,7 @@ import { PressButton } from "../../shell/components/PressButton";
 import { isModalOpen } from "../../shell/frame/modal";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
 import { useNow } from "../../shell/time/useNow";
+import { whenIdle } from "../../shell/time/whenIdle";
 import type { PeriodLog, PeriodSettings } from "../../calendar/dayMath";
 import type { CalendarMode } from "../../calendar/page/calendarDays";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
@@ -27,8 +28,8 @@ import { normalizeDiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
+import { LazyTaskEditor, preloadTaskEditor } from "../editor/lazyTaskEditor";
 import type { TaskDraft } from "../editor/TaskEditor";
-import { TaskEditor } from "../editor/TaskEditor";
 import type { EditScope } from "../edits/accountTasks";
 import type { SaveOptions } from "../edits/saveTask";
 import { categoryMatches } from "../categories/accountCategories";
@@ -350,6 +351,9 @@ export function TaskListPage(props: TaskListPageProps) {
         : { task: newTaskForPage(page, calendarDate), isNew: true, serial: ++openSerial },
     );
   }, []);
+
+  // The editor's chunk is fetched once the page has painted, so a first open seldom waits.
+  useEffect(() => whenIdle(preloadTaskEditor), []);
 
   const editorOpen = editor !== null;
   useEffect(() => {
@@ -783,27 +787,29 @@ export function TaskListPage(props: TaskListPageProps) {
       </section>
       {editor && (
         <aside className={inspector ? "tw-inspector" : "tw-editor-host"}>
-          <TaskEditor
-            key={editor.serial}
-            task={editor.task}
-            seriesTask={editor.series}
-            date={editor.date}
-            isNew={editor.isNew}
-            modal={!inspector}
-            copy={copy}
-            locale={locale}
-            categories={props.categories}
-            categoryParents={props.categoryParents}
-            initialDraft={editor.isNew ? editor.draft : undefined}
-            onDraftChange={editor.isNew ? props.onTaskDraftChange : undefined}
-            onClose={() => setEditor(null)}
-            onSave={props.onSave}
-            onDelete={props.onDelete}
-            onToggle={props.onToggle}
-            onFocus={props.onFocus}
-            renderExtras={props.renderTaskExtras}
-            capture={editor.isNew ? props.capture : undefined}
-          />
+          <Suspense fallback={null}>
+            <LazyTaskEditor
+              key={editor.serial}
+              task={editor.task}
+              seriesTask={editor.series}
+              date={editor.date}
+              isNew={editor.isNew}
+              modal={!inspector}
+              copy={copy}
+              locale={locale}
+              categories={props.categories}
+              categoryParents={props.categoryParents}
+              initialDraft={editor.isNew ? editor.draft : undefined}
+              onDraftChange={editor.isNew ? props.onTaskDraftChange : undefined}
+              onClose={() => setEditor(null)}
+              onSave={props.onSave}
+              onDelete={props.onDelete}
+              onToggle={props.onToggle}
+              onFocus={props.onFocus}
+              renderExtras={props.renderTaskExtras}
+              capture={editor.isNew ? props.capture : undefined}
+            />
+          </Suspense>
         </aside>
       )}
     </div>
