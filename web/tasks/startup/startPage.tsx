@@ -36,7 +36,8 @@ async function loadWorkspace(): Promise<Workspace> {
   return migrateLegacyWorkspace(validateLegacySnapshot(snapshot), locale);
 }
 
-function showBootError(root: Root) {
+async function showBootError(root: Root) {
+  await loadLocale(bootLocale());
   root.render(
     <ErrorScreen
       kind="boot"
@@ -64,7 +65,7 @@ export async function startPage(root: Root): Promise<void> {
     await guardClose(() => save());
     workspace = await loadWorkspace();
   } catch {
-    showBootError(root);
+    await showBootError(root);
     return;
   }
 
