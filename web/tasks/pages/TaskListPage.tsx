@@ -33,7 +33,6 @@ import type { TaskDraft } from "../editor/TaskEditor";
 import type { EditScope } from "../edits/accountTasks";
 import type { SaveOptions } from "../edits/saveTask";
 import { categoryMatches } from "../categories/accountCategories";
-import { GoalCard } from "../goals/GoalCard";
 import { goalPercent } from "../occurrences/goalMeasures";
 import { isParcelTask } from "../occurrences/taskDays";
 import { isRecurring } from "../recurring";
@@ -77,6 +76,10 @@ const HabitsWishlistView = lazy(() =>
   import("../../trackers/habits/HabitsWishlistView").then((module) => ({
     default: module.HabitsWishlistView,
   })),
+);
+// The goal cards are fetched the first time the goals page shows.
+const GoalCard = lazy(() =>
+  import("../goals/GoalCard").then((module) => ({ default: module.GoalCard })),
 );
 // The calendar is fetched the first time the calendar page shows.
 const CalendarView = lazy(() =>
@@ -515,7 +518,7 @@ export function TaskListPage(props: TaskListPageProps) {
         {moreButton(pendingCount)}
       </>
     ) : page === "goals" ? (
-      <>
+      <Suspense fallback={null}>
         <div className="tw-goal-grid">
           {entries.slice(0, limit).map((entry) => (
             <GoalCard
@@ -532,7 +535,7 @@ export function TaskListPage(props: TaskListPageProps) {
           ))}
         </div>
         {moreButton(entries.length)}
-      </>
+      </Suspense>
     ) : (
       <TaskEntryList
         groups={shown.groups}

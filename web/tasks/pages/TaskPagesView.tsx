@@ -1,7 +1,6 @@
 // The task pages as the frame shows them: the account's tasks, categories, today's order
 // and view preferences, and the frame's edit functions, handed to the task list page.
-import { useCallback, useMemo, useSyncExternalStore } from "react";
-import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
+import { Suspense, lazy, useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
 import { useFrame } from "../../shell/frame/frameActions";
 import { useFrameServices } from "../../shell/frame/frameServices";
 import { useFrameCapture } from "../capture/frameCapture";
@@ -9,6 +8,7 @@ import type { PageViewProps } from "../../shell/frame/pageViews";
 import { useTaskActions } from "../../shell/frame/taskActions";
 import { isObject } from "../structure/text";
 import { useNow } from "../../shell/time/useNow";
+import { whenIdle } from "../../shell/time/whenIdle";
 import { accountCategories } from "../categories/accountCategories";
 import { readTodayOrder, setTodayOrder } from "../categories/todayOrder";
 import { dayKey } from "../dates";
@@ -20,6 +20,13 @@ import { saveTask } from "../edits/saveTask";
 import { CalendarFileTools } from "./CalendarFileTools";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
 import type { TaskPage } from "./taskListFilter";
+
+// The editor's photos and voice memos are a chunk of their own, fetched like the editor
+// once the page has painted.
+const loadAttachmentsSection = () => import("../../attachments/TaskAttachmentsSection");
+const TaskAttachmentsSection = lazy(() =>
+  loadAttachmentsSection().then((module) => ({ default: module.TaskAttachmentsSection })),
+);
 
 function viewPreferences(preferences: unknown): UiPreferences {
   const stored =
@@ -102,9 +109,12 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       })),
     [updateAccount],
   );
+  useEffect(() => whenIdle(() => void loadAttachmentsSection().catch(() => {})), []);
   const renderTaskExtras = useCallback(
     (task: Task, setTask: (task: Task) => void) => (
-      <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
+      <Suspense fallback={null}>
+        <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
+      </Suspense>
     ),
     [owner, locale],
   );
