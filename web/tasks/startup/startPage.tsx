@@ -4,7 +4,6 @@
 // and nothing is written, so the stored files stay as they were.
 import { StrictMode } from "react";
 import type { Root } from "react-dom/client";
-import { startAttachmentCollector } from "../../attachments/attachmentCollector";
 import { DesktopCloud } from "../../cloud/desktopCloud";
 import { ApplicationFrame } from "../../shell/frame/ApplicationFrame";
 import {
@@ -76,7 +75,10 @@ export async function startPage(root: Root): Promise<void> {
   guardLeaving(store);
 
   const cloud = new DesktopCloud(store, { assistantCopyLookup: translate });
-  startAttachmentCollector(store);
+  // The collector's first check is a minute away, so its chunk is fetched after the page.
+  void import("../../attachments/attachmentCollector")
+    .then((collector) => collector.startAttachmentCollector(store))
+    .catch(() => {});
   root.render(
     <StrictMode>
       <ErrorBoundary store={store}>
