@@ -39,8 +39,7 @@ import { isRecurring } from "../recurring";
 import { dayLabel, type TimeFormat } from "../row/dateLabels";
 import { editorTaskView } from "../row/taskViews";
 import type { Task } from "../taskTypes";
-import { AllTodosList, allTodosSummary } from "../timing/AllTodosList";
-import { groupPendingTasks } from "../timing/pendingGroups";
+import { useAllTodos } from "../timing/useAllTodos";
 import { todayCounts } from "../todayQueries";
 import { newTaskForPage, useWideWindow } from "./pageState";
 import { pageTexts } from "./pageTexts";
@@ -224,10 +223,11 @@ export function TaskListPage(props: TaskListPageProps) {
     return view === "pending" ? sortPending(listed, sort, locale) : listed;
   }, [tasks, query, view, sort, locale]);
 
+  const allTodos = useAllTodos(view === "pending");
   const pendingGroups = useMemo(
     () =>
-      view === "pending"
-        ? groupPendingTasks(tasks, new Date(minute), {
+      view === "pending" && allTodos
+        ? allTodos.groupPendingTasks(tasks, new Date(minute), {
             query: search,
             sort,
             locale,
@@ -235,7 +235,7 @@ export function TaskListPage(props: TaskListPageProps) {
               category === "" || categoryMatches(name, category, categoryParents),
           })
         : null,
-    [view, tasks, minute, search, sort, locale, category, categoryParents],
+    [allTodos, view, tasks, minute, search, sort, locale, category, categoryParents],
   );
   const pendingCount = pendingGroups
     ? pendingGroups.groups.reduce((sum, group) => sum + group.entries.length, 0)
@@ -487,8 +487,9 @@ export function TaskListPage(props: TaskListPageProps) {
       </button>
     );
 
+  // All to-dos shows nothing until its chunk has arrived.
   const list =
-    (pending ? pendingCount : entries.length) === 0 ? (
+    pending && !pendingGroups ? null : (pending ? pendingCount : entries.length) === 0 ? (
       <TaskEmptyState
         filtered={filtered}
         heading={emptyHeading}
@@ -503,9 +504,9 @@ export function TaskListPage(props: TaskListPageProps) {
         onNew={openNew}
         onUnscheduled={() => chooseView("unscheduled")}
       />
-    ) : pending && pendingGroups ? (
+    ) : pendingGroups && allTodos ? (
       <>
-        <AllTodosList
+        <allTodos.AllTodosList
           groups={pendingGroups.groups}
           limit={limit}
           copy={copy}
@@ -574,9 +575,13 @@ export function TaskListPage(props: TaskListPageProps) {
               <p className="tw-eyebrow">{dayLabel(today, locale, true)}</p>
             )}
             <h1 className="workspace-page-title">{title}</h1>
-            {pendingGroups && (
+            {pendingGroups && allTodos && (
               <p className="tw-page-subtitle">
-                {allTodosSummary(locale, pendingGroups.totalCount, pendingGroups.soonCount)}
+                {allTodos.allTodosSummary(
+                  locale,
+                  pendingGroups.totalCount,
+                  pendingGroups.soonCount,
+                )}
               </p>
             )}
           </div>
