@@ -24,7 +24,6 @@ import { whenIdle } from "../../shell/time/whenIdle";
 import type { PeriodLog, PeriodSettings } from "../../calendar/dayMath";
 import type { CalendarMode } from "../../calendar/page/calendarDays";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
-import { normalizeDiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
@@ -132,8 +131,9 @@ export interface TaskListPageProps {
   calendarLunarDates?: boolean;
   periodLog?: PeriodLog;
   periodSettings?: PeriodSettings;
-  diaryJournal?: DiaryJournal;
-  onDiaryChange?(change: (journal: DiaryJournal) => DiaryJournal): void;
+  /** The account's stored diary journal, as stored; the calendar reads it. */
+  diaryJournal?: unknown;
+  onDiaryChange?(change: (stored: unknown) => DiaryJournal): void;
 }
 
 interface OpenEditor {
@@ -150,7 +150,6 @@ let openSerial = 0;
 
 const NO_CATEGORIES: readonly string[] = [];
 const NO_PARENTS: Record<string, string> = {};
-const EMPTY_DIARY = normalizeDiaryJournal({});
 
 function sortPending(entries: TaskEntry[], sort: PendingSort, locale: string): TaskEntry[] {
   if (sort === "deadline") return entries;
@@ -756,7 +755,7 @@ export function TaskListPage(props: TaskListPageProps) {
                     userId: props.userId ?? null,
                     cloud: props.cloudSyncEnabled === false ? null : (props.cloud ?? null),
                   }}
-                  diaryJournal={props.diaryJournal ?? EMPTY_DIARY}
+                  diaryJournal={props.diaryJournal}
                   onDiaryChange={props.onDiaryChange ?? ignore}
                   onOpen={openExisting}
                   onToggle={props.onToggle}

@@ -14,7 +14,7 @@ import { readTodayOrder, setTodayOrder } from "../categories/todayOrder";
 import { dayKey } from "../dates";
 import type { Task } from "../taskTypes";
 import type { Wish } from "../../trackers/wishes/wishlist";
-import { normalizeDiaryJournal, type DiaryJournal } from "../../trackers/diary/diaryJournal";
+import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
 import { createTask } from "../taskRecord";
 import { saveTask } from "../edits/saveTask";
 import { CalendarFileTools } from "./CalendarFileTools";
@@ -97,16 +97,9 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       ),
     [frame, updateAccount],
   );
-  const diaryJournal = useMemo(
-    () => normalizeDiaryJournal(account.diaryJournal),
-    [account.diaryJournal],
-  );
   const onDiaryChange = useCallback(
-    (change: (journal: DiaryJournal) => DiaryJournal) =>
-      updateAccount((current) => ({
-        ...current,
-        diaryJournal: change(normalizeDiaryJournal(current.diaryJournal)),
-      })),
+    (change: (stored: unknown) => DiaryJournal) =>
+      updateAccount((current) => ({ ...current, diaryJournal: change(current.diaryJournal) })),
     [updateAccount],
   );
   useEffect(() => whenIdle(() => void loadAttachmentsSection().catch(() => {})), []);
@@ -145,7 +138,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       calendarLunarDates={account.calendarLunarDates}
       periodLog={account.periodLog}
       periodSettings={account.periodSettings}
-      diaryJournal={diaryJournal}
+      diaryJournal={account.diaryJournal}
       onDiaryChange={onDiaryChange}
     />
   );
