@@ -15,8 +15,8 @@ const media = fakeMatchMedia({ [WIDE]: true });
 let view: Rendered | undefined;
 
 // The editor and the goal cards are chunks of their own that the page fetches when it
-// falls idle or on first use; they are fetched up front here so that each test sees them
-// the way a user does after that.
+// falls idle or on first use. Imported up front here, they arrive at once when a test's
+// page asks for them, as they do for a user once the page has fetched them.
 beforeAll(async () => {
   await Promise.all([
     loadLocale("en"),

@@ -16,18 +16,17 @@ import {
   type ReactNode,
 } from "react";
 import { shortcutAccelerator, shortcutLabel } from "../../shell/bridge";
+import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
 import { PressButton } from "../../shell/components/PressButton";
 import { isModalOpen } from "../../shell/frame/modal";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
 import { useNow } from "../../shell/time/useNow";
-import { whenIdle } from "../../shell/time/whenIdle";
 import type { PeriodLog, PeriodSettings } from "../../calendar/dayMath";
 import type { CalendarMode } from "../../calendar/page/calendarDays";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
-import { LazyTaskEditor, preloadTaskEditor } from "../editor/lazyTaskEditor";
 import type { TaskDraft } from "../editor/TaskEditor";
 import type { EditScope } from "../edits/accountTasks";
 import type { SaveOptions } from "../edits/saveTask";
@@ -38,7 +37,6 @@ import { isRecurring } from "../recurring";
 import { dayLabel, type TimeFormat } from "../row/dateLabels";
 import { editorTaskView } from "../row/taskViews";
 import type { Task } from "../taskTypes";
-import { useAllTodos } from "../timing/useAllTodos";
 import { todayCounts } from "../todayQueries";
 import { newTaskForPage, useWideWindow } from "./pageState";
 import { pageTexts } from "./pageTexts";
@@ -75,10 +73,11 @@ const HabitsWishlistView = lazy(() =>
     default: module.HabitsWishlistView,
   })),
 );
-// The goal cards are fetched the first time the goals page shows.
-const GoalCard = lazy(() =>
-  import("../goals/GoalCard").then((module) => ({ default: module.GoalCard })),
-);
+// The editor, the goal cards and the All to-dos view are chunks of their own, fetched once
+// the page has painted or when first needed.
+const taskEditorModule = lazyModule(() => import("../editor/TaskEditor"));
+const goalCardModule = lazyModule(() => import("../goals/GoalCard"));
+const allTodosModule = lazyModule(() => import("../timing/allTodos"));
 // The calendar is fetched the first time the calendar page shows.
 const CalendarView = lazy(() =>
   import("../../calendar/page/CalendarView").then((module) => ({
@@ -222,7 +221,7 @@ export function TaskListPage(props: TaskListPageProps) {
     return view === "pending" ? sortPending(listed, sort, locale) : listed;
   }, [tasks, query, view, sort, locale]);
 
-  const allTodos = useAllTodos(view === "pending");
+  const allTodos = useLazyModule(allTodosModule, view === "pending");
   const pendingGroups = useMemo(
     () =>
       view === "pending" && allTodos
@@ -354,9 +353,6 @@ export function TaskListPage(props: TaskListPageProps) {
     );
   }, []);
 
-  // The editor's chunk is fetched once the page has painted, so a first open seldom waits.
-  useEffect(() => whenIdle(preloadTaskEditor), []);
-
   const editorOpen = editor !== null;
   useEffect(() => {
     const blocked = () =>
@@ -459,7 +455,11 @@ export function TaskListPage(props: TaskListPageProps) {
   }, [props.onQuickNavigate, visibility.expenses, visibility.diary, texts]);
 
   const goals = page === "goals" && !habitsShown ? goalSummary(entries) : null;
-  const inspector = editor !== null && !editor.isNew && wide;
+  const editorModule = useLazyModule(taskEditorModule, editor !== null);
+  const goalCards = useLazyModule(goalCardModule, page === "goals");
+  // An editor shows once its chunk has arrived.
+  const shownEditor = editorModule && editor;
+  const inspector = shownEditor !== null && !shownEditor.isNew && wide;
 
   const emptyHeading = filtered
     ? pending
@@ -518,24 +518,26 @@ export function TaskListPage(props: TaskListPageProps) {
         {moreButton(pendingCount)}
       </>
     ) : page === "goals" ? (
-      <Suspense fallback={null}>
-        <div className="tw-goal-grid">
-          {entries.slice(0, limit).map((entry) => (
-            <GoalCard
-              key={entryKey(entry)}
-              task={entry.task}
-              date={entry.date}
-              copy={copy}
-              locale={locale}
-              today={today}
-              onOpen={openExisting}
-              onSave={props.onSave}
-              onToggle={props.onToggle}
-            />
-          ))}
-        </div>
-        {moreButton(entries.length)}
-      </Suspense>
+      goalCards && (
+        <>
+          <div className="tw-goal-grid">
+            {entries.slice(0, limit).map((entry) => (
+              <goalCards.GoalCard
+                key={entryKey(entry)}
+                task={entry.task}
+                date={entry.date}
+                copy={copy}
+                locale={locale}
+                today={today}
+                onOpen={openExisting}
+                onSave={props.onSave}
+                onToggle={props.onToggle}
+              />
+            ))}
+          </div>
+          {moreButton(entries.length)}
+        </>
+      )
     ) : (
       <TaskEntryList
         groups={shown.groups}
@@ -792,31 +794,29 @@ export function TaskListPage(props: TaskListPageProps) {
           </>
         )}
       </section>
-      {editor && (
+      {editorModule && shownEditor && (
         <aside className={inspector ? "tw-inspector" : "tw-editor-host"}>
-          <Suspense fallback={null}>
-            <LazyTaskEditor
-              key={editor.serial}
-              task={editor.task}
-              seriesTask={editor.series}
-              date={editor.date}
-              isNew={editor.isNew}
-              modal={!inspector}
-              copy={copy}
-              locale={locale}
-              categories={props.categories}
-              categoryParents={props.categoryParents}
-              initialDraft={editor.isNew ? editor.draft : undefined}
-              onDraftChange={editor.isNew ? props.onTaskDraftChange : undefined}
-              onClose={() => setEditor(null)}
-              onSave={props.onSave}
-              onDelete={props.onDelete}
-              onToggle={props.onToggle}
-              onFocus={props.onFocus}
-              renderExtras={props.renderTaskExtras}
-              capture={editor.isNew ? props.capture : undefined}
-            />
-          </Suspense>
+          <editorModule.TaskEditor
+            key={shownEditor.serial}
+            task={shownEditor.task}
+            seriesTask={shownEditor.series}
+            date={shownEditor.date}
+            isNew={shownEditor.isNew}
+            modal={!inspector}
+            copy={copy}
+            locale={locale}
+            categories={props.categories}
+            categoryParents={props.categoryParents}
+            initialDraft={shownEditor.isNew ? shownEditor.draft : undefined}
+            onDraftChange={shownEditor.isNew ? props.onTaskDraftChange : undefined}
+            onClose={() => setEditor(null)}
+            onSave={props.onSave}
+            onDelete={props.onDelete}
+            onToggle={props.onToggle}
+            onFocus={props.onFocus}
+            renderExtras={props.renderTaskExtras}
+            capture={shownEditor.isNew ? props.capture : undefined}
+          />
         </aside>
       )}
     </div>

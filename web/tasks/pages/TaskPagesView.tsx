@@ -1,6 +1,8 @@
 // The task pages as the frame shows them: the account's tasks, categories, today's order
 // and view preferences, and the frame's edit functions, handed to the task list page.
-import { Suspense, lazy, useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
+import { useCallback, useMemo, useSyncExternalStore } from "react";
+import type { TaskAttachmentsSectionProps } from "../../attachments/TaskAttachmentsSection";
+import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
 import { useFrame } from "../../shell/frame/frameActions";
 import { useFrameServices } from "../../shell/frame/frameServices";
 import { useFrameCapture } from "../capture/frameCapture";
@@ -8,7 +10,6 @@ import type { PageViewProps } from "../../shell/frame/pageViews";
 import { useTaskActions } from "../../shell/frame/taskActions";
 import { isObject } from "../structure/text";
 import { useNow } from "../../shell/time/useNow";
-import { whenIdle } from "../../shell/time/whenIdle";
 import { accountCategories } from "../categories/accountCategories";
 import { readTodayOrder, setTodayOrder } from "../categories/todayOrder";
 import { dayKey } from "../dates";
@@ -21,12 +22,13 @@ import { CalendarFileTools } from "./CalendarFileTools";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
 import type { TaskPage } from "./taskListFilter";
 
-// The editor's photos and voice memos are a chunk of their own, fetched like the editor
-// once the page has painted.
-const loadAttachmentsSection = () => import("../../attachments/TaskAttachmentsSection");
-const TaskAttachmentsSection = lazy(() =>
-  loadAttachmentsSection().then((module) => ({ default: module.TaskAttachmentsSection })),
-);
+// The editor's photos and voice memos are a chunk of their own, fetched like the editor.
+const attachmentsModule = lazyModule(() => import("../../attachments/TaskAttachmentsSection"));
+
+function AttachmentsSection(props: TaskAttachmentsSectionProps) {
+  const attachments = useLazyModule(attachmentsModule, true);
+  return attachments && <attachments.TaskAttachmentsSection {...props} />;
+}
 
 function viewPreferences(preferences: unknown): UiPreferences {
   const stored =
@@ -102,12 +104,11 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       updateAccount((current) => ({ ...current, diaryJournal: change(current.diaryJournal) })),
     [updateAccount],
   );
-  useEffect(() => whenIdle(() => void loadAttachmentsSection().catch(() => {})), []);
+  // Fetched once the page falls idle, so an editor's section seldom waits for it.
+  useLazyModule(attachmentsModule, false);
   const renderTaskExtras = useCallback(
     (task: Task, setTask: (task: Task) => void) => (
-      <Suspense fallback={null}>
-        <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
-      </Suspense>
+      <AttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
     ),
     [owner, locale],
   );
