@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { loadLocale } from "../shell/localisation";
 import { render, type Rendered } from "../shell/testing/render";
 import { createTask } from "../tasks/taskRecord";
 import type { Task, TaskAttachment } from "../tasks/taskTypes";
@@ -87,6 +88,8 @@ const buttonNamed = (container: HTMLElement, name: string) =>
   [...container.querySelectorAll("button")].find(
     (b) => b.textContent === name || b.getAttribute("aria-label") === name,
   )!;
+
+beforeAll(() => loadLocale("en"));
 
 beforeEach(() => {
   originals.files.clear();

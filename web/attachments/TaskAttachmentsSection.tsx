@@ -3,7 +3,7 @@
 // the task (its original stays until the collector finds nothing refers to it).
 import { Mic, Paperclip, Square, X } from "lucide-react";
 import { useLayoutEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
-import { AUDIO_ACCEPT, PHOTO_ACCEPT, attachmentMimeType } from "../shell/bridge";
+import { AUDIO_ACCEPT, PHOTO_ACCEPT, attachmentMimeType } from "../shell/bridge/attachmentRules";
 import { buildTaskCopy } from "../tasks/copy/buildTaskCopy";
 import type { Task, TaskAttachment } from "../tasks/taskTypes";
 import "./attachments.css";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { StoredAttachment } from "../shell/bridge";
+import type { StoredAttachment } from "../shell/bridge/attachments";
 import { createWorkspaceStore, type WorkspaceStore } from "../tasks/store/workspaceStore";
 import { createTask } from "../tasks/taskRecord";
 import type { Task, TaskAttachment } from "../tasks/taskTypes";

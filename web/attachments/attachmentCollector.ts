@@ -3,7 +3,7 @@
 // retention period and every change of the workspace is stored. Scheduled runs delete
 // only when the user switched automatic clean-up on; otherwise they just note when each
 // unreferenced original was first seen, so that a clean-up on request can act on it.
-import { listAttachments, type StoredAttachment } from "../shell/bridge";
+import { listAttachments, type StoredAttachment } from "../shell/bridge/attachments";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import { attachmentGcConfigOf } from "./attachmentGcConfig";
 import {

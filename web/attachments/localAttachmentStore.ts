@@ -10,7 +10,7 @@ import {
   saveAttachment,
   type AttachmentBytes,
   type AttachmentDescriptor,
-} from "../shell/bridge";
+} from "../shell/bridge/attachments";
 import { MAX_ATTACHMENT_BYTES } from "../shell/bridge/attachmentRules";
 import type { Task, TaskAttachment } from "../tasks/taskTypes";
 import { forgetCloudConfirmations } from "./cloudConfirmationCache";

@@ -1,6 +1,9 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
+import { loadLocale } from "../shell/localisation";
 import { DesktopCloudError } from "./cloudError";
 import { cloudErrorText } from "./cloudErrorText";
+
+beforeAll(() => loadLocale("zh-CN"));
 
 describe("cloudErrorText", () => {
   it.each([

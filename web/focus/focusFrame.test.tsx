@@ -20,7 +20,11 @@ const TODAY = dayKey(new Date(T0));
 let view: Rendered;
 let store: WorkspaceStore;
 
-beforeAll(() => Promise.all([loadLocale("en"), import("../tasks/pages/TaskPagesView")]), 60_000);
+beforeAll(
+  () =>
+    Promise.all([loadLocale("en"), loadLocale("zh-CN"), import("../tasks/pages/TaskPagesView")]),
+  60_000,
+);
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["Date"] });

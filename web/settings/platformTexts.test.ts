@@ -1,6 +1,9 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
+import { loadLocale } from "../shell/localisation";
 import type { TextPlatform } from "../shell/bridge";
 import { loginLabel, loginUnreadText, notificationsLabel } from "./platformTexts";
+
+beforeAll(() => loadLocale("zh-CN"));
 
 const TEXTS = { notificationsLabel, loginLabel, loginUnreadText };
 const LOCALES = ["en", "zh-TW", "zh-CN"];

@@ -197,6 +197,32 @@ describe("CalendarView", () => {
     expect(hidden.querySelector(".tw-calendar-agenda")).not.toBeNull();
   });
 
+  it("reads the diary as stored and hands its changes back on the stored value", async () => {
+    // The older form of the journal: the days directly, without an entries member.
+    const stored = { "2026-03-11": { text: "Earlier note" }, "2026-03-10": { text: "Older" } };
+    const onDiaryChange = vi.fn();
+    const container = await calendar({
+      initialDate: "2026-03-11",
+      diaryJournal: stored,
+      onDiaryChange,
+    });
+    await click(byName(container, "Diary"));
+    const textarea = container.querySelector("textarea")!;
+    expect(textarea.value).toBe("Earlier note");
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(
+        textarea,
+        "A walk",
+      );
+      textarea.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await click(byName(container, "Save"));
+    expect(onDiaryChange).toHaveBeenCalledTimes(1);
+    const journal = onDiaryChange.mock.calls[0][0](stored);
+    expect(journal.entries["2026-03-11"].text).toBe("A walk");
+    expect(journal.entries["2026-03-10"].text).toBe("Older");
+  });
+
   it("switches to the week and day hour grids", async () => {
     const tasks = [
       task("Standup", { startTime: "2026-03-11T09:00:00", endTime: "2026-03-11T09:15:00" }),

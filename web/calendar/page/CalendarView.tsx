@@ -1,7 +1,7 @@
 // The calendar page: a month grid, or the hour grid of a week or a day, with the selected
 // day's agenda or the diary beside it.
 import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
-import { useDeferredValue, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useMemo, useRef, useState } from "react";
 import { useNow } from "../../shell/time/useNow";
 import type { TaskCopy } from "../../tasks/copy/buildTaskCopy";
 import { dayKey, isDayKey, parseDateTime } from "../../tasks/dates";
@@ -18,7 +18,7 @@ import { TaskRow } from "../../tasks/row/TaskRow";
 import { agendaSortKey } from "../../tasks/row/taskViews";
 import type { Task } from "../../tasks/taskTypes";
 import { DiaryPanel, type DiaryPanelProps } from "../../trackers/diary/DiaryPanel";
-import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
+import { normalizeDiaryJournal, type DiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { PeriodLog, PeriodSettings } from "../dayMath";
 import { CalendarDateButton, fullDateLabel } from "../grid/CalendarDateButton";
 import { CalendarHourGrid, type CalendarOccurrence } from "../grid/CalendarHourGrid";
@@ -51,8 +51,9 @@ export interface CalendarViewProps {
   showDiary: boolean;
   /** Whose diary the diary tab shows, and the cloud its photos go through. */
   diary: Pick<DiaryPanelProps, "owner" | "userId" | "cloud" | "attachments">;
-  diaryJournal: DiaryJournal;
-  onDiaryChange: (change: (journal: DiaryJournal) => DiaryJournal) => void;
+  /** The account's diary journal as stored; the view reads it through its normal form. */
+  diaryJournal: unknown;
+  onDiaryChange: (change: (stored: unknown) => DiaryJournal) => void;
   onOpen: (task: Task, date?: string) => void;
   onToggle: (task: Task, date?: string) => void;
   onFocus: (task: Task) => void;
@@ -85,6 +86,16 @@ export function CalendarView(props: CalendarViewProps) {
   const today = dayKey(new Date(useNow()));
   const [tab, setTab] = useState<"agenda" | "diary">("agenda");
   const text = calendarLookup(locale);
+  const diaryJournal = useMemo(
+    () => normalizeDiaryJournal(props.diaryJournal),
+    [props.diaryJournal],
+  );
+  const { onDiaryChange } = props;
+  const updateDiary = useCallback(
+    (change: (journal: DiaryJournal) => DiaryJournal) =>
+      onDiaryChange((stored) => change(normalizeDiaryJournal(stored))),
+    [onDiaryChange],
+  );
   const shown = useMemo(() => calendarDays(date, mode, weekStart), [date, mode, weekStart]);
 
   const cache = useRef<RangeCache>(null);
@@ -341,8 +352,8 @@ export function CalendarView(props: CalendarViewProps) {
             key={`calendar-diary:${props.diary.owner}:${props.diary.userId ?? "guest"}`}
             {...props.diary}
             locale={locale}
-            journal={props.diaryJournal}
-            onUpdate={props.onDiaryChange}
+            journal={diaryJournal}
+            onUpdate={updateDiary}
           />
         ) : (
           agendaColumn

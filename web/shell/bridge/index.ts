@@ -37,17 +37,9 @@ export {
   startOAuthLoopback,
 } from "./system";
 export { openExternal } from "./externalLinks";
-export { AUDIO_ACCEPT, PHOTO_ACCEPT, attachmentMimeType } from "./attachmentRules";
-export {
-  listAttachments,
-  purgeAttachmentOwner,
-  readAttachment,
-  removeAttachment,
-  saveAttachment,
-  type AttachmentBytes,
-  type AttachmentDescriptor,
-  type StoredAttachment,
-} from "./attachments";
+// The attachment files are reached through ./attachments and ./attachmentRules directly:
+// only chunks fetched after the first paint use them, and what this module re-exports
+// loads with every page.
 export {
   closeWindow,
   minimizeWindow,

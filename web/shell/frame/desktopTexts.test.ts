@@ -1,8 +1,11 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
+import { loadLocale } from "../localisation";
 import { downloadText } from "./useDesktopEvents";
 import { trayLabels } from "./useNativeLabels";
 import type { TextPlatform } from "../bridge";
 import { reminderErrorText, scheduleFailureText } from "./useReminderSync";
+
+beforeAll(() => loadLocale("zh-CN"));
 
 describe("reminder texts", () => {
   it.each<[TextPlatform, string, string]>([

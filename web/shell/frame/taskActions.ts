@@ -4,8 +4,6 @@
 // with `useTaskActions`.
 import { createContext, useCallback, useContext, useMemo, useState } from "react";
 import type { FocusControls } from "../../focus/useFocusTimer";
-import { collectAttachmentGarbage } from "../../attachments/attachmentCollector";
-import { cloneTaskAttachments } from "../../attachments/localAttachmentStore";
 import { usePinnedTasks } from "../../attachments/pinnedTasks";
 import { importCategories } from "../../tasks/categories/categoryImport";
 import type { EditScope } from "../../tasks/edits/accountTasks";
@@ -36,6 +34,14 @@ import type { Page } from "./pages";
 import type { ToolActionType } from "./toolActions";
 
 /** The edit functions the task pages hand to their editor, rows and cards. */
+
+// The attachment store and collector are chunks of their own, fetched the first time an
+// undo or a restore copies a task's originals, or a clean-up runs.
+async function cloneTaskAttachments(owner: string, source: Task, target: Task): Promise<Task> {
+  const attachments = await import("../../attachments/localAttachmentStore");
+  return attachments.cloneTaskAttachments(owner, source, target);
+}
+
 export interface TaskActions {
   onSave(task: Task, scope?: EditScope, date?: string, options?: SaveOptions): Promise<void>;
   onDelete(task: Task, scope?: EditScope, date?: string): Promise<void>;
@@ -306,6 +312,7 @@ export function useFrameTaskActions({
   );
 
   const cleanUpAttachments = useCallback(async () => {
+    const { collectAttachmentGarbage } = await import("../../attachments/attachmentCollector");
     const summary = await collectAttachmentGarbage(store);
     setStatus(cleanUpText(locale, summary.scanned, summary.removed));
     return { removedCount: summary.removed };

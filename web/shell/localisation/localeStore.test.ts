@@ -91,6 +91,34 @@ describe("loadLocale", () => {
     expect(fetches.filter((code) => code === "ko")).toHaveLength(1);
   });
 
+  it("makes a locale ready only once the pieces it needs have arrived", async () => {
+    const { loaders } = countingLoaders(["zh-TW", "ja"]);
+    let arrive = () => {};
+    let arrived = false;
+    const piece = {
+      isReady: (code: string) => code !== "ja" || arrived,
+      load: () =>
+        new Promise<void>((resolve) => {
+          arrive = () => {
+            arrived = true;
+            resolve();
+          };
+        }),
+    };
+    const store = createLocaleStore(loaders, [piece]);
+    const listener = vi.fn();
+    store.subscribeLocales(listener);
+    expect(store.isLocaleReady("ja")).toBe(false);
+    const loading = store.loadLocale("ja");
+    await vi.waitFor(() => expect(listener).toHaveBeenCalledTimes(2));
+    expect(store.isLocaleReady("ja")).toBe(false);
+    arrive();
+    await loading;
+    expect(store.isLocaleReady("ja")).toBe(true);
+    expect(listener).toHaveBeenCalledTimes(3);
+    expect(store.isLocaleReady("zh-TW")).toBe(true);
+  });
+
   it("stops telling a subscriber once it unsubscribed", async () => {
     const { loaders } = countingLoaders(["zh-TW"]);
     const store = createLocaleStore(loaders);

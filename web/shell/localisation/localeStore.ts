@@ -1,8 +1,17 @@
 // The locale tables of one page: loaded on demand, looked up by dotted key, with the
-// Traditional Chinese source table behind every lookup.
+// Traditional Chinese source table behind every lookup. Texts of a language kept outside
+// the tables (its pieces) are loaded in the same step, so a locale is ready only with them.
 
 export type LocaleTable = Record<string, unknown>;
 export type LocaleLoaders = Readonly<Record<string, () => Promise<unknown>>>;
+
+/** Texts that some languages need besides their locale table. */
+export interface LanguagePiece {
+  /** Whether what the code needs is there; true for a code that needs nothing. */
+  isReady(code: string): boolean;
+  /** Fetches what the code needs; never rejects, and leaves the piece ready. */
+  load(code: string): Promise<void>;
+}
 
 export const SOURCE_LOCALE = "zh-TW";
 
@@ -20,15 +29,24 @@ function lookup(table: LocaleTable | undefined, key: string): string | undefined
   return typeof value === "string" ? value : undefined;
 }
 
-export function createLocaleStore(loaders: LocaleLoaders) {
+export function createLocaleStore(loaders: LocaleLoaders, pieces: readonly LanguagePiece[] = []) {
   const loaded = new Map<string, LocaleTable>();
   const inFlight = new Map<string, Promise<void>>();
   const subscribers = new Set<() => void>();
   let version = 0;
 
-  // A code that is not one of ours has nothing to load, so it is ready at once.
-  function isLocaleReady(code: string): boolean {
+  // A code that is not one of ours has no table to load.
+  function isTableReady(code: string): boolean {
     return loaded.has(code) || !Object.hasOwn(loaders, code);
+  }
+
+  function isLocaleReady(code: string): boolean {
+    return isTableReady(code) && pieces.every((piece) => piece.isReady(code));
+  }
+
+  function changed() {
+    version += 1;
+    for (const subscriber of [...subscribers]) subscriber();
   }
 
   function load(code: string): Promise<void> {
@@ -41,17 +59,23 @@ export function createLocaleStore(loaders: LocaleLoaders) {
       .then((table) => {
         loaded.set(code, table);
         inFlight.delete(code);
-        version += 1;
-        for (const subscriber of [...subscribers]) subscriber();
+        changed();
       });
     inFlight.set(code, promise);
     return promise;
   }
 
-  // Loads the code's table and the source table; never rejects.
+  function loadPiece(piece: LanguagePiece, code: string): Promise<void> {
+    return piece.load(code).then(changed);
+  }
+
+  // Loads the code's table and pieces and the source table; never rejects.
   async function loadLocale(code: string): Promise<void> {
     const codes = new Set([code, SOURCE_LOCALE]);
-    await Promise.all([...codes].filter((c) => !isLocaleReady(c)).map(load));
+    await Promise.all([
+      ...[...codes].filter((c) => !isTableReady(c)).map(load),
+      ...pieces.filter((piece) => !piece.isReady(code)).map((piece) => loadPiece(piece, code)),
+    ]);
   }
 
   function subscribeLocales(callback: () => void): () => void {

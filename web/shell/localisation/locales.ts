@@ -1,4 +1,6 @@
+import { taskCopyTables } from "../../tasks/copy/taskCopyTables";
 import { createLocaleStore } from "./localeStore";
+import { simplifiedPhrases } from "./simplified";
 
 // One loader per table file in locales/; the build puts every table in a chunk of its own,
 // fetched on first use.
@@ -13,5 +15,7 @@ export const SUPPORTED_LOCALES: readonly string[] = Object.keys(loaders).sort((a
   a < b ? -1 : a > b ? 1 : 0,
 );
 
+// Besides its table, a locale needs the Simplified phrases when it is a Simplified Chinese
+// one, and the task views' copy tables of its language.
 export const { isLocaleReady, loadLocale, subscribeLocales, localeVersion, translate } =
-  createLocaleStore(loaders);
+  createLocaleStore(loaders, [simplifiedPhrases, taskCopyTables]);

@@ -1,13 +1,14 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import {
   FIXED_ROWS,
   MAINLAND_TERMS,
   collectPieces,
   toMainland,
 } from "../../../scripts/simplified-phrases.mjs";
+import { loadLocale } from "./locales";
 import phrases from "./simplifiedPhrases.json";
 import { chineseTextTag, isSimplifiedLocale, toSimplifiedChinese } from "./simplified";
 
@@ -55,6 +56,8 @@ describe("the simplified phrase table", () => {
 });
 
 describe("toSimplifiedChinese", () => {
+  beforeAll(() => loadLocale("zh-CN"));
+
   it.each([
     ["zh-CN", true],
     ["zh-cn", true],

@@ -69,6 +69,8 @@ describe("task copy on macOS", () => {
     vi.stubGlobal("navigator", { userAgent: "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)" });
     vi.resetModules();
     const { buildTaskCopy: build } = await import("./buildTaskCopy");
+    const { loadLocale: load } = await import("../../shell/localisation");
+    await Promise.all(["en", "zh-CN"].map(load));
     const copy = build("en");
     expect(copy.micDenied).toBe(
       "Vellacor cannot use the microphone. Allow it in System Settings › Privacy & Security › Microphone, then try again.",

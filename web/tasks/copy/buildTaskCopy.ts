@@ -2,32 +2,16 @@
 // (with the chosen table's text as their fallback), inline entries from the English,
 // Traditional or Simplified Chinese table, and the locale's weekday names. Texts that name
 // macOS or Windows take the same table's macOS form on macOS and its Linux form in the
-// Linux shell.
+// Linux shell. The locale's tables are loaded with its texts (loadLocale).
 import { isLinuxShell, isMacOS } from "../../shell/bridge";
 import { translate } from "../../shell/localisation";
-import { ENGLISH_COPY, ENGLISH_LINUX, ENGLISH_MACOS } from "./taskCopyEnglish";
-import {
-  TASK_COPY_KEYS,
-  type LinuxTexts,
-  type MacOSTexts,
-  type TaskCopyTable,
-} from "./taskCopyEntries";
-import { SIMPLIFIED_COPY, SIMPLIFIED_LINUX, SIMPLIFIED_MACOS } from "./taskCopySimplified";
-import { TRADITIONAL_COPY, TRADITIONAL_LINUX, TRADITIONAL_MACOS } from "./taskCopyTraditional";
+import { TASK_COPY_KEYS, type TaskCopyTable } from "./taskCopyEntries";
+import { taskCopyTables } from "./taskCopyTables";
 
 export type TaskCopy = TaskCopyTable & {
   /** The long weekday names of the locale, Sunday first. */
   weekdayNames: string[];
 };
-
-function chooseTable(locale: string): [TaskCopyTable, MacOSTexts, LinuxTexts] {
-  const lower = locale.toLowerCase();
-  if (lower.startsWith("zh-cn") || lower.startsWith("zh-sg")) {
-    return [SIMPLIFIED_COPY, SIMPLIFIED_MACOS, SIMPLIFIED_LINUX];
-  }
-  if (lower.startsWith("zh")) return [TRADITIONAL_COPY, TRADITIONAL_MACOS, TRADITIONAL_LINUX];
-  return [ENGLISH_COPY, ENGLISH_MACOS, ENGLISH_LINUX];
-}
 
 function weekdayNames(locale: string): string[] {
   const options: Intl.DateTimeFormatOptions = { weekday: "long", timeZone: "UTC" };
@@ -42,7 +26,7 @@ function weekdayNames(locale: string): string[] {
 }
 
 export function buildTaskCopy(locale: string): TaskCopy {
-  const [table, macOS, linux] = chooseTable(locale);
+  const { copy: table, macOS, linux } = taskCopyTables.table(locale);
   const copy: TaskCopyTable = isMacOS ? { ...table, ...macOS } : { ...table };
   // Inside the Linux shell the page takes its macOS branches, but the texts that send the
   // user to macOS or Windows settings take their Linux form.

@@ -14,8 +14,15 @@ const WIDE = `(min-width: ${INSPECTOR_MIN_WIDTH}px)`;
 const media = fakeMatchMedia({ [WIDE]: true });
 let view: Rendered | undefined;
 
+// The editor and the goal cards are chunks of their own that the page fetches when it
+// falls idle or on first use. Imported up front here, they arrive at once when a test's
+// page asks for them, as they do for a user once the page has fetched them.
 beforeAll(async () => {
-  await loadLocale("en");
+  await Promise.all([
+    loadLocale("en"),
+    import("../editor/TaskEditor"),
+    import("../goals/GoalCard"),
+  ]);
   vi.stubGlobal("matchMedia", media.matchMedia);
 });
 afterEach(async () => {
@@ -233,5 +240,33 @@ describe("TaskListPage", () => {
     expect($(".tw-empty h2")!.textContent).toBe("No matching tasks");
     await click($(".tw-empty button")!);
     expect(titles()).toEqual(["water"]);
+  });
+});
+
+describe("TaskListPage before its chunks are fetched", () => {
+  // A page from a fresh module graph, so the editor's and All to-dos' chunks are not there
+  // yet when it first needs them.
+  async function freshPage(members: Partial<TaskListPageProps>) {
+    vi.resetModules();
+    const { loadLocale: load } = await import("../../shell/localisation");
+    await load("en");
+    const { TaskListPage: Page } = await import("./TaskListPage");
+    view = await render(<Page {...props(members)} />);
+  }
+
+  it("opens the editor on the first Ctrl+N", async () => {
+    await freshPage({ tasks: [task("water")] });
+    await key("n");
+    await vi.waitFor(() => expect($("[role=dialog] h2")?.textContent).toBe("New Task"));
+    expect($$(".tw-editor")).toHaveLength(1);
+  });
+
+  it("shows All to-dos, and no empty state, while its chunk arrives", async () => {
+    await freshPage({ tasks: [task("water")] });
+    await click(button("All to-dos"));
+    expect($(".tw-empty")).toBeNull();
+    await vi.waitFor(() => expect($(".tw-all-todos")).not.toBeNull());
+    expect(titles()).toEqual(["water"]);
+    expect($(".tw-page-subtitle")!.textContent).toMatch(/^1 to-do/);
   });
 });

@@ -16,6 +16,7 @@ import {
   type ReactNode,
 } from "react";
 import { shortcutAccelerator, shortcutLabel } from "../../shell/bridge";
+import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
 import { PressButton } from "../../shell/components/PressButton";
 import { isModalOpen } from "../../shell/frame/modal";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
@@ -23,24 +24,19 @@ import { useNow } from "../../shell/time/useNow";
 import type { PeriodLog, PeriodSettings } from "../../calendar/dayMath";
 import type { CalendarMode } from "../../calendar/page/calendarDays";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
-import { normalizeDiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
 import type { TaskDraft } from "../editor/TaskEditor";
-import { TaskEditor } from "../editor/TaskEditor";
 import type { EditScope } from "../edits/accountTasks";
 import type { SaveOptions } from "../edits/saveTask";
 import { categoryMatches } from "../categories/accountCategories";
-import { GoalCard } from "../goals/GoalCard";
 import { goalPercent } from "../occurrences/goalMeasures";
 import { isParcelTask } from "../occurrences/taskDays";
 import { isRecurring } from "../recurring";
 import { dayLabel, type TimeFormat } from "../row/dateLabels";
 import { editorTaskView } from "../row/taskViews";
 import type { Task } from "../taskTypes";
-import { AllTodosList, allTodosSummary } from "../timing/AllTodosList";
-import { groupPendingTasks } from "../timing/pendingGroups";
 import { todayCounts } from "../todayQueries";
 import { newTaskForPage, useWideWindow } from "./pageState";
 import { pageTexts } from "./pageTexts";
@@ -77,6 +73,11 @@ const HabitsWishlistView = lazy(() =>
     default: module.HabitsWishlistView,
   })),
 );
+// The editor, the goal cards and the All to-dos view are chunks of their own, fetched once
+// the page has painted or when first needed.
+const taskEditorModule = lazyModule(() => import("../editor/TaskEditor"));
+const goalCardModule = lazyModule(() => import("../goals/GoalCard"));
+const allTodosModule = lazyModule(() => import("../timing/allTodos"));
 // The calendar is fetched the first time the calendar page shows.
 const CalendarView = lazy(() =>
   import("../../calendar/page/CalendarView").then((module) => ({
@@ -129,8 +130,9 @@ export interface TaskListPageProps {
   calendarLunarDates?: boolean;
   periodLog?: PeriodLog;
   periodSettings?: PeriodSettings;
-  diaryJournal?: DiaryJournal;
-  onDiaryChange?(change: (journal: DiaryJournal) => DiaryJournal): void;
+  /** The account's stored diary journal, as stored; the calendar reads it. */
+  diaryJournal?: unknown;
+  onDiaryChange?(change: (stored: unknown) => DiaryJournal): void;
 }
 
 interface OpenEditor {
@@ -147,7 +149,6 @@ let openSerial = 0;
 
 const NO_CATEGORIES: readonly string[] = [];
 const NO_PARENTS: Record<string, string> = {};
-const EMPTY_DIARY = normalizeDiaryJournal({});
 
 function sortPending(entries: TaskEntry[], sort: PendingSort, locale: string): TaskEntry[] {
   if (sort === "deadline") return entries;
@@ -220,10 +221,11 @@ export function TaskListPage(props: TaskListPageProps) {
     return view === "pending" ? sortPending(listed, sort, locale) : listed;
   }, [tasks, query, view, sort, locale]);
 
+  const allTodos = useLazyModule(allTodosModule, view === "pending");
   const pendingGroups = useMemo(
     () =>
-      view === "pending"
-        ? groupPendingTasks(tasks, new Date(minute), {
+      view === "pending" && allTodos
+        ? allTodos.groupPendingTasks(tasks, new Date(minute), {
             query: search,
             sort,
             locale,
@@ -231,7 +233,7 @@ export function TaskListPage(props: TaskListPageProps) {
               category === "" || categoryMatches(name, category, categoryParents),
           })
         : null,
-    [view, tasks, minute, search, sort, locale, category, categoryParents],
+    [allTodos, view, tasks, minute, search, sort, locale, category, categoryParents],
   );
   const pendingCount = pendingGroups
     ? pendingGroups.groups.reduce((sum, group) => sum + group.entries.length, 0)
@@ -453,7 +455,11 @@ export function TaskListPage(props: TaskListPageProps) {
   }, [props.onQuickNavigate, visibility.expenses, visibility.diary, texts]);
 
   const goals = page === "goals" && !habitsShown ? goalSummary(entries) : null;
-  const inspector = editor !== null && !editor.isNew && wide;
+  const editorModule = useLazyModule(taskEditorModule, editor !== null);
+  const goalCards = useLazyModule(goalCardModule, page === "goals");
+  // An editor shows once its chunk has arrived.
+  const shownEditor = editorModule && editor;
+  const inspector = shownEditor !== null && !shownEditor.isNew && wide;
 
   const emptyHeading = filtered
     ? pending
@@ -480,8 +486,9 @@ export function TaskListPage(props: TaskListPageProps) {
       </button>
     );
 
+  // All to-dos shows nothing until its chunk has arrived.
   const list =
-    (pending ? pendingCount : entries.length) === 0 ? (
+    pending && !pendingGroups ? null : (pending ? pendingCount : entries.length) === 0 ? (
       <TaskEmptyState
         filtered={filtered}
         heading={emptyHeading}
@@ -496,9 +503,9 @@ export function TaskListPage(props: TaskListPageProps) {
         onNew={openNew}
         onUnscheduled={() => chooseView("unscheduled")}
       />
-    ) : pending && pendingGroups ? (
+    ) : pendingGroups && allTodos ? (
       <>
-        <AllTodosList
+        <allTodos.AllTodosList
           groups={pendingGroups.groups}
           limit={limit}
           copy={copy}
@@ -511,24 +518,26 @@ export function TaskListPage(props: TaskListPageProps) {
         {moreButton(pendingCount)}
       </>
     ) : page === "goals" ? (
-      <>
-        <div className="tw-goal-grid">
-          {entries.slice(0, limit).map((entry) => (
-            <GoalCard
-              key={entryKey(entry)}
-              task={entry.task}
-              date={entry.date}
-              copy={copy}
-              locale={locale}
-              today={today}
-              onOpen={openExisting}
-              onSave={props.onSave}
-              onToggle={props.onToggle}
-            />
-          ))}
-        </div>
-        {moreButton(entries.length)}
-      </>
+      goalCards && (
+        <>
+          <div className="tw-goal-grid">
+            {entries.slice(0, limit).map((entry) => (
+              <goalCards.GoalCard
+                key={entryKey(entry)}
+                task={entry.task}
+                date={entry.date}
+                copy={copy}
+                locale={locale}
+                today={today}
+                onOpen={openExisting}
+                onSave={props.onSave}
+                onToggle={props.onToggle}
+              />
+            ))}
+          </div>
+          {moreButton(entries.length)}
+        </>
+      )
     ) : (
       <TaskEntryList
         groups={shown.groups}
@@ -567,9 +576,13 @@ export function TaskListPage(props: TaskListPageProps) {
               <p className="tw-eyebrow">{dayLabel(today, locale, true)}</p>
             )}
             <h1 className="workspace-page-title">{title}</h1>
-            {pendingGroups && (
+            {pendingGroups && allTodos && (
               <p className="tw-page-subtitle">
-                {allTodosSummary(locale, pendingGroups.totalCount, pendingGroups.soonCount)}
+                {allTodos.allTodosSummary(
+                  locale,
+                  pendingGroups.totalCount,
+                  pendingGroups.soonCount,
+                )}
               </p>
             )}
           </div>
@@ -744,7 +757,7 @@ export function TaskListPage(props: TaskListPageProps) {
                     userId: props.userId ?? null,
                     cloud: props.cloudSyncEnabled === false ? null : (props.cloud ?? null),
                   }}
-                  diaryJournal={props.diaryJournal ?? EMPTY_DIARY}
+                  diaryJournal={props.diaryJournal}
                   onDiaryChange={props.onDiaryChange ?? ignore}
                   onOpen={openExisting}
                   onToggle={props.onToggle}
@@ -781,28 +794,28 @@ export function TaskListPage(props: TaskListPageProps) {
           </>
         )}
       </section>
-      {editor && (
+      {editorModule && shownEditor && (
         <aside className={inspector ? "tw-inspector" : "tw-editor-host"}>
-          <TaskEditor
-            key={editor.serial}
-            task={editor.task}
-            seriesTask={editor.series}
-            date={editor.date}
-            isNew={editor.isNew}
+          <editorModule.TaskEditor
+            key={shownEditor.serial}
+            task={shownEditor.task}
+            seriesTask={shownEditor.series}
+            date={shownEditor.date}
+            isNew={shownEditor.isNew}
             modal={!inspector}
             copy={copy}
             locale={locale}
             categories={props.categories}
             categoryParents={props.categoryParents}
-            initialDraft={editor.isNew ? editor.draft : undefined}
-            onDraftChange={editor.isNew ? props.onTaskDraftChange : undefined}
+            initialDraft={shownEditor.isNew ? shownEditor.draft : undefined}
+            onDraftChange={shownEditor.isNew ? props.onTaskDraftChange : undefined}
             onClose={() => setEditor(null)}
             onSave={props.onSave}
             onDelete={props.onDelete}
             onToggle={props.onToggle}
             onFocus={props.onFocus}
             renderExtras={props.renderTaskExtras}
-            capture={editor.isNew ? props.capture : undefined}
+            capture={shownEditor.isNew ? props.capture : undefined}
           />
         </aside>
       )}

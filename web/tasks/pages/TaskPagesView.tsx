@@ -1,7 +1,8 @@
 // The task pages as the frame shows them: the account's tasks, categories, today's order
 // and view preferences, and the frame's edit functions, handed to the task list page.
 import { useCallback, useMemo, useSyncExternalStore } from "react";
-import { TaskAttachmentsSection } from "../../attachments/TaskAttachmentsSection";
+import type { TaskAttachmentsSectionProps } from "../../attachments/TaskAttachmentsSection";
+import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
 import { useFrame } from "../../shell/frame/frameActions";
 import { useFrameServices } from "../../shell/frame/frameServices";
 import { useFrameCapture } from "../capture/frameCapture";
@@ -14,12 +15,20 @@ import { readTodayOrder, setTodayOrder } from "../categories/todayOrder";
 import { dayKey } from "../dates";
 import type { Task } from "../taskTypes";
 import type { Wish } from "../../trackers/wishes/wishlist";
-import { normalizeDiaryJournal, type DiaryJournal } from "../../trackers/diary/diaryJournal";
+import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
 import { createTask } from "../taskRecord";
 import { saveTask } from "../edits/saveTask";
 import { CalendarFileTools } from "./CalendarFileTools";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
 import type { TaskPage } from "./taskListFilter";
+
+// The editor's photos and voice memos are a chunk of their own, fetched like the editor.
+const attachmentsModule = lazyModule(() => import("../../attachments/TaskAttachmentsSection"));
+
+function AttachmentsSection(props: TaskAttachmentsSectionProps) {
+  const attachments = useLazyModule(attachmentsModule, true);
+  return attachments && <attachments.TaskAttachmentsSection {...props} />;
+}
 
 function viewPreferences(preferences: unknown): UiPreferences {
   const stored =
@@ -90,21 +99,16 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       ),
     [frame, updateAccount],
   );
-  const diaryJournal = useMemo(
-    () => normalizeDiaryJournal(account.diaryJournal),
-    [account.diaryJournal],
-  );
   const onDiaryChange = useCallback(
-    (change: (journal: DiaryJournal) => DiaryJournal) =>
-      updateAccount((current) => ({
-        ...current,
-        diaryJournal: change(normalizeDiaryJournal(current.diaryJournal)),
-      })),
+    (change: (stored: unknown) => DiaryJournal) =>
+      updateAccount((current) => ({ ...current, diaryJournal: change(current.diaryJournal) })),
     [updateAccount],
   );
+  // Fetched once the page falls idle, so an editor's section seldom waits for it.
+  useLazyModule(attachmentsModule, false);
   const renderTaskExtras = useCallback(
     (task: Task, setTask: (task: Task) => void) => (
-      <TaskAttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
+      <AttachmentsSection owner={owner} task={task} locale={locale} onChange={setTask} />
     ),
     [owner, locale],
   );
@@ -135,7 +139,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       calendarLunarDates={account.calendarLunarDates}
       periodLog={account.periodLog}
       periodSettings={account.periodSettings}
-      diaryJournal={diaryJournal}
+      diaryJournal={account.diaryJournal}
       onDiaryChange={onDiaryChange}
     />
   );

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { loadLocale } from "../../shell/localisation";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { createTask } from "../taskRecord";
 import type { Task } from "../taskTypes";
@@ -16,6 +17,7 @@ import { mergedOrder, movedSequence } from "./todayOrderMove";
 import { dayAgenda, upcomingCount } from "./todaySide";
 
 const TODAY = "2025-05-06";
+await loadLocale("en");
 const copy = buildTaskCopy("en");
 
 function task(id: string, members: Partial<Task> = {}): Task {

@@ -10,9 +10,7 @@ import { projectOccurrence } from "../occurrences/project";
 import { isCompletedOn, taskAnchorDay } from "../occurrences/taskDays";
 import { isRecurring } from "../recurring";
 import type { Task } from "../taskTypes";
-import { countdownText } from "../timing/countdownText";
 import type { TaskTiming } from "../timing/taskTiming";
-import { timingLookup } from "../timing/timingTexts";
 import { isOverdue } from "../todayQueries";
 import { clockTime, dayLabel, deadlineLabel, taskTimeRange, type TimeFormat } from "./dateLabels";
 import { editorTaskView } from "./taskViews";
@@ -32,6 +30,8 @@ export interface TaskRowProps {
   timeFormat?: TimeFormat;
   /** The All to-dos view's timing: drives the overdue mark, the time and a countdown chip. */
   timing?: TaskTiming;
+  /** The countdown chip's text, which the All to-dos view words for the timing. */
+  countdown?: string;
   selecting?: boolean;
   selected?: boolean;
   onSelect?: (task: Task) => void;
@@ -132,9 +132,9 @@ export function TaskRow(props: TaskRowProps) {
               <Flag size={12} aria-hidden="true" />
             </span>
           )}
-          {timing && (
+          {timing && props.countdown !== undefined && (
             <span className={`tw-todo-countdown tw-todo-countdown--${timing.state}`}>
-              {countdownText(timing, timingLookup(locale))}
+              {props.countdown}
             </span>
           )}
         </span>

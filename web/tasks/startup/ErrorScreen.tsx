@@ -1,10 +1,12 @@
-import { useEffect } from "react";
+import { useEffect, useSyncExternalStore } from "react";
+import { loadLocale, localeVersion, subscribeLocales } from "../../shell/localisation";
 import { applyLocale } from "../../shell/theme/rootAttributes";
 import { bootErrorTexts, bootLocale, renderErrorTexts } from "./bootTexts";
 
 // The screen of a page that cannot go on (its stored data could not be read, or a view
 // failed to render): a heading, a paragraph, the primary action and a quit button, in the
-// language of the web view's preferred languages.
+// language of the web view's preferred languages. The Simplified Chinese forms come with
+// that language's texts, which the screen fetches when they are not there yet.
 export function ErrorScreen({
   kind,
   onPrimary,
@@ -14,7 +16,9 @@ export function ErrorScreen({
   onPrimary: () => void;
   onQuit: () => void;
 }) {
+  useSyncExternalStore(subscribeLocales, localeVersion, localeVersion);
   const locale = bootLocale();
+  useEffect(() => void loadLocale(locale), [locale]);
   const texts = kind === "boot" ? bootErrorTexts(locale) : renderErrorTexts(locale);
   useEffect(() => applyLocale(locale), [locale]);
   return (

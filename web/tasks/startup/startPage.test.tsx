@@ -93,12 +93,18 @@ describe("page start-up", () => {
     expect(shell.commands()).not.toContain("write_workspace");
   });
 
-  it("speaks Chinese on the boot error screen when the preferred language is Chinese", async () => {
-    preferLanguages("zh-Hant-TW");
-    await start({ workspace: () => ({ version: 3 }) });
-    expect(container.querySelector("h1")?.textContent).toBe("無法讀取已保存的資料。");
-    expect(container.querySelectorAll("button")[1].textContent).toBe("退出 Vellacor");
-  });
+  it.each([
+    ["zh-Hant-TW", "無法讀取已保存的資料。", "退出 Vellacor"],
+    ["zh-CN", "无法读取已保存的数据。", "退出 Vellacor"],
+  ])(
+    "speaks Chinese on the boot error screen when the preferred language is %s",
+    async (language, heading, quit) => {
+      preferLanguages(language);
+      await start({ workspace: () => ({ version: 3 }) });
+      expect(container.querySelector("h1")?.textContent).toBe(heading);
+      expect(container.querySelectorAll("button")[1].textContent).toBe(quit);
+    },
+  );
 
   it("quits through the close guard from the boot error screen", async () => {
     await start({ workspace: () => ({ version: 3 }) });

@@ -4,7 +4,6 @@
 // and nothing is written, so the stored files stay as they were.
 import { StrictMode } from "react";
 import type { Root } from "react-dom/client";
-import { startAttachmentCollector } from "../../attachments/attachmentCollector";
 import { DesktopCloud } from "../../cloud/desktopCloud";
 import { ApplicationFrame } from "../../shell/frame/ApplicationFrame";
 import {
@@ -36,7 +35,8 @@ async function loadWorkspace(): Promise<Workspace> {
   return migrateLegacyWorkspace(validateLegacySnapshot(snapshot), locale);
 }
 
-function showBootError(root: Root) {
+async function showBootError(root: Root) {
+  await loadLocale(bootLocale());
   root.render(
     <ErrorScreen
       kind="boot"
@@ -64,7 +64,7 @@ export async function startPage(root: Root): Promise<void> {
     await guardClose(() => save());
     workspace = await loadWorkspace();
   } catch {
-    showBootError(root);
+    await showBootError(root);
     return;
   }
 
@@ -75,7 +75,10 @@ export async function startPage(root: Root): Promise<void> {
   guardLeaving(store);
 
   const cloud = new DesktopCloud(store, { assistantCopyLookup: translate });
-  startAttachmentCollector(store);
+  // The collector's first check is a minute away, so its chunk is fetched after the page.
+  void import("../../attachments/attachmentCollector")
+    .then((collector) => collector.startAttachmentCollector(store))
+    .catch(() => {});
   root.render(
     <StrictMode>
       <ErrorBoundary store={store}>

@@ -4,6 +4,7 @@ import type { TaskCopy } from "../copy/buildTaskCopy";
 import type { TimeFormat } from "../row/dateLabels";
 import { TaskRow } from "../row/TaskRow";
 import type { Task } from "../taskTypes";
+import { countdownText } from "./countdownText";
 import type { PendingEntry, PendingGroup } from "./pendingGroups";
 import { timingLookup } from "./timingTexts";
 import "./allTodos.css";
@@ -56,6 +57,7 @@ export function AllTodosList(props: AllTodosListProps) {
                 projection={entry.projection}
                 displayDate={entry.displayDate}
                 timing={entry.timing}
+                countdown={countdownText(entry.timing, lookup)}
                 showDate
                 copy={props.copy}
                 locale={props.locale}
