@@ -5,46 +5,25 @@
 //
 //   node --test tests/e2e/browser/        (after `npx vite build`)
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { serveFolder } from "./staticServer.mjs";
+import { ARTIFACTS, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const DIST = path.join(ROOT, "dist");
-const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
-const FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"];
 // 09:00 local time on a working day, so the task below is due today.
 const START = new Date(2026, 2, 10, 9, 0, 0);
 const PAUSED = new Date(2026, 2, 10, 9, 1, 0);
 
 let server;
 let context;
-let profile;
+let preview;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(DIST, "index.html")), "build the front end first");
-  fs.mkdirSync(ARTIFACTS, { recursive: true });
-  server = await serveFolder(DIST);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: FLAGS,
-    locale: "en-US",
-    viewport: { width: 1000, height: 700 },
-  });
+  preview = await startContext({ width: 1000, height: 700 });
+  ({ server, context } = preview);
 });
 
-after(async () => {
-  await context?.close();
-  await server?.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
-});
+after(() => preview?.close());
 
 const report = {
   id: "report",

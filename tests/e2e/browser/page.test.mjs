@@ -6,57 +6,22 @@
 //
 //   node --test tests/e2e/browser/        (after `npx vite build`)
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { serveFolder } from "./staticServer.mjs";
+import { ARTIFACTS, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
-
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const DIST = path.join(ROOT, "dist");
-const ARTIFACTS = path.join(ROOT, "test-artifacts/browser");
-const CHROMIUM = "/usr/bin/chromium";
-const FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-];
 
 let server;
 let context;
-let profile;
+let preview;
 
 before(async () => {
-  assert.ok(
-    fs.existsSync(path.join(DIST, "index.html")),
-    "build the front end first (npx vite build)",
-  );
-  fs.mkdirSync(ARTIFACTS, { recursive: true });
-  server = await serveFolder(DIST);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: FLAGS,
-    locale: "en-US",
-    viewport: { width: 1000, height: 700 },
-  });
+  preview = await startContext({ width: 1000, height: 700 });
+  ({ server, context } = preview);
 });
 
-after(async () => {
-  await context?.close();
-  await server?.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
-});
+after(() => preview?.close());
 
-// A stored workspace document with the given settings.
 // Opens the page with the given stored text under the workspace key (or none) and waits
 // for the frame or the boot error screen.
 async function openPage(stored, { expect = ".desktop-workspace" } = {}) {
