@@ -6,6 +6,7 @@ import { createRoot } from "react-dom/client";
 import { readLocalAttachment } from "../../../web/attachments/localAttachmentStore";
 import { TaskAttachmentsSection } from "../../../web/attachments/TaskAttachmentsSection";
 import { invoke } from "../../../web/shell/bridge/native";
+import { loadLocale } from "../../../web/shell/localisation";
 import { writeWorkspace } from "../../../web/tasks/startup/storedWorkspace";
 import { createWorkspaceStore } from "../../../web/tasks/store/workspaceStore";
 import { createTask } from "../../../web/tasks/taskRecord";
@@ -129,10 +130,15 @@ async function run() {
   await checkpoint("voice", { memo, playable: await playable(original) });
 }
 
-createRoot(document.getElementById("root")!).render(<Harness />);
-run().catch((error: unknown) =>
-  invoke("notify", {
-    title: "vellacor-e2e",
-    body: JSON.stringify({ name: "error", message: String(error), alert: alertText() }),
-  }),
-);
+// The section's texts are English once the English texts have arrived.
+loadLocale("en")
+  .then(() => {
+    createRoot(document.getElementById("root")!).render(<Harness />);
+    return run();
+  })
+  .catch((error: unknown) =>
+    invoke("notify", {
+      title: "vellacor-e2e",
+      body: JSON.stringify({ name: "error", message: String(error), alert: alertText() }),
+    }),
+  );
