@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The real desktop program as a Linux desktop shows it, on a virtual display with a window
-# manager and a session bus:
+# The real desktop program as a Linux desktop shows it:
 #   1. a first start under LANGUAGE=zh_TW shows the page in Traditional Chinese and stores
 #      a zh-TW workspace; the window carries the program's icon;
 #   2. the sidebar's labels stand out from their background (at least 4.5:1 on the pixels)
@@ -9,76 +8,24 @@
 #      manager's list; with one it hides it;
 #   4. keep-on-top survives a close and a show;
 #   5. the About panel shows the program's icon and carries it as its window icon.
-# Screenshots go to test-artifacts/desktop/.
+# It runs in a private session (desktop_session.sh).
 #   desktop_linux_fit.sh PROGRAM
 set -euo pipefail
+program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop_session.sh"
 
-if [[ "${1:-}" != --inside ]]; then
-  program=$1
-  setsid dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$program" &
-  session=$!
-  trap 'kill -- -"$session" 2>/dev/null || true' EXIT
-  wait "$session"
-  exit
-fi
-
-program=$2
-work=$(mktemp -d)
-artifacts=$here/../../test-artifacts/desktop
-mkdir -p "$artifacts"
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset LANGUAGE LC_MESSAGES GTK_THEME
-workspace=$XDG_DATA_HOME/com.vellacor.desktop/workspace-v2.json
-pid= tray_host=
-
-fail() {
-  echo "FAIL: $*"
-  [[ -f "$work/program.log" ]] && { echo "--- program output"; cat "$work/program.log"; }
-  exit 1
-}
-
-stop_program() {
-  [[ -n "$pid" ]] || return 0
-  kill -- -"$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-}
-trap 'stop_program; [[ -z "$tray_host" ]] || kill "$tray_host"; rm -rf "$work"' EXIT
-
-openbox --sm-disable >/dev/null 2>&1 &
-sleep 0.5
-
-find_window() {
-  window=
-  for _ in $(seq 1 120); do
-    window=$(xdotool search --onlyvisible --name '^Vellacor$' 2>/dev/null | head -n1) || true
-    [[ -n "$window" ]] && return 0
-    sleep 0.5
-  done
-  fail "no window within 60 s"
-}
-
-# Starts the program (with the environment given before the command) in a process group of
-# its own and waits for its window.
-start_program() {
-  setsid env "$@" "$program" >"$work/program.log" 2>&1 &
-  pid=$!
-  find_window
+# Starts the program (with the environment given before the command) and waits for its
+# window.
+start() {
+  start_program "$@" "$program"
+  wait_for_window
 }
 
 # A second launch: the running program shows its window.
 reopen() { env "$@" "$program" >/dev/null 2>&1 || true; }
 
 page_shows() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
-
-wait_for_workspace() {
-  for _ in $(seq 100); do
-    grep -qF -- "$1" "$workspace" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the workspace never held $1: $(cat "$workspace" 2>/dev/null)"
-}
 
 wait_until() {
   local what=$1
@@ -116,7 +63,7 @@ check_contrast() {
 }
 
 # 1. The desktop's language on a first start, where the C library has no such locale.
-start_program LANGUAGE=zh_TW
+start LANGUAGE=zh_TW
 page_shows "置頂視窗" >/dev/null || fail "the page is not in Traditional Chinese"
 icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON)
 # 0xff0d9488: the teal of its square
@@ -134,12 +81,12 @@ echo "without a tray host a close minimises the window"
 
 # 4. With a tray host a close hides the window; keep-on-top survives the close and a show.
 /usr/bin/python3 "$here/tray_host.py" &
-tray_host=$!
+session_pids+=($!)
 sleep 0.5
 reopen
 wait_until "the window did not come back" is_viewable
 xdotool windowactivate --sync "$window" key Tab key Tab key space
-wait_for_workspace '"alwaysOnTop":true'
+wait_for_workspace '"alwaysOnTop":true' 10
 grep -qF '"locale":"zh-TW"' "$workspace" || fail "not a zh-TW workspace: $(cat "$workspace")"
 wait_until "the window is not kept on top" is_above
 wmctrl -i -c "$window"
@@ -167,14 +114,14 @@ stop_program
 # 2b-d. The page's theme both ways on GTK light and dark.
 set_theme() { sed -i "s/\"theme\":\"[a-z]*\"/\"theme\":\"$1\"/" "$workspace"; }
 set_theme dark
-start_program
+start
 check_contrast dark-page-on-light-gtk
 stop_program
 set_theme light
-start_program GTK_THEME=Adwaita:dark
+start GTK_THEME=Adwaita:dark
 check_contrast light-page-on-dark-gtk
 stop_program
 set_theme system
-start_program GTK_THEME=Adwaita:dark
+start GTK_THEME=Adwaita:dark
 check_contrast dark-on-dark
 stop_program

@@ -12,57 +12,22 @@
 #   4. the companion button makes the window 180×210 and kept above; "Open Vellacor" gives
 #      it back its 1180×780.
 # The times are made from the clock when the workspace is written, so nothing waits for
-# more than the few seconds before the due task. Screenshots go to test-artifacts/desktop/.
+# more than the few seconds before the due task. It runs in a private session
+# (desktop_session.sh).
 #   desktop_reminders_companion.sh PROGRAM
 set -euo pipefail
+program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-
-if [[ "${1:-}" != --inside ]]; then
-  program=$1
-  setsid dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --inside "$program" &
-  session=$!
-  trap 'kill -- -"$session" 2>/dev/null || true' EXIT
-  wait "$session"
-  exit
-fi
-
-program=$2
-work=$(mktemp -d)
-artifacts=$here/../../test-artifacts/desktop
-mkdir -p "$artifacts"
-# A home of its own, so that the accessibility bus of another test's session is never this one.
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-export XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset LANGUAGE LC_MESSAGES GTK_THEME XDG_CONFIG_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-data=$XDG_DATA_HOME/com.vellacor.desktop
+session_screen=1600x1000x24
+source "$here/desktop_session.sh"
 mkdir -p "$data"
-workspace=$data/workspace-v2.json
 reminders=$data/reminders-v1.json
-pid= helpers=()
 
-fail() {
-  echo "FAIL: $*"
-  [[ -f "$work/program.log" ]] && { echo "--- program output"; cat "$work/program.log"; }
-  exit 1
-}
-
-stop_program() {
-  [[ -n "$pid" ]] || return 0
-  kill -- -"$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-}
-trap 'stop_program; for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-
-openbox --sm-disable >/dev/null 2>&1 &
-helpers+=($!)
 /usr/bin/python3 "$here/tray_host.py" &
-helpers+=($!)
-# The notification server, started here so that it has the display (the bus has none).
+session_pids+=($!)
+# The notification server, started here rather than left to the bus to start on demand.
 dunst >/dev/null 2>&1 &
-helpers+=($!)
+session_pids+=($!)
 has_notification_server() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
@@ -72,23 +37,13 @@ has_notification_server || fail "the notification server did not start"
 # Every notification handed to the server, with the time it was sent.
 dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
   >"$work/notifications.log" 2>&1 &
-helpers+=($!)
+session_pids+=($!)
 sleep 0.5
 
-find_window() {
-  window=
-  for _ in $(seq 1 120); do
-    window=$(xdotool search --onlyvisible --name '^Vellacor$' 2>/dev/null | head -n1) || true
-    [[ -n "$window" ]] && return 0
-    sleep 0.5
-  done
-  fail "no window within 60 s"
-}
-
-start_program() {
-  setsid "$program" >"$work/program.log" 2>&1 &
-  pid=$!
-  find_window
+# Starts the program and waits for its window.
+start() {
+  start_program "$program"
+  wait_for_window
 }
 
 wait_until() {
@@ -184,7 +139,7 @@ reminder_ids() {
 times=$(write_workspace zh-TW true 12 2>&1 >/dev/null)
 soon_at=$(sed -E 's/.*"soon":([0-9]+).*/\1/' <<<"$times")
 due_at=$(sed -E 's/.*"due":([0-9]+).*/\1/' <<<"$times")
-start_program
+start
 wait_until "reminders-v1.json never listed soon:start:$soon_at: $(cat "$reminders" 2>/dev/null)" \
   eval 'reminder_ids | grep -qw "soon:start:$soon_at"'
 reminder_ids | grep -qw "due:start:$due_at" || fail "no due:start:$due_at in $(reminder_ids)"
@@ -214,7 +169,7 @@ stop_program
 
 # 3. English, with notifications off: the list is emptied.
 write_workspace en false 600 2>/dev/null
-start_program
+start
 wait_until "the tray is not in English: $(tray_item)" tray_says "'Open Vellacor'"
 tray_says "'Quit Vellacor'" && tray_says "Vellacor · Reminders active'" || fail "tray: $(tray_item)"
 page_shows "Edit" "Window" || fail "the menu bar is not in English"
@@ -230,7 +185,7 @@ press "Dorvo companion" || fail "no companion button"
 wait_until "the companion window is $(size)" eval '[[ "$(size)" == 180x210 ]]'
 wait_until "the companion window is not kept above" is_above
 page_shows "Open Vellacor" || fail "no companion view"
-xwd -root -silent | convert xwd:- "$artifacts/companion.png"
+screenshot companion
 echo "the companion window is 180x210 and kept above"
 press "Open Vellacor"
 wait_until "the window came back at $(size)" eval '[[ "$(size)" == 1180x780 ]]'

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
 # A private desktop session for one desktop test, sourced by the test scripts: a session
 # bus, a virtual display with a window manager, and HOME and the XDG folders in a
-# temporary folder. Everything started here is stopped when the script exits.
+# temporary folder. Everything started here is stopped when the script exits. A script may
+# set `session_screen` (default 1280x800x24) before sourcing this. Screenshots go to
+# test-artifacts/desktop/.
 set -euo pipefail
 
 work=$(mktemp -d)
 session_pids=()
-artifacts=${E2E_ARTIFACTS:-$PWD/e2e-artifacts}
+program_pid=
+window=
+artifacts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/test-artifacts/desktop
 mkdir -p "$artifacts"
+
+# Stops the program started last, with every process it started.
+stop_program() {
+  [[ -n "$program_pid" ]] || return 0
+  kill -- -"$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+}
 
 end_session() {
   local status=$?
+  stop_program
   for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
     kill "${session_pids[i]}" 2>/dev/null || true
   done
@@ -24,6 +37,7 @@ end_session() {
 trap end_session EXIT
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES GTK_THEME
 export HOME=$work/home
 export XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$work/runtime
@@ -31,7 +45,7 @@ unset XDG_CONFIG_HOME
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${session_screen:-1280x800x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 session_pids+=($!)
 for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
@@ -46,13 +60,15 @@ openbox --sm-disable >/dev/null 2>&1 &
 session_pids+=($!)
 sleep 0.5
 
-workspace=$XDG_DATA_HOME/com.vellacor.desktop/workspace-v2.json
+data=$XDG_DATA_HOME/com.vellacor.desktop
+workspace=$data/workspace-v2.json
 
-# Starts a program of the session in the background; its output goes to program.log.
+# Starts a program of the session in the background (with the environment given before
+# the command, as `env` takes it), in a process group of its own so that stopping it also
+# ends its web processes; its output goes to program.log.
 start_program() {
-  "$@" >"$work/program.log" 2>&1 &
+  setsid env "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
-  session_pids+=("$program_pid")
 }
 
 # Waits until the page has written a workspace holding TEXT.
@@ -82,7 +98,10 @@ main_window() {
   return 1
 }
 
-screenshot() { xwd -root -silent >"$artifacts/$1.xwd"; }
+# Sets `window` to the visible main window, waiting for it.
+wait_for_window() { window=$(main_window) || fail "no window within 60 s"; }
+
+screenshot() { xwd -root -silent | convert xwd:- "$artifacts/$1.png"; }
 
 fail() {
   echo "FAIL: $*"
