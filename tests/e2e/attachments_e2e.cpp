@@ -9,19 +9,15 @@
 // The page (tests/e2e/attachments/harness.tsx) stops at each checkpoint with a `notify`
 // call, which this program takes to check the folder before the page goes on.
 //   vellacor-e2e-attachments HARNESS_FOLDER
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "app/program.hpp"
-#include "attachments/attachment_file.hpp"
 #include "config/identity.hpp"
 #include "config/window_definition.hpp"
+#include "harness_program.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "storage/app_directory.hpp"
 
@@ -29,43 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using namespace vellacor::e2e;
 
 constexpr const char* kOwner = "guest";
 constexpr const char* kTaskId = "task-1";
 constexpr const char* kSaveError =
     "Could not save attachment. Maximum 9 of each kind, 20 MB per file.";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::printf("FAIL: %s\n", what.c_str());
-  std::fflush(stdout);
-  std::_Exit(1);
-}
-
-void expect(bool condition, const std::string& what) {
-  if (!condition) fail(what);
-}
-
-// The stored files of the folder, each checked to be readable by the user only.
-int attachment_files(const fs::path& data) {
-  int count = 0;
-  const fs::path folder = data / "attachments-v1";
-  if (!fs::exists(folder)) return 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() != ".bin") continue;
-    struct stat info {};
-    expect(stat(entry.path().c_str(), &info) == 0, "stat " + entry.path().string());
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%03o", info.st_mode & 0777);
-    expect((info.st_mode & 0777) == 0600, entry.path().filename().string() + " has mode " + mode);
-    ++count;
-  }
-  return count;
-}
 
 Json stored_entries(const fs::path& data) {
   const Json workspace = Json::parse(read_file(data / "workspace-v2.json"));
@@ -73,37 +38,31 @@ Json stored_entries(const fs::path& data) {
   return task.value("attachments", Json::array());
 }
 
-std::string stored_content(const fs::path& data, const std::string& id) {
-  auto path = vellacor::attachments::attachment_path(data, kOwner, kTaskId, id);
-  expect(path.has_value(), "no path for " + id);
-  auto loaded = vellacor::attachments::load_attachment(*path, kOwner, kTaskId, id);
-  expect(loaded && *loaded, "no stored original for " + id);
-  return std::string((*loaded)->content());
-}
-
 void check(const fs::path& data, const Json& report) {
   const std::string name = report.at("name");
   if (name == "error") fail("the page stopped: " + report.dump());
   const Json entries = stored_entries(data);
   if (name == "one-photo") {
-    expect(attachment_files(data) == 1, "one photo did not write exactly one file");
+    expect(private_attachment_files(data) == 1, "one photo did not write exactly one file");
     expect(entries.size() == 1 && entries[0]["kind"] == "photo", "stored: " + entries.dump());
-    const std::string content = stored_content(data, entries[0]["id"]);
+    const std::string content =
+        stored_original(data, kOwner, kTaskId, entries[0]["id"].get<std::string>());
     expect(content.starts_with("\x89PNG"), "the photo's original is not the picked PNG");
   } else if (name == "tenth-photo") {
     expect(report["alert"] == kSaveError, "the tenth photo showed " + report["alert"].dump());
-    expect(attachment_files(data) == 9, "a refused photo was stored");
+    expect(private_attachment_files(data) == 9, "a refused photo was stored");
     expect(entries.size() == 9, "stored entries: " + std::to_string(entries.size()));
   } else if (name == "microphone") {
     expect(report["tracks"] == 1, "the main window's page got no microphone: " + report.dump());
   } else if (name == "voice") {
-    expect(attachment_files(data) == 10, "the memo did not write one more file");
+    expect(private_attachment_files(data) == 10, "the memo did not write one more file");
     expect(entries.size() == 10, "stored entries: " + std::to_string(entries.size()));
     const Json& memo = entries[9];
     const std::string file_name = memo["fileName"];
     expect(memo["kind"] == "voice", "the memo's kind is " + memo["kind"].dump());
     expect(std::regex_match(file_name, std::regex("voice-[0-9]{13}\\.webm")), file_name);
-    const std::string content = stored_content(data, memo["id"]);
+    const std::string content =
+        stored_original(data, kOwner, kTaskId, memo["id"].get<std::string>());
     const std::string type = memo["mimeType"];
     const bool webm = type == "audio/webm" && content.starts_with("\x1a\x45\xdf\xa3");
     const bool mp4 = type == "audio/mp4" && content.size() > 8 && content.substr(4, 4) == "ftyp";
@@ -117,19 +76,6 @@ void check(const fs::path& data, const Json& report) {
   }
   std::printf("ok: %s\n", name.c_str());
   std::fflush(stdout);
-}
-
-std::optional<vellacor::shell::ServedFile> serve(const fs::path& folder, std::string_view path) {
-  std::string relative(path == "/" ? "/index.html" : path);
-  if (relative.find("..") != std::string::npos) return std::nullopt;
-  const fs::path file = folder / relative.substr(1);
-  if (!fs::is_regular_file(file)) return std::nullopt;
-  const std::string extension = file.extension();
-  const char* type = extension == ".html"  ? "text/html; charset=utf-8"
-                     : extension == ".js"  ? "text/javascript"
-                     : extension == ".css" ? "text/css"
-                                           : "application/octet-stream";
-  return vellacor::shell::ServedFile{read_file(file), type, std::nullopt};
 }
 
 }  // namespace
@@ -174,7 +120,7 @@ int main(int argc, char** argv) {
   };
   vellacor::shell::GtkShell shell(
       std::string(vellacor::config::kIdentifier) + ".e2e", std::move(callbacks),
-      [harness](std::string_view path) { return serve(harness, path); });
+      [harness](std::string_view path) { return vellacor::e2e::serve_page_file(harness, path); });
   shell.use_mock_capture_devices();
   shell_ref = &shell;
   program.attach(shell);

@@ -5,18 +5,14 @@
 //   2. the second start reads the stored workspace and draws the photo from that file.
 // The page (tests/e2e/diary/harness.tsx) reports with a `notify` call.
 //   vellacor-e2e-diary HARNESS_FOLDER HOME_FOLDER
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/program.hpp"
-#include "attachments/attachment_file.hpp"
 #include "config/identity.hpp"
 #include "config/window_definition.hpp"
+#include "harness_program.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "storage/app_directory.hpp"
 
@@ -24,40 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using namespace vellacor::e2e;
 
 constexpr const char* kOwner = "guest";
 constexpr const char* kFolder = "diary-photos";
 constexpr const char* kDay = "2026-03-12";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::printf("FAIL: %s\n", what.c_str());
-  std::fflush(stdout);
-  std::_Exit(1);
-}
-
-void expect(bool condition, const std::string& what) {
-  if (!condition) fail(what);
-}
-
-// The stored files of the folder, each checked to be readable by the user only.
-int attachment_files(const fs::path& data) {
-  int count = 0;
-  const fs::path folder = data / "attachments-v1";
-  if (!fs::exists(folder)) return 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() != ".bin") continue;
-    struct stat info {};
-    expect(stat(entry.path().c_str(), &info) == 0, "stat " + entry.path().string());
-    expect((info.st_mode & 0777) == 0600, entry.path().filename().string() + " is not 0600");
-    ++count;
-  }
-  return count;
-}
 
 void check(const fs::path& data, const Json& report) {
   const std::string name = report.at("name");
@@ -74,28 +41,13 @@ void check(const fs::path& data, const Json& report) {
   expect(photos[0].value("localUri", "") == std::string("desktop/guest/diary-photos/") + id,
          "the photo's local address: " + photos[0].dump());
   expect(!photos[0].contains("remoteUri"), "a signed-out photo has a remote address");
-  expect(attachment_files(data) == 1, "the photo is not exactly one file under attachments-v1");
-  auto path = vellacor::attachments::attachment_path(data, kOwner, kFolder, id);
-  expect(path.has_value(), "no path for " + id);
-  auto loaded = vellacor::attachments::load_attachment(*path, kOwner, kFolder, id);
-  expect(loaded && *loaded, "no stored original for " + id);
-  expect(std::string((*loaded)->content()).starts_with("\x89PNG"), "the file is not the PNG");
+  expect(private_attachment_files(data) == 1,
+         "the photo is not exactly one file under attachments-v1");
+  expect(stored_original(data, kOwner, kFolder, id).starts_with("\x89PNG"),
+         "the file is not the PNG");
   expect(report.value("width", 0) == 1, "the photo was not drawn: " + report.dump());
   std::printf("ok: %s\n", name.c_str());
   std::fflush(stdout);
-}
-
-std::optional<vellacor::shell::ServedFile> serve(const fs::path& folder, std::string_view path) {
-  std::string relative(path == "/" ? "/index.html" : path);
-  if (relative.find("..") != std::string::npos) return std::nullopt;
-  const fs::path file = folder / relative.substr(1);
-  if (!fs::is_regular_file(file)) return std::nullopt;
-  const std::string extension = file.extension();
-  const char* type = extension == ".html"  ? "text/html; charset=utf-8"
-                     : extension == ".js"  ? "text/javascript"
-                     : extension == ".css" ? "text/css"
-                                           : "application/octet-stream";
-  return vellacor::shell::ServedFile{read_file(file), type, std::nullopt};
 }
 
 }  // namespace
@@ -126,7 +78,7 @@ int main(int argc, char** argv) {
   };
   vellacor::shell::GtkShell shell(
       std::string(vellacor::config::kIdentifier) + ".e2e", std::move(callbacks),
-      [harness](std::string_view path) { return serve(harness, path); });
+      [harness](std::string_view path) { return vellacor::e2e::serve_page_file(harness, path); });
   shell_ref = &shell;
   program.attach(shell);
   return shell.run();

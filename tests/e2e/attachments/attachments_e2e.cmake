@@ -8,6 +8,7 @@ add_custom_command(
           --outDir ${ATTACHMENT_HARNESS}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${WEB_SOURCES} ${ATTACHMENT_HARNESS_SOURCES}
+          ${CMAKE_SOURCE_DIR}/tests/e2e/harnessPage.ts
   COMMENT "Building the attachment test page"
   VERBATIM)
 add_custom_target(attachment-harness DEPENDS ${ATTACHMENT_HARNESS}/index.html)

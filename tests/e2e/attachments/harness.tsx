@@ -3,6 +3,7 @@
 // microphone, and stops at each checkpoint so the test program can look at the data folder.
 import { useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
+import { PNG, sleep, until } from "../harnessPage";
 import { readLocalAttachment } from "../../../web/attachments/localAttachmentStore";
 import { TaskAttachmentsSection } from "../../../web/attachments/TaskAttachmentsSection";
 import { invoke } from "../../../web/shell/bridge/native";
@@ -29,26 +30,6 @@ function Harness() {
   const state = useSyncExternalStore(store.subscribe, store.getSnapshot);
   const task = state.data.accounts[OWNER].tasks[0];
   return <TaskAttachmentsSection owner={OWNER} task={task} locale="en" onChange={replaceTask} />;
-}
-
-// A 1 × 1 PNG.
-const PNG = Uint8Array.from(
-  atob(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
-  ),
-  (c) => c.charCodeAt(0),
-);
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until<T>(read: () => T | undefined | false, what: string, ms = 20_000): Promise<T> {
-  const end = performance.now() + ms;
-  for (;;) {
-    const value = read();
-    if (value) return value;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
 }
 
 const photoPicker = () =>

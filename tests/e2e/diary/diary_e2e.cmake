@@ -9,6 +9,7 @@ add_custom_command(
           --outDir ${DIARY_HARNESS}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${WEB_SOURCES} ${DIARY_HARNESS_SOURCES}
+          ${CMAKE_SOURCE_DIR}/tests/e2e/harnessPage.ts
   COMMENT "Building the diary test page"
   VERBATIM)
 add_custom_target(diary-harness DEPENDS ${DIARY_HARNESS}/index.html)

@@ -4,6 +4,7 @@
 // ends at a checkpoint where the test program looks at the data folder.
 import { useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
+import { PNG, sleep, until } from "../harnessPage";
 import { invoke } from "../../../web/shell/bridge/native";
 import { readWorkspace, writeWorkspace } from "../../../web/tasks/startup/storedWorkspace";
 import { createWorkspaceStore } from "../../../web/tasks/store/workspaceStore";
@@ -14,26 +15,6 @@ import { normalizeDiaryJournal, type DiaryJournal } from "../../../web/trackers/
 const OWNER = "guest";
 const DAY = "2026-03-12";
 const now = () => new Date(`${DAY}T12:00:00`);
-
-// A 1 × 1 PNG.
-const PNG = Uint8Array.from(
-  atob(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
-  ),
-  (c) => c.charCodeAt(0),
-);
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until<T>(read: () => T | undefined | false, what: string, ms = 20_000): Promise<T> {
-  const end = performance.now() + ms;
-  for (;;) {
-    const value = read();
-    if (value) return value;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 const alertText = () => document.querySelector('[role="alert"]')?.textContent ?? "";
 

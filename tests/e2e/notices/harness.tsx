@@ -4,6 +4,7 @@
 //   "dismiss": the notice shows as a banner; dismissing it hides it and stores its id;
 //   "restart": the manifest is read again, and the dismissed notice stays hidden.
 import { createRoot } from "react-dom/client";
+import { until } from "../harnessPage";
 import { invoke } from "../../../web/shell/bridge/native";
 import { loadLocale } from "../../../web/shell/localisation";
 import { DISMISSED_KEY } from "../../../web/shell/notices/noticeManifest";
@@ -20,18 +21,6 @@ const store = createNoticeStore({
   platform: "linux",
   enabled: true,
 });
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until<T>(read: () => T | undefined | null | false, what: string): Promise<T> {
-  const end = performance.now() + 20_000;
-  for (;;) {
-    const value = read();
-    if (value) return value;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 const banner = () => document.querySelector<HTMLElement>(".desktop-remote-notice");
 const report = (name: string, details: Record<string, unknown> = {}) =>

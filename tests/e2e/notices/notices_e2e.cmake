@@ -8,6 +8,7 @@ add_custom_command(
           --outDir ${NOTICE_HARNESS}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${WEB_SOURCES} ${NOTICE_HARNESS_SOURCES}
+          ${CMAKE_SOURCE_DIR}/tests/e2e/harnessPage.ts
   COMMENT "Building the notice test page"
   VERBATIM)
 add_custom_target(notice-harness DEPENDS ${NOTICE_HARNESS}/index.html)
