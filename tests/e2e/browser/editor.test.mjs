@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startContext } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 // A 1×1 PNG.
@@ -33,17 +33,7 @@ function localDay(date = new Date()) {
 }
 
 async function openPage(stored) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(stored)],
-  );
+  const { page, errors } = await seededPage(context, stored);
   await page.goto(server.url);
   await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });
   page.errors = errors;

@@ -7,8 +7,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ROOT, ARTIFACTS, startBrowser } from "./preview.mjs";
-import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
+import { ARTIFACTS, ROOT, seededPage, startBrowser } from "./preview.mjs";
+import { storedWorkspace } from "./storedWorkspace.mjs";
 
 const FIXTURES = path.join(ROOT, "web/money/fixtures");
 
@@ -56,19 +56,9 @@ async function openExpenses(theme = "light") {
     colorScheme: theme,
     acceptDownloads: true,
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [
-      WORKSPACE_KEY,
-      JSON.stringify(storedWorkspace({ account: { expenseLedger: ledger }, settings: { theme } })),
-    ],
+  const { page, errors } = await seededPage(
+    context,
+    storedWorkspace({ account: { expenseLedger: ledger }, settings: { theme } }),
   );
   await page.goto(server.url);
   await page.click('.sidebar-nav-button[data-page="expenses"]');

@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startContext } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 // 09:00 local time on a working day, so the task below is due today.
@@ -42,18 +42,8 @@ const report = {
 };
 
 async function openPage(stored) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
+  const { page, errors } = await seededPage(context, stored);
   await page.clock.install({ time: START });
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(stored)],
-  );
   await page.goto(server.url);
   await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });
   // From here on the page's time moves only when the test moves it.

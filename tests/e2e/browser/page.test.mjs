@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startContext } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 let server;
@@ -25,22 +25,7 @@ after(() => preview?.close());
 // Opens the page with the given stored text under the workspace key (or none) and waits
 // for the frame or the boot error screen.
 async function openPage(stored, { expect = ".desktop-workspace" } = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      // Only the first load of a test decides what is stored; a reload keeps what is there.
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      if (text === null) localStorage.removeItem(key);
-      else localStorage.setItem(key, text);
-    },
-    [
-      WORKSPACE_KEY,
-      stored === null ? null : typeof stored === "string" ? stored : JSON.stringify(stored),
-    ],
-  );
+  const { page, errors } = await seededPage(context, stored);
   await page.goto(server.url);
   await page.waitForSelector(expect, { timeout: 15_000 });
   assert.deepEqual(errors, []);

@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startContext } from "./preview.mjs";
-import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
+import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
+import { storedWorkspace } from "./storedWorkspace.mjs";
 
 let server;
 let context;
@@ -39,19 +39,9 @@ const TASKS = [
 }));
 
 async function openPage() {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [
-      WORKSPACE_KEY,
-      JSON.stringify(storedWorkspace({ tasks: TASKS, settings: { theme: "system" } })),
-    ],
+  const { page, errors } = await seededPage(
+    context,
+    storedWorkspace({ tasks: TASKS, settings: { theme: "system" } }),
   );
   await page.goto(server.url);
   await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });

@@ -7,6 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serveFolder } from "./staticServer.mjs";
+import { WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const DIST = path.join(ROOT, "dist");
@@ -61,4 +62,26 @@ export async function startContext(viewport) {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * A new page of `context` whose stored workspace is `stored` (a document, its text, or null
+ * for none) on its first load only, so that a reload keeps what the page saved since; its
+ * uncaught errors collect in `errors`. The caller opens the address.
+ */
+export async function seededPage(context, stored) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  const text = stored === null || typeof stored === "string" ? stored : JSON.stringify(stored);
+  await page.addInitScript(
+    ([key, text]) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      if (text === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, text);
+    },
+    [WORKSPACE_KEY, text],
+  );
+  return { page, errors };
 }

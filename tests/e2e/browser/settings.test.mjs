@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startBrowser } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startBrowser } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 let server;
@@ -53,17 +53,7 @@ async function open(stored, { colorScheme = "light" } = {}) {
     colorScheme,
     acceptDownloads: true,
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(stored)],
-  );
+  const { page, errors } = await seededPage(context, stored);
   await page.goto(server.url);
   await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });
   return { page, context, errors };

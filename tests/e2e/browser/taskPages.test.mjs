@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startContext } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 let server;
@@ -83,18 +83,8 @@ function seededTasks() {
 }
 
 async function openPage({ width = 1180 } = {}) {
-  const page = await context.newPage();
+  const { page, errors } = await seededPage(context, storedWorkspace({ tasks: seededTasks() }));
   await page.setViewportSize({ width, height: 820 });
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(storedWorkspace({ tasks: seededTasks() }))],
-  );
   await page.goto(server.url);
   await page.waitForSelector(".tw-task-page .tw-row", { timeout: 15_000 });
   page.errors = errors;

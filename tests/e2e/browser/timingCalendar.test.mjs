@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startContext } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 let server;
@@ -48,17 +48,7 @@ function task(id, fields = {}) {
 }
 
 async function openPage(tasks, { account = {}, settings = {}, ready = ".desktop-workspace" } = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(storedWorkspace({ tasks, account, settings }))],
-  );
+  const { page, errors } = await seededPage(context, storedWorkspace({ tasks, account, settings }));
   await page.goto(server.url);
   await page.waitForSelector(ready, { timeout: 15_000 });
   page.errors = errors;

@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startBrowser } from "./preview.mjs";
-import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
+import { ARTIFACTS, seededPage, startBrowser } from "./preview.mjs";
+import { storedWorkspace } from "./storedWorkspace.mjs";
 
 let server;
 let browser;
@@ -30,16 +30,9 @@ async function openPage({ account = {}, tasks = [], theme = "light" } = {}) {
     viewport: { width: 1100, height: 760 },
     colorScheme: theme,
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(storedWorkspace({ account, tasks, settings: { theme } }))],
+  const { page, errors } = await seededPage(
+    context,
+    storedWorkspace({ account, tasks, settings: { theme } }),
   );
   await page.goto(server.url);
   await page.waitForSelector(".sidebar-nav-button", { timeout: 15_000 });

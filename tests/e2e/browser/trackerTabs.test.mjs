@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, startBrowser } from "./preview.mjs";
+import { ARTIFACTS, seededPage, startBrowser } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 let server;
@@ -35,16 +35,9 @@ async function open(pageName, { tasks = [], account = {}, theme = "light" } = {}
     viewport: { width: 1200, height: 860 },
     colorScheme: theme,
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.addInitScript(
-    ([key, text]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem(key, text);
-    },
-    [WORKSPACE_KEY, JSON.stringify(storedWorkspace({ tasks, account, settings: { theme } }))],
+  const { page, errors } = await seededPage(
+    context,
+    storedWorkspace({ tasks, account, settings: { theme } }),
   );
   await page.goto(server.url);
   await page.waitForSelector(".desktop-workspace", { timeout: 15_000 });
