@@ -87,10 +87,9 @@ const isKey = (text: string) =>
 // Keys the pages build from a stem.
 const BUILT_KEYS = ["historyHub.dayCountOne", "historyHub.dayCountOther"];
 
-describe("the texts the pages read", () => {
-  const keys = [...keyLiterals(path.resolve(__dirname, "../.."))]
-    .filter(isKey)
-    .concat(BUILT_KEYS);
+// Parsing every page source takes a while on a busy machine.
+describe("the texts the pages read", { timeout: 60_000 }, () => {
+  const keys = [...keyLiterals(path.resolve(__dirname, "../.."))].filter(isKey).concat(BUILT_KEYS);
 
   it.each(["zh-TW", "zh-CN", "en"])("all have a text in %s", async (code) => {
     await loadLocale(code);
