@@ -110,8 +110,12 @@ describe("the phrase-table generator", () => {
   });
 });
 
-// Files whose Chinese texts are data or hand-written per-language tables, not inline pairs.
-const DATA_FILES = new Set([
+// Files and folders whose Chinese texts are data (words a parser or the assistant reads) or
+// hand-written per-language tables, not inline pairs.
+const DATA_FILES = [
+  "assistant/context/",
+  "assistant/extraction/",
+  "parcels/recognizer/",
   "money/categoryGuess.ts",
   "money/statementImport.ts",
   "calendar/lunar.ts",
@@ -121,9 +125,9 @@ const DATA_FILES = new Set([
   "tasks/copy/taskCopySimplified.ts",
   "tasks/timing/timingTexts.ts",
   "tasks/goals/goalTexts.ts",
-  "calendar/page/calendarTexts.ts",
+  "calendarPage/calendarTexts.ts",
   "tasks/editor/TaskEditor.tsx",
-]);
+];
 // Stored names and search words, which are never shown as they stand.
 const DATA_TEXTS = new Set(["未分類", "其他", "new add task 新增 任務"]);
 
@@ -170,7 +174,7 @@ describe("inline Chinese texts", { timeout: 60_000 }, () => {
     const bare = fs
       .readdirSync(web, { recursive: true, encoding: "utf8" })
       .filter((file) => /\.tsx?$/.test(file) && !/\.test\.tsx?$/.test(file))
-      .filter((file) => !DATA_FILES.has(file.split(path.sep).join("/")))
+      .filter((file) => !DATA_FILES.some((data) => file.split(path.sep).join("/").startsWith(data)))
       .flatMap((file) => bareChinese(path.join(web, file)).map((text) => `${file}: ${text}`));
     expect(bare).toEqual([]);
   });
