@@ -241,13 +241,7 @@ export function ExpensesPanel({
     };
     onRecurringChange((stored): RecurringMoneyRules => {
       const current = normalizeRecurringRules(stored);
-      return {
-        ...current,
-        rules: {
-          ...current.rules,
-          [rule.id]: normalizeRecurringRules({ rules: [rule] }).rules[rule.id],
-        },
-      };
+      return normalizeRecurringRules({ ...current, rules: { ...current.rules, [rule.id]: rule } });
     });
     setRuleTitle("");
     setRuleAmount("");
