@@ -235,7 +235,9 @@ test("the mood and review page in Simplified Chinese, light and dark", async () 
     await openPage(page, "moods");
     await page.locator(".yr-review h2").waitFor();
     assert.equal(await page.locator(".yr-review h2").textContent(), "年度回顾");
-    await page.locator(".yr-review").scrollIntoViewIfNeeded();
+    await page.evaluate(() =>
+      document.querySelector(".yr-review").scrollIntoView({ block: "start" }),
+    );
     const background = await page.evaluate(
       () => getComputedStyle(document.querySelector(".desktop-workspace")).backgroundColor,
     );
