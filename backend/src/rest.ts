@@ -13,6 +13,12 @@ import {
   type Columns,
 } from "./query.js";
 import type { Claims } from "./tokens.js";
+import type { Limit, Limiter } from "./limits.js";
+
+/** Procedures whose calls are counted per user, so codes cannot be guessed by trying. */
+const COUNTED_PROCEDURES: Record<string, Limit> = {
+  use_friend_invite: { max: 20, windowSeconds: 3600 },
+};
 
 const SINGLE_OBJECT = "application/vnd.pgrst.object+json";
 
@@ -71,6 +77,7 @@ export class Rest {
   constructor(
     private readonly pool: pg.Pool,
     private readonly catalogue: Catalogue,
+    private readonly limiter: Limiter,
   ) {}
 
   async handle(
@@ -192,6 +199,14 @@ export class Rest {
     const args = await readJson(request);
     if (!args || typeof args !== "object" || Array.isArray(args))
       throw restError(400, "invalid_body", "arguments must be a JSON object");
+    const counted = COUNTED_PROCEDURES[name];
+    if (counted && claims.sub) {
+      const key = [`rpc:${name}:${claims.sub}`];
+      await this.limiter.check(key, counted, () =>
+        restError(429, "over_request_rate_limit", "Too many attempts. Try again later."),
+      );
+      await this.limiter.record(key);
+    }
     const binds = new Binds();
     const named = Object.entries(args).map(([key, value]) => {
       const type = procedure.args.get(key);
