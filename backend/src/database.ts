@@ -33,7 +33,7 @@ export async function loadCatalogue(pool: pg.Pool): Promise<Catalogue> {
   }
   const primaryKeys = new Map<string, string[]>();
   const keys = await pool.query(
-    `select c.relname as table_name, array_agg(a.attname order by k.ord) as columns
+    `select c.relname as table_name, array_agg(a.attname::text order by k.ord) as columns
      from pg_index i
      join pg_class c on c.oid = i.indrelid
      join lateral unnest(i.indkey) with ordinality k(attnum, ord) on true

@@ -152,13 +152,24 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
   }
 
   // Hooks for the test suites only (started with test hooks on): tokens with a chosen lifetime,
-  // and the maker's reply to a problem report.
+  // the grants of every function, and the maker's reply to a problem report.
   async function testHook(request: IncomingMessage, response: ServerResponse, name: string) {
     const body = asRecord(await readJson(request));
     if (name === "token")
       return sendJson(response, 200, {
         access_token: await auth.tokenFor(String(body.email), Number(body.expiresIn)),
       });
+    if (name === "grants") {
+      const grants = await pool.query(
+        `select n.nspname || '.' || p.proname as name,
+           array(select distinct case when a.grantee = 0 then 'public' else pg_get_userbyid(a.grantee) end
+             from aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+             where a.privilege_type = 'EXECUTE' and a.grantee <> p.proowner order by 1)::text[] as grantees
+         from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+         where n.nspname in ('public', 'internal', 'auth', 'extensions') order by 1`,
+      );
+      return sendJson(response, 200, grants.rows);
+    }
     if (name === "reply") {
       await pool.query(
         `update public.bug_reports set reply = $2, replied_version = $3, wall_public = $4,
