@@ -281,7 +281,7 @@ $$;
 create function public.group_update_item(p_id uuid, p_patch jsonb) returns jsonb
 language plpgsql security definer set search_path = public as $$
 declare
-  title text := btrim(p_patch ->> 'title');
+  new_title text := btrim(p_patch ->> 'title');
 begin
   perform internal.item_space(p_id);
   if jsonb_typeof(p_patch -> 'done') not in ('boolean', 'null') and p_patch ? 'done' then
@@ -289,7 +289,7 @@ begin
   end if;
   update group_items set
       done = coalesce((p_patch ->> 'done')::boolean, done),
-      title = coalesce(nullif(title, ''), group_items.title)
+      title = coalesce(nullif(new_title, ''), group_items.title)
     where id = p_id;
   return internal.group_state(internal.me());
 end $$;
