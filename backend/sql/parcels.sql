@@ -78,18 +78,18 @@ declare
   more boolean;
 begin
   with visible as (
-    select p.* from shared_parcels p
+    select p as parcel, p.id::text as key from shared_parcels p
     where p.retired_at is null and internal.parcel_reader(me, p.owner_id)
       and (p.owner_id = me or not p.collected or p.expires_at > now())
       and (p_year is null or extract(year from p.created_at) = p_year)
       and (p_after is null or p.id::text > p_after)
-    order by p.id::text
+    order by key
     limit page_size + 1
   ), numbered as (
-    select v, row_number() over (order by v.id::text) as n from visible v
+    select parcel, key, row_number() over (order by key) as n from visible
   )
-  select coalesce(jsonb_agg(internal.parcel_json(v) order by n) filter (where n <= page_size), '[]'),
-    max(v.id::text) filter (where n <= page_size), count(*) > page_size
+  select coalesce(jsonb_agg(internal.parcel_json(parcel) order by n) filter (where n <= page_size), '[]'),
+    max(key) filter (where n <= page_size), count(*) > page_size
     into page, last_id, more
   from numbered;
   return jsonb_build_object(

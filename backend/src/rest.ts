@@ -229,7 +229,7 @@ export class Rest {
       claims,
       async (client) => (await client.query(sql, binds.values)).rows[0].body,
     );
-    if (body === null) return send(response, 204, null);
-    send(response, 200, body);
+    if (procedure.returnsVoid) return send(response, 204, null);
+    send(response, 200, body ?? "null");
   }
 }

@@ -200,7 +200,9 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
         error instanceof ApiError ? error : restError(500, "internal", "Internal error");
       if (!(error instanceof ApiError)) console.error(error);
       if (response.headersSent) return response.destroy();
+      // A refused body may still be arriving: drain it, and do not reuse the connection.
       request.resume();
+      if (!request.complete) response.setHeader("Connection", "close");
       sendJson(response, failure.status, failure.body);
     });
   });
