@@ -119,6 +119,7 @@ export async function call(
 export interface Session {
   access_token: string;
   refresh_token: string;
+  expires_in: number;
   user: { id: string; email: string };
 }
 
