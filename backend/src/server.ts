@@ -43,6 +43,25 @@ const trustedOrigin = (origin: string) =>
 const isLoopbackPeer = (request: IncomingMessage) =>
   ["127.0.0.1", "::1", "::ffff:127.0.0.1"].includes(request.socket.remoteAddress ?? "");
 
+/** Bytes of a refused body read and dropped before its connection is simply closed. */
+const DRAIN_BYTES = 128 * 1024 * 1024;
+
+function drain(request: IncomingMessage): Promise<boolean> {
+  if (request.complete) return Promise.resolve(true);
+  if (request.destroyed) return Promise.resolve(false);
+  return new Promise((done) => {
+    let size = 0;
+    request.on("data", (chunk: Buffer) => {
+      size += chunk.length;
+      if (size > DRAIN_BYTES) done(false);
+    });
+    request.once("end", () => done(true));
+    request.once("error", () => done(false));
+    request.once("close", () => done(request.complete));
+    request.resume();
+  });
+}
+
 export interface Backend {
   server: Server;
   /** Tells the backend the address it is reached at, once it listens. */
@@ -200,10 +219,12 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
         error instanceof ApiError ? error : restError(500, "internal", "Internal error");
       if (!(error instanceof ApiError)) console.error(error);
       if (response.headersSent) return response.destroy();
-      // A refused body may still be arriving: drain it, and do not reuse the connection.
-      request.resume();
-      if (!request.complete) response.setHeader("Connection", "close");
-      sendJson(response, failure.status, failure.body);
+      // A refused body may still be arriving: it is read and dropped before the answer, so the
+      // client sees the answer rather than a closed connection; a flood past the cap is cut off.
+      void drain(request).then((drained) => {
+        if (!drained) return response.destroy();
+        sendJson(response, failure.status, failure.body);
+      });
     });
   });
   return { server, setPublicUrl: (url) => void (publicUrl = url) };

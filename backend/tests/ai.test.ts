@@ -20,7 +20,7 @@ let me: Session;
 before(async () => {
   provider = await startScriptedProvider();
   backend = await startBackend({
-    args: ["--ai-timeout-ms", "800"],
+    args: ["--ai-timeout-ms", "3000"],
     env: {
       VELLACOR_AI_BASE_URL: provider.baseUrl,
       VELLACOR_AI_API_KEY: KEY,

@@ -105,7 +105,16 @@ export async function call(
   Object.assign(headers, options.headers);
   const body =
     options.raw ?? (options.body === undefined ? undefined : JSON.stringify(options.body));
-  const response = await fetch(backend.url + path, { method, headers, body, redirect: "manual" });
+  const response = await fetch(backend.url + path, {
+    method,
+    headers,
+    body,
+    redirect: "manual",
+  }).catch((error) => {
+    throw new Error(
+      `${method} ${path}: ${error.cause?.code ?? ""} ${error.cause?.message ?? error.message}`,
+    );
+  });
   const text = await response.text();
   let parsed: unknown = text;
   try {

@@ -151,7 +151,7 @@ describe("use_friend_invite", () => {
     for (const [name, row] of cases) {
       const reply = await call(backend, "POST", "/rest/v1/friend_invites", {
         token: carol.access_token,
-        body: { expires_at: new Date(Date.now() + 1000).toISOString(), ...row },
+        body: { expires_at: new Date(Date.now() + 600000).toISOString(), ...row },
       });
       assert.ok(reply.status === 400 || reply.status === 403, `${name}: ${reply.status}`);
     }
