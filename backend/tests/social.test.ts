@@ -121,7 +121,7 @@ describe("use_friend_invite", () => {
       body: {
         user_id: carol.user.id,
         invite_code: "OWNCODE1",
-        expires_at: new Date(Date.now() + 1000).toISOString(),
+        expires_at: new Date(Date.now() + 600000).toISOString(),
       },
     });
     assert.equal(own.status, 201);
