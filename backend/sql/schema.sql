@@ -92,6 +92,7 @@ create table internal.objects (
   id uuid not null default gen_random_uuid(),
   primary key (bucket, name)
 );
+create index objects_owner on internal.objects (owner, bucket);
 
 create function auth.uid() returns uuid language sql stable as $$
   select nullif(current_setting('request.jwt.claims', true)::json ->> 'sub', '')::uuid

@@ -24,7 +24,12 @@ export class Limiter {
     if ((counted.rows[0]?.n ?? 0) >= limit.max) throw failure();
   }
 
+  /** Counts one attempt under each key, forgetting the key's attempts older than a day. */
   async record(keys: string[]): Promise<void> {
-    await this.pool.query("insert into auth.attempts (key) select unnest($1::text[])", [keys]);
+    await this.pool.query(
+      `with old as (delete from auth.attempts where key = any($1) and at < now() - interval '1 day')
+       insert into auth.attempts (key) select unnest($1::text[])`,
+      [keys],
+    );
   }
 }

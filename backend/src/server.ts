@@ -171,7 +171,7 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
   }
 
   // Hooks for the test suites only (started with test hooks on): tokens with a chosen lifetime,
-  // the grants of every function, and the maker's reply to a problem report.
+  // the grants of every function, a filled attachment space, and the maker's reply to a report.
   async function testHook(request: IncomingMessage, response: ServerResponse, name: string) {
     const body = asRecord(await readJson(request));
     if (name === "token")
@@ -188,6 +188,16 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
          where n.nspname in ('public', 'internal', 'auth', 'extensions') order by 1`,
       );
       return sendJson(response, 200, grants.rows);
+    }
+    if (name === "fill-attachments") {
+      // Records of `count` objects of `bytes` each (no files), standing for a full space.
+      await pool.query(
+        `insert into internal.objects (bucket, name, owner, size, content_type)
+         select 'vellacor-attachments', $1 || '/filler_' || i || '.jpg', $1::uuid, $3, 'image/jpeg'
+         from generate_series(1, $2::int) i`,
+        [body.owner, body.count, body.bytes],
+      );
+      return sendJson(response, 200, {});
     }
     if (name === "reply") {
       await pool.query(

@@ -227,6 +227,47 @@ describe("sizes", () => {
   });
 });
 
+describe("the attachment quota", () => {
+  const upload = (who: Session, name: string, size: number) =>
+    call(backend, "POST", `/storage/v1/object/vellacor-attachments/${who.user.id}/${name}`, {
+      token: who.access_token,
+      raw: new Uint8Array(size),
+      headers: { "Content-Type": "image/jpeg" },
+    });
+  const fill = (who: Session, count: number, bytes: number) =>
+    call(backend, "POST", "/test/v1/fill-attachments", {
+      body: { owner: who.user.id, count, bytes },
+    });
+
+  test("500 MB per user: an upload past it is refused with the storage error, one that fits is stored", async () => {
+    const user = await signUp(backend, "bytes");
+    await fill(user, 1, 524_288_000 - 10);
+    const over = await upload(user, "over.jpg", 11);
+    assert.equal(over.status, 403);
+    assert.equal(over.body.error, "QuotaExceeded");
+    assert.equal((await upload(user, "fits.jpg", 10)).status, 200);
+  });
+
+  test("20,000 objects per user, whatever their size", async () => {
+    const user = await signUp(backend, "objects");
+    await fill(user, 19_999, 1);
+    assert.equal((await upload(user, "last.jpg", 1)).status, 200);
+    assert.equal((await upload(user, "one-more.jpg", 1)).status, 403);
+    // Replacing an object that is already there adds no object.
+    const replaced = await call(
+      backend,
+      "PUT",
+      `/storage/v1/object/vellacor-attachments/${user.user.id}/last.jpg`,
+      {
+        token: user.access_token,
+        raw: new Uint8Array(2),
+        headers: { "Content-Type": "image/jpeg" },
+      },
+    );
+    assert.equal(replaced.status, 200);
+  });
+});
+
 describe("stored objects", () => {
   test("an uploaded page is served as a sandboxed download, an image inline, never sniffed", async () => {
     const base = `/storage/v1/object/vellacor-attachments/${alice.user.id}`;
