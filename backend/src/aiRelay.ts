@@ -49,7 +49,7 @@ function completionBody(settings: AiSettings, body: Record<string, unknown>, mes
     model: settings.model,
     messages,
     temperature: numberIn(body.temperature, 0, 2, 0.7),
-    max_tokens: Math.round(numberIn(body.maxTokens, 1, 8192, 1024)),
+    max_tokens: Math.round(numberIn(body.maxTokens ?? body.max_tokens, 1, 8192, 1024)),
   };
   if (body.responseFormat === "json_object") request.response_format = { type: "json_object" };
   return request;

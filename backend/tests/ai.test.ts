@@ -77,6 +77,20 @@ describe("deepseek-proxy", () => {
     });
   });
 
+  test("the weekly portrait's own request form is forwarded too", async () => {
+    provider.queue(completion("A calm week."));
+    const reply = await chat({
+      model: "deepseek-chat",
+      messages: [{ role: "user", content: "Summarise my week" }],
+      temperature: 0.7,
+      max_tokens: 700,
+    });
+    assert.equal(reply.body.choices[0].message.content, "A calm week.");
+    const sent = provider.requests.at(-1)!.body;
+    assert.deepEqual([sent.model, sent.temperature, sent.max_tokens], ["test-model", 0.7, 700]);
+    assert.equal(sent.response_format, undefined);
+  });
+
   test("a cut-off reply keeps its finish reason", async () => {
     provider.queue(completion('{"reply":', "length"));
     assert.equal((await chat(CHAT)).body.choices[0].finish_reason, "length");
