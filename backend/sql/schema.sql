@@ -427,65 +427,65 @@ begin
     execute format('alter table public.%I enable row level security', name);
     execute format('grant select, insert, update, delete on public.%I to authenticated', name);
     execute format('create policy own_rows on public.%I for all to authenticated
-      using (user_id = auth.uid()) with check (user_id = auth.uid())', name);
+      using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()))', name);
   end loop;
 end $$;
 
 alter table public.profiles enable row level security;
 grant select, update (display_name, presence_hidden, gender, updated_at) on public.profiles to authenticated;
 create policy own_profile on public.profiles for all to authenticated
-  using (id = auth.uid()) with check (id = auth.uid());
+  using (id = (select auth.uid())) with check (id = (select auth.uid()));
 
 alter table public.task_assignments enable row level security;
 grant select on public.task_assignments to authenticated;
 create policy parties_read on public.task_assignments for select to authenticated
-  using (assigner_id = auth.uid() or assignee_id = auth.uid());
+  using (assigner_id = (select auth.uid()) or assignee_id = (select auth.uid()));
 
 alter table public.friendships enable row level security;
 grant select, insert, update (status), delete on public.friendships to authenticated;
 create policy parties_read on public.friendships for select to authenticated
-  using (user_id = auth.uid() or friend_id = auth.uid());
+  using (user_id = (select auth.uid()) or friend_id = (select auth.uid()));
 create policy request on public.friendships for insert to authenticated
-  with check (user_id = auth.uid() and status = 'pending' and not internal.blocked(user_id, friend_id));
+  with check (user_id = (select auth.uid()) and status = 'pending' and not internal.blocked(user_id, friend_id));
 create policy parties_update on public.friendships for update to authenticated
-  using (user_id = auth.uid() or friend_id = auth.uid());
+  using (user_id = (select auth.uid()) or friend_id = (select auth.uid()));
 create policy parties_delete on public.friendships for delete to authenticated
-  using (user_id = auth.uid() or friend_id = auth.uid());
+  using (user_id = (select auth.uid()) or friend_id = (select auth.uid()));
 
 alter table public.messages enable row level security;
 grant select, insert (sender_id, receiver_id, content_type, content, metadata),
   update (is_read) on public.messages to authenticated;
 create policy parties_read on public.messages for select to authenticated
-  using (sender_id = auth.uid() or receiver_id = auth.uid());
+  using (sender_id = (select auth.uid()) or receiver_id = (select auth.uid()));
 create policy send on public.messages for insert to authenticated
-  with check (sender_id = auth.uid() and sender_id <> receiver_id
+  with check (sender_id = (select auth.uid()) and sender_id <> receiver_id
     and not internal.blocked(sender_id, receiver_id));
 create policy mark_read on public.messages for update to authenticated
-  using (receiver_id = auth.uid()) with check (receiver_id = auth.uid());
+  using (receiver_id = (select auth.uid())) with check (receiver_id = (select auth.uid()));
 
 alter table public.user_blocks enable row level security;
 grant select, insert (blocker_id, blocked_id), delete on public.user_blocks to authenticated;
 create policy own_blocks on public.user_blocks for all to authenticated
-  using (blocker_id = auth.uid()) with check (blocker_id = auth.uid());
+  using (blocker_id = (select auth.uid())) with check (blocker_id = (select auth.uid()));
 
 alter table public.user_reports enable row level security;
 grant select, insert (reporter_id, reported_user_id, reason, details, message_id)
   on public.user_reports to authenticated;
 create policy own_reports on public.user_reports for all to authenticated
-  using (reporter_id = auth.uid()) with check (reporter_id = auth.uid());
+  using (reporter_id = (select auth.uid())) with check (reporter_id = (select auth.uid()));
 
 alter table public.bug_reports enable row level security;
 grant select, insert (id, reporter_id, category, title, description, app_version, platform,
   platform_version) on public.bug_reports to authenticated;
 create policy own_reports on public.bug_reports for all to authenticated
-  using (reporter_id = auth.uid()) with check (reporter_id = auth.uid());
+  using (reporter_id = (select auth.uid())) with check (reporter_id = (select auth.uid()));
 
 alter table public.bug_report_followups enable row level security;
 grant select, insert (report_id, sender_id, sender_role, message)
   on public.bug_report_followups to authenticated;
 create policy own_thread on public.bug_report_followups for select to authenticated
-  using (exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = auth.uid()));
+  using (exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = (select auth.uid())));
 create policy follow_up on public.bug_report_followups for insert to authenticated
-  with check (sender_id = auth.uid() and sender_role = 'user'
-    and exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = auth.uid()));
+  with check (sender_id = (select auth.uid()) and sender_role = 'user'
+    and exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = (select auth.uid())));
 

@@ -54,8 +54,9 @@ export function queryParams(search: string): URLSearchParams {
   return params;
 }
 
+// Rows joined as text: much faster than json_agg for a caller under row-level security.
 const answerSql = (columns: Columns, names: string[], source: string) =>
-  `select coalesce(json_agg(r), '[]'::json)::text as body from (select ${renderColumns(columns, names)} from ${source}) r`;
+  `select '[' || coalesce(string_agg(row_to_json(r)::text, ','), '') || ']' as body from (select ${renderColumns(columns, names)} from ${source}) r`;
 
 function rowsOf(body: unknown): Record<string, unknown>[] {
   const rows = Array.isArray(body) ? body : [body];
