@@ -237,5 +237,10 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
       });
     });
   });
+  // Idle connections stay open longer than clients keep them (undici: 4 s by default), so a
+  // client never starts a request on a connection the server is just closing, also on a busy
+  // machine whose timers run late.
+  server.keepAliveTimeout = 65_000;
+  server.headersTimeout = 66_000;
   return { server, setPublicUrl: (url) => void (publicUrl = url) };
 }
