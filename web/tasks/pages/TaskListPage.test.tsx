@@ -174,6 +174,31 @@ describe("TaskListPage", () => {
     expect($(".tw-selection-bar")).toBeNull();
   });
 
+  it("selects the rows of All to-dos, with their check boxes", async () => {
+    const inDays = (days: number) => {
+      const date = new Date();
+      date.setDate(date.getDate() + days);
+      return `${dayKey(date)}T09:00`;
+    };
+    const tasks = [
+      task("today", { deadline: inDays(0) }),
+      task("soon", { startTime: undefined, deadline: inDays(3) }),
+      task("later", { startTime: undefined, deadline: inDays(20) }),
+    ];
+    const { onDeleteMany } = await show({ tasks });
+    await click(button("All to-dos"));
+    await vi.waitFor(() => expect($(".tw-all-todos")).not.toBeNull());
+    await click(button("Select tasks"));
+    expect($$(".tw-all-todos input[type=checkbox]")).toHaveLength(3);
+    expect($(".tw-selection-bar span")!.textContent).toBe("0 / 3");
+    await click($('input[aria-label="Select tasks: soon"]')!);
+    expect($(".tw-selection-bar span")!.textContent).toBe("1 / 3");
+    await click(button("Select all"));
+    await click(button("Delete selected"));
+    expect(onDeleteMany).toHaveBeenCalledWith(expect.arrayContaining(tasks));
+    expect((onDeleteMany as ReturnType<typeof vi.fn>).mock.calls[0][0]).toHaveLength(3);
+  });
+
   it("shows the save error when the bulk delete fails", async () => {
     await show({
       tasks: [task("a")],

@@ -268,15 +268,18 @@ export function TaskListPage(props: TaskListPageProps) {
   const canReorder = dayView && !filtered && !selecting && props.onTodayOrderChange !== undefined;
 
   const canSelect = page !== "calendar" && page !== "goals" && props.onDeleteMany !== undefined;
+  // Selection works on the rows the view shows.
   const selectable = useMemo(() => {
+    const rows =
+      pendingGroups && allTodos
+        ? allTodos.shownPendingEntries(pendingGroups.groups, limit)
+        : shown.groups.flatMap((group) => group.entries);
     const seen = new Map<string, Task>();
-    for (const group of shown.groups) {
-      for (const { task } of group.entries) {
-        if (!isRecurring(task) && task.assignmentId === undefined) seen.set(task.id, task);
-      }
+    for (const { task } of rows) {
+      if (!isRecurring(task) && task.assignmentId === undefined) seen.set(task.id, task);
     }
     return [...seen.values()];
-  }, [shown]);
+  }, [shown, pendingGroups, allTodos, limit]);
 
   const counts = useMemo(
     () => (page === "today" ? todayCounts(tasks, today) : { left: 0, done: 0 }),
@@ -514,6 +517,7 @@ export function TaskListPage(props: TaskListPageProps) {
           onOpen={openExisting}
           onToggle={props.onToggle}
           onFocus={props.onFocus}
+          selection={selecting ? { selected, onSelect: toggleSelected } : undefined}
         />
         {moreButton(pendingCount)}
       </>
