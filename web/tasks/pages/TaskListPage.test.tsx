@@ -235,6 +235,23 @@ describe("TaskListPage", () => {
     expect($("[role=dialog] h2")!.textContent).toBe("New Task");
   });
 
+  it("keeps the open form and what was typed when the open task's row is clicked again", async () => {
+    await show({ tasks: [task("water"), task("tea")] });
+    const row = (title: string) =>
+      $$(".tw-row-main").find((main) => main.textContent?.includes(title))!;
+    await click(row("water"));
+    const title = () => $<HTMLTextAreaElement>(".tw-inspector textarea[name=title]")!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(
+        title(),
+        "water the plants",
+      );
+      title().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await click(row("water"));
+    expect(title().value).toBe("water the plants");
+  });
+
   it("opens a task by the window event and ignores an unknown id", async () => {
     await show({ tasks: [task("water")] });
     await act(async () => {

@@ -338,13 +338,18 @@ export function TaskListPage(props: TaskListPageProps) {
   const openExisting = useCallback((task: Task, date?: string) => {
     const recurring = isRecurring(task);
     const day = recurring ? date : undefined;
-    setEditor({
-      task: editorTaskView(task, day),
-      series: recurring ? task : undefined,
-      isNew: false,
-      date: day,
-      serial: ++openSerial,
-    });
+    // The task and day already open keep their form, with whatever was typed into it.
+    setEditor((open) =>
+      open !== null && !open.isNew && (open.series ?? open.task).id === task.id && open.date === day
+        ? open
+        : {
+            task: editorTaskView(task, day),
+            series: recurring ? task : undefined,
+            isNew: false,
+            date: day,
+            serial: ++openSerial,
+          },
+    );
   }, []);
 
   const openNew = useCallback(() => {
