@@ -65,10 +65,12 @@ const lastPart = (text: string, separator: RegExp) => text.split(separator).pop(
 
 const SENTENCE_BREAK = /[。！!\n;；]|\.(?=\s)/;
 const CONTRAST = /但是|不過|不过|可是|然而|另外|但/;
-const OTHER_SUBJECT = /^\s*(?:你|妳|您|佢|對方|对方)(?:$|已|剛|刚|啱啱|把|自己|之前|本來|本来|原本|也)/;
+const OTHER_SUBJECT =
+  /^\s*(?:你|妳|您|佢|對方|对方)(?:$|已|剛|刚|啱啱|把|自己|之前|本來|本来|原本|也)/;
 const FIRST_PERSON = /我|多爾沃|多尔沃|幫你|帮你|替你|同你/;
 const NEGATION = /(?:不能|無法|无法|沒辦法|没办法|沒法|没法|尚未|還沒|还没|不會|不会).{0,6}$/;
-const CONDITIONAL = /(?:^|[,，])\s*(?:如果|假如|要是|萬一|万一|若是|若|倘若|假使|即使|就算)[^,，]*$/;
+const CONDITIONAL =
+  /(?:^|[,，])\s*(?:如果|假如|要是|萬一|万一|若是|若|倘若|假使|即使|就算)[^,，]*$/;
 const DONE_BEFORE = /^[過过](?:了|啦|囉|喔|的|[,，]|$)/;
 const CERTAIN =
   /^(?:已|done|all set|got it|刪掉了|删掉了|改好了|記上了|记上了|記下了|记下了|記好了|记好了)/i;
@@ -77,7 +79,8 @@ const SUGGESTION = /加油|吧|試試|试试|看看|建議|建议/;
 const OFFER_BEFORE = /(?:可以|能夠|能够|能|可|要不(?:然|就)?我?|不如我?)$/;
 const CONDITION_WORD = /如果|假如|要是|萬一|万一|倘若|要的話|要的话|需要的話|需要的话/;
 const QUESTION = /[?？]\s*$|要不要|好嗎|好吗|可以嗎|可以吗|嗎？|吗？/;
-const JUST_TELL = /告訴我|告诉我|跟我說|跟我说|說一下|说一下|給我|给我|發我|发我|就行|就好|tell me|let me know/i;
+const JUST_TELL =
+  /告訴我|告诉我|跟我說|跟我说|說一下|说一下|給我|给我|發我|发我|就行|就好|tell me|let me know/i;
 const TELL_AGAIN = /再(?:跟我|和我|同我|告訴我|告诉我)/;
 const ANY_TIME = /隨時|随时/;
 const ASKS_USER =
