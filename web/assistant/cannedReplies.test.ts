@@ -136,3 +136,12 @@ describe("texts with a lookup", () => {
     expect(notUnderstoodText("es-MX")).toBe(CANNED_REPLIES["es-ES"][2]);
   });
 });
+
+it("gives every count pattern a prefix or suffix of its own words", () => {
+  for (const locale of CANNED_LOCALES) {
+    for (const text of [CANNED_REPLIES[locale][1], LEGACY_CANNED_REPLIES[locale][1]]) {
+      const [prefix, suffix] = text.split("{count}").map((part) => part.trim());
+      expect(prefix.length + suffix.length, `${locale}: ${text}`).toBeGreaterThan(3);
+    }
+  }
+});

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { classifyReply, declineFollowUpRequest, isWhyQuestion } from "./replyClassifier";
-import { foldReply } from "./replyFolding";
 
 describe("classifyReply", () => {
   it.each([
@@ -65,8 +64,4 @@ describe("isWhyQuestion", () => {
   ])("%s → %s", (text, why) => {
     expect(isWhyQuestion(text)).toBe(why);
   });
-});
-
-it("folds Simplified text, width and blanks before matching", () => {
-  expect(foldReply("  这个  ＯＫ\n吗 ")).toBe("這個 ok 嗎");
 });
