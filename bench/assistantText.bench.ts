@@ -1,8 +1,8 @@
 // Classifies 10,000 mixed short replies and runs the claim detector over 10,000 replies.
 // Prints medians per text; asserts nothing about time.
 import { expect, test } from "vitest";
-import { claimsActionDone } from "../web/assistant/claimDetector";
-import { classifyReply } from "../web/assistant/replyClassifier";
+import { claimsActionDone } from "../web/assistant/heuristics/claimDetector";
+import { classifyReply } from "../web/assistant/heuristics/replyClassifier";
 
 const RUNS = 7;
 const COUNT = 10_000;

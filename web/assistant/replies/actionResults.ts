@@ -1,7 +1,7 @@
 // The results of the actions behind an assistant message (the phone app's action cards and
 // this app's reviewed proposals), how they are told back, and what a stored assistant
 // message shows.
-import type { ChatMessage } from "./chat";
+import type { ChatMessage } from "../chat";
 import {
   cannedLocale,
   confirmBelowText,
@@ -12,7 +12,7 @@ import {
   type TextLookup,
 } from "./cannedReplies";
 import { CANNED_REPLIES, CONTINUE_ON_PHONE } from "./cannedReplyTexts";
-import { claimsActionDone, isCanonicalFailureReply } from "./claimDetector";
+import { claimsActionDone, isCanonicalFailureReply } from "../heuristics/claimDetector";
 
 export type ActionOp =
   "create" | "update" | "complete" | "delete" | "reopen" | "assign" | "operation";

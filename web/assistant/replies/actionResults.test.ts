@@ -8,9 +8,9 @@ import {
 } from "./actionResults";
 import type { TextLookup } from "./cannedReplies";
 import { CANNED_REPLIES } from "./cannedReplyTexts";
-import type { ChatMessage } from "./chat";
+import type { ChatMessage } from "../chat";
 
-const tables = import.meta.glob<Record<string, unknown>>("../../locales/*.json", {
+const tables = import.meta.glob<Record<string, unknown>>("../../../locales/*.json", {
   eager: true,
   import: "default",
 });
@@ -21,7 +21,7 @@ const translate: TextLookup = (locale, key, fallback) => {
       .split(".")
       .reduce<unknown>(
         (value, part) => (value as Record<string, unknown>)?.[part],
-        tables[`../../locales/${code}.json`],
+        tables[`../../../locales/${code}.json`],
       );
   const text = [find(locale), find("zh-TW")].find((value) => typeof value === "string");
   return (text as string | undefined) ?? fallback;

@@ -1,6 +1,6 @@
 // The error with which applying reviewed task actions ends: an edit that the task validator
 // refuses is a fault of the proposed input, not of the service.
-import { DesktopCloudError } from "../cloud/cloudError";
+import { DesktopCloudError } from "../../cloud/cloudError";
 
 const TASK_RULE_CODES = /^invalid-[a-z-]+$/;
 

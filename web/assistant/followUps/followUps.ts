@@ -1,10 +1,10 @@
 // Local resolution of short follow-ups: a bare yes to the assistant's own offer to add
 // something, a deadline correction, and a confirmed simple remind-me request. Each answers
 // exactly what the conversation settles, or nothing, and then the model's reply decides.
-import type { ChatMessage } from "./chat";
-import { clockOnDay, readClockPhrase } from "./clockPhrases";
-import { mentionedDates, normalizeDateText, withoutDateMentions } from "./dateMentions";
-import { parseDateLoose } from "./dayWords";
+import type { ChatMessage } from "../chat";
+import { clockOnDay, readClockPhrase } from "../heuristics/clockPhrases";
+import { mentionedDates, normalizeDateText, withoutDateMentions } from "../heuristics/dateMentions";
+import { parseDateLoose } from "../heuristics/dayWords";
 import {
   ADD_VERBS,
   DEADLINE_WORDS,
@@ -24,8 +24,8 @@ import {
   subjectOf,
   subjectWords,
 } from "./followUpVocabulary";
-import { classifyReply, DECLINE, YES } from "./replyClassifier";
-import { foldReply } from "./replyFolding";
+import { classifyReply, DECLINE, YES } from "../heuristics/replyClassifier";
+import { foldReply } from "../heuristics/replyFolding";
 
 export interface ResolvedProposal {
   offerMessageId: string;

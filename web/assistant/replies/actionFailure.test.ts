@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { DesktopCloudError } from "../cloud/cloudError";
-import { cloudErrorText } from "../cloud/cloudErrorText";
-import { validateTask } from "../tasks/validateTask";
+import { DesktopCloudError } from "../../cloud/cloudError";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
+import { validateTask } from "../../tasks/validateTask";
 import { taskActionFailure } from "./actionFailure";
 
 describe("taskActionFailure", () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ChatMessage } from "./chat";
-import { formatDayKey } from "./dayWords";
+import type { ChatMessage } from "../chat";
+import { formatDayKey } from "../heuristics/dayWords";
 import {
   deadlineCorrection,
   lastOfferRequest,
@@ -8,7 +8,7 @@ import {
   resolveConfirmReply,
   resolveRemindMe,
 } from "./followUps";
-import { foldReply } from "./replyFolding";
+import { foldReply } from "../heuristics/replyFolding";
 import {
   isBareAddOffer,
   isDateOnlyAnswer,

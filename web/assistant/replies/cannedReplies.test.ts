@@ -16,11 +16,11 @@ import {
   RETRY_LABELS,
 } from "./cannedReplyTexts";
 
-const tables = import.meta.glob<Record<string, Record<string, string>>>("../../locales/*.json", {
+const tables = import.meta.glob<Record<string, Record<string, string>>>("../../../locales/*.json", {
   eager: true,
   import: "default",
 });
-const table = (code: string) => tables[`../../locales/${code}.json`];
+const table = (code: string) => tables[`../../../locales/${code}.json`];
 
 describe("the canned texts in the locale tables", () => {
   it("covers exactly the 45 reply locales, each with its own table file", () => {

@@ -1,15 +1,15 @@
 // The words with which local follow-up resolution reads a short exchange: add verbs, offer
 // forms, alternatives, refusals, deadlines and details, and the subject of a request.
 // Patterns match folded text (Traditional characters, lower case; see `foldLines`).
-import type { ChatMessage } from "./chat";
+import type { ChatMessage } from "../chat";
 import {
   dateMentions,
   mentionedDates,
   normalizeDateText,
   withoutDateMentions,
-} from "./dateMentions";
-import { formatDayKey } from "./dayWords";
-import { foldReply } from "./replyFolding";
+} from "../heuristics/dateMentions";
+import { formatDayKey } from "../heuristics/dayWords";
+import { foldReply } from "../heuristics/replyFolding";
 
 /** Folded line by line, so that line breaks survive; offers read 要不要 as 要唔要. */
 export function foldLines(text: string): string {

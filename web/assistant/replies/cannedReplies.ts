@@ -1,6 +1,6 @@
 // The assistant's fixed replies in the user's language, and the recognition of such replies
 // (current or earlier wording, any reply locale) when they come back in the chat history.
-import { isCanonicalFailureReply } from "./claimDetector";
+import { isCanonicalFailureReply } from "../heuristics/claimDetector";
 import {
   CANNED_LOCALES,
   CANNED_REPLIES,
