@@ -337,16 +337,16 @@ export function offerDates(
   offerTime: Date,
   userText: string,
   userTime: Date,
-): (string | null)[] {
+): (string | undefined)[] {
   if (formatDayKey(offerTime) === formatDayKey(userTime)) return mentionedDates(offer, offerTime);
   const relative = new Set(
     dateMentions(normalizeDateText(userText)).filter((mention) => !ABSOLUTE.test(mention)),
   );
-  const quoted: (string | null)[] = [];
+  const quoted: (string | undefined)[] = [];
   const blanked = offer.replace(QUOTED, (whole, ...groups: (string | undefined)[]) => {
     const inside = groups.slice(0, 5).find((group) => group !== undefined) ?? "";
     if (!relative.has(inside)) return whole;
-    quoted.push(mentionedDates(inside, userTime)[0] ?? null);
+    quoted.push(mentionedDates(inside, userTime)[0]);
     return " ";
   });
   if (quoted.length === 0) return mentionedDates(offer, offerTime);

@@ -58,11 +58,11 @@ const WHEN_QUESTION =
 const hasAnd = (folded: string) =>
   /\band\b/.test(folded.replace(/\band i (?:can|'ll|will)\b/g, ""));
 
-function singleResolved(dates: (string | null)[]): string | undefined {
-  return dates.length === 1 && dates[0] !== null ? dates[0] : undefined;
+function singleResolved(dates: (string | undefined)[]): string | undefined {
+  return dates.length === 1 ? dates[0] : undefined;
 }
 
-const unresolved = (dates: (string | null)[]) => dates.includes(null);
+const unresolved = (dates: (string | undefined)[]) => dates.includes(undefined);
 
 function isDateOnlyTurn(message: ChatMessage): boolean {
   return (

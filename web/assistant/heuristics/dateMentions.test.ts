@@ -105,17 +105,17 @@ describe("resolveDateMention", () => {
 
 describe("mentionedDates", () => {
   it.each([
-    ["03/04/2026 交報告", [null]],
+    ["03/04/2026 交報告", [undefined]],
     ["13/04/2026 交報告", ["2026-04-13"]],
     ["過十日再講", ["2026-04-18"]],
-    ["in 400 days", [null]],
-    ["2026 3月5日", [null]],
+    ["in 400 days", [undefined]],
+    ["2026 3月5日", [undefined]],
     ["明天或者聽日", ["2026-04-09"]],
     ["明天同後天", ["2026-04-09", "2026-04-10"]],
     ["next Monday and tomorrow", ["2026-04-13", "2026-04-09"]],
     ["買牛奶", []],
-    ["明天 第12-", [null]],
-    ["明天 2026", [null]],
+    ["明天 第12-", [undefined]],
+    ["明天 2026", [undefined]],
     ["May 2 meeting", ["2026-05-02"]],
   ])("%s", (text, days) => {
     expect(mentionedDates(text, WEDNESDAY)).toEqual(days);

@@ -117,15 +117,15 @@ export function resolveDateMention(mention: string, reference: Date): string | u
   return day ? formatDayKey(day.start) : undefined;
 }
 
-/** The distinct days a text mentions, read from `reference`; `null` marks an unresolved one. */
-export function mentionedDates(text: string, reference: Date): (string | null)[] {
+/** The distinct days a text mentions, read from `reference`; `undefined` marks an unresolved one. */
+export function mentionedDates(text: string, reference: Date): (string | undefined)[] {
   const normalized = normalizeDateText(text);
-  if (normalized.includes(AMBIGUOUS_DATE_MARK)) return [null];
+  if (normalized.includes(AMBIGUOUS_DATE_MARK)) return [undefined];
   const mentions = [...normalized.matchAll(DATE_MENTION)].map((match) => match[0]);
   if (mentions.length === 0) return [];
   const rest = normalized.replace(DATE_MENTION, " ");
-  if (/\b(?:19|20|21)\d{2}\b|\d[/-]|[/-]\d/.test(rest)) return [null];
-  const days = mentions.map((mention) => resolveDateMention(mention, reference) ?? null);
+  if (/\b(?:19|20|21)\d{2}\b|\d[/-]|[/-]\d/.test(rest)) return [undefined];
+  const days = mentions.map((mention) => resolveDateMention(mention, reference));
   return [...new Set(days)];
 }
 
