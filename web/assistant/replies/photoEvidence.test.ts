@@ -3,6 +3,7 @@ import {
   BLANK_THUMBNAIL,
   isBlankThumbnail,
   middleTruncate,
+  packPhotoEvidence,
   photoHistoryText,
   readEvidenceJson,
 } from "./photoEvidence";
@@ -22,6 +23,30 @@ describe("middleTruncate", () => {
     const cut = middleTruncate("😀".repeat(10), 10);
     expect(cut).toBe("😀\n[…]\n😀");
     expect(encodeURIComponent(cut)).toBeTruthy();
+  });
+});
+
+describe("packPhotoEvidence", () => {
+  it("caps the visible text at 4,000 code points, then fits it to 4,800 JSON characters", () => {
+    const packed = JSON.parse(packPhotoEvidence("A list", "x".repeat(5000), ""));
+    expect(packed).toEqual({ visualDescription: "A list", visibleText: `${"x".repeat(4000)}…` });
+    const escaped = JSON.parse(packPhotoEvidence("A list", '"\n'.repeat(2000), "")).visibleText;
+    expect(JSON.stringify(escaped).length).toBeLessThanOrEqual(4800);
+    expect(escaped.length).toBeLessThan(4000);
+    expect(escaped.endsWith("…")).toBe(true);
+  });
+
+  it("fits each member to its limit and leaves an empty layout out", () => {
+    const text = packPhotoEvidence("😀".repeat(3000), "", "l".repeat(2000));
+    expect(text.startsWith('{"visualDescription":')).toBe(true);
+    const packed = JSON.parse(text);
+    expect(JSON.stringify(packed.visualDescription).length).toBeLessThanOrEqual(2400);
+    expect(JSON.stringify(packed.layout)).toHaveLength(1800);
+    expect(encodeURIComponent(packed.visualDescription)).toBeTruthy();
+    expect(readEvidenceJson(text, "")).toEqual({
+      visualDescription: packed.visualDescription,
+      visibleText: "",
+    });
   });
 });
 

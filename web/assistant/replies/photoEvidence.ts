@@ -1,5 +1,6 @@
-// Photo messages in the chat history: the stored evidence read back into plain lines, the
-// middle cut that bounds long history texts, and the placeholder for a missing thumbnail.
+// The photo evidence stored with chat messages: packed into a bounded JSON text, read back
+// into plain lines for the history, the middle cut that bounds long history texts, and the
+// placeholder for a missing thumbnail.
 
 export interface Thumbnail {
   thumbnail: string;
@@ -39,6 +40,37 @@ export function middleTruncate(text: string, limit = 2000): string {
   if (head && isHighSurrogate(head.charCodeAt(head.length - 1))) head = head.slice(0, -1);
   if (tail && isLowSurrogate(tail.charCodeAt(0))) tail = tail.slice(1);
   return `${head}\n[…]\n${tail}`;
+}
+
+const VISIBLE_TEXT_POINTS = 4000;
+const LIMITS = { visualDescription: 2400, visibleText: 4800, layout: 1800 } as const;
+
+// The longest prefix (in code points) whose JSON string form, with "…" appended, fits.
+function fitJsonString(text: string, limit: number): string {
+  if (JSON.stringify(text).length <= limit) return text;
+  const points = [...text];
+  let low = 0;
+  let high = points.length;
+  while (low < high) {
+    const middle = Math.ceil((low + high) / 2);
+    if (JSON.stringify(`${points.slice(0, middle).join("")}…`).length <= limit) low = middle;
+    else high = middle - 1;
+  }
+  return `${points.slice(0, low).join("")}…`;
+}
+
+/** The photo's evidence as one bounded JSON text; it always begins with `visualDescription`. */
+export function packPhotoEvidence(evidence: string, visibleText: string, layout: string): string {
+  const points = [...visibleText.trim()];
+  const capped =
+    points.length > VISIBLE_TEXT_POINTS
+      ? `${points.slice(0, VISIBLE_TEXT_POINTS).join("")}…`
+      : points.join("");
+  return JSON.stringify({
+    visualDescription: fitJsonString(evidence, LIMITS.visualDescription),
+    visibleText: fitJsonString(capped, LIMITS.visibleText),
+    ...(layout ? { layout: fitJsonString(layout, LIMITS.layout) } : {}),
+  });
 }
 
 export interface PhotoEvidence {
