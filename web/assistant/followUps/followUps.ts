@@ -24,7 +24,7 @@ import {
   subjectOf,
   subjectWords,
 } from "./followUpVocabulary";
-import { classifyReply, DECLINE, YES } from "../heuristics/replyClassifier";
+import { classifyReply, DECLINE_START, YES_START } from "../heuristics/replyClassifier";
 import { foldReply } from "../heuristics/replyFolding";
 
 export interface ResolvedProposal {
@@ -87,7 +87,7 @@ function isAddOffer(offer: string): boolean {
 export function deadlineCorrection(folded: string, at: Date): string | undefined {
   if (Number.isNaN(at.getTime())) return undefined;
   let rest = folded.trim();
-  const yes = YES.exec(rest);
+  const yes = YES_START.exec(rest);
   if (yes) {
     const contrast = /^[\s,、.。!~]*(?:不過|但是|但係|但|but\b)[\s,、.。!~]*/.exec(
       rest.slice(yes[0].length),
@@ -153,7 +153,8 @@ function resolveOfferChain(
     }
   }
 
-  if (REFUSAL_WORDS.test(userFolded) || DECLINE.test(foldReply(userTurn.content))) return null;
+  if (REFUSAL_WORDS.test(userFolded) || DECLINE_START.test(foldReply(userTurn.content)))
+    return null;
   if (
     hasAlternative(userTurn.content) ||
     unresolved(mentionedDates(userTurn.content, time(userTurn)))

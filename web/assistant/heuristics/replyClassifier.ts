@@ -8,10 +8,10 @@ const YES_BEFORE_DECLINE = "(?:係|好|對|可以|yes|okay|sure)[呀啊啦的!,.
 const DECLINE_WORDS =
   "唔係|唔使|咪住|咪加|先唔|唔好|不用|不對|不是|先不|不需要|不要|算了|等一下|取消|いいえ|違う|やめ|待って|(?:nope|no|not|don['’]t|do not|actually|instead|never mind)(?![a-z])";
 /** A reply that begins by declining, possibly after a yes (folded text). */
-export const DECLINE = new RegExp(`^(?:${YES_BEFORE_DECLINE})?(?:${DECLINE_WORDS})`);
+export const DECLINE_START = new RegExp(`^(?:${YES_BEFORE_DECLINE})?(?:${DECLINE_WORDS})`);
 
 /** A yes word at the start of folded text. */
-export const YES =
+export const YES_START =
   /^(?:(?:冇問題|沒問題|冇錯|沒錯|可以|係|系|啱|好|得|對|是)[呀啊嘅㗎架啦喇的哦喔噢嘞]?|嗯嗯|嗯|okay|ok|yes|yeah|yep|sure|go ahead|please do|はい|うん|ええ|いいよ|もちろん|お願いします)/;
 const EDGE_PUNCTUATION = "[\\s,，、.。!！~～\\u{1F44D}\\u{1F3FB}-\\u{1F3FF}]";
 const CONTRAST = /^(?:但係|但|不過|不对|不對|唔|不要|改|but(?![a-z])|actually|except|でも|ただし)/;
@@ -24,9 +24,9 @@ const TRAILING = new RegExp(`${EDGE_PUNCTUATION}+$`, "u");
 
 export function classifyReply(text: string): ReplyClass {
   const folded = foldReply(text);
-  if (DECLINE.test(folded)) return "decline";
+  if (DECLINE_START.test(folded)) return "decline";
   if (folded.length > 64 || /[?？]/.test(folded)) return "other";
-  const yes = YES.exec(folded);
+  const yes = YES_START.exec(folded);
   if (!yes) return "other";
   const rest = folded.slice(yes[0].length).replace(LEADING, "").replace(TRAILING, "");
   if (CONTRAST.test(rest)) return "decline";
