@@ -89,7 +89,8 @@ describe("actionResultLines", () => {
       taskActions: [{ type: "delete", reviewStatus: "done", title: "Gym" }],
     });
     expect(actionResultLines(message, "en")).toBe("done · Gym");
-    expect(actionResultLines(message, "de", translate)).toBe("Deleted · Gym");
+    expect(actionResultLines(message, "de", translate)).toBe("Gelöscht · Gym");
+    expect(actionResultLines(message, "en-GB", translate)).toBe("Deleted · Gym");
   });
 
   it("is silent when an outcome is unknown or there are no results", () => {
