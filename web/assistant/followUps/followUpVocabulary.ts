@@ -26,14 +26,14 @@ export const ADD_VERBS =
 export const OFFER_FORMS =
   /要(?:不要|唔要|我|幫)|需(?:不需要|要我|要幫)|想(?:唔想|不想|我幫)|不如我|幫你[^]{0,32}?(?:\?|嗎|嘛)|(?:講聲|講一聲|出聲|說一聲|確認|點頭)[^]{0,8}?就|\b(?:shall i|should i|want me to|would you like me to|can i|if you (?:like|want|confirm)|say the word|let me know if)\b|(?:追加|登録)(?:しましょうか|しますか)/;
 
-const ALTERNATIVE_FOLDED =
+const ALTERNATIVE_WORDS =
   /還是|抑或|定[係系]|或者|或是|以及|另外|順便|同時|一齊|一併|兩[個件項]|\b(?:or|both|also|another)\b|それとも|または|ついでに/;
 // Circled numbers and list lines are read on the text before folding (folding turns ① into 1
 // and joins nothing, but it must not be trusted with line starts).
 const ALTERNATIVE_RAW = /[①②③]|(?:^|\n)[^\S\n]*(?:[-*•]|\d+[.)、])[^\S\n]/;
 
 export function hasAlternative(raw: string): boolean {
-  return ALTERNATIVE_RAW.test(raw.normalize("NFC")) || ALTERNATIVE_FOLDED.test(foldLines(raw));
+  return ALTERNATIVE_RAW.test(raw.normalize("NFC")) || ALTERNATIVE_WORDS.test(foldLines(raw));
 }
 
 export const REFUSAL_WORDS =

@@ -59,16 +59,18 @@ function fitJsonString(text: string, limit: number): string {
   return `${points.slice(0, low).join("")}…`;
 }
 
+function capVisibleText(text: string): string {
+  const points = [...text.trim()];
+  return points.length > VISIBLE_TEXT_POINTS
+    ? `${points.slice(0, VISIBLE_TEXT_POINTS).join("")}…`
+    : points.join("");
+}
+
 /** The photo's evidence as one bounded JSON text; it always begins with `visualDescription`. */
 export function packPhotoEvidence(evidence: string, visibleText: string, layout: string): string {
-  const points = [...visibleText.trim()];
-  const capped =
-    points.length > VISIBLE_TEXT_POINTS
-      ? `${points.slice(0, VISIBLE_TEXT_POINTS).join("")}…`
-      : points.join("");
   return JSON.stringify({
     visualDescription: fitJsonString(evidence, LIMITS.visualDescription),
-    visibleText: fitJsonString(capped, LIMITS.visibleText),
+    visibleText: fitJsonString(capVisibleText(visibleText), LIMITS.visibleText),
     ...(layout ? { layout: fitJsonString(layout, LIMITS.layout) } : {}),
   });
 }
