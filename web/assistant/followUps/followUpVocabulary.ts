@@ -28,8 +28,7 @@ export const OFFER_FORMS =
 
 const ALTERNATIVE_WORDS =
   /還是|抑或|定[係系]|或者|或是|以及|另外|順便|同時|一齊|一併|兩[個件項]|\b(?:or|both|also|another)\b|それとも|または|ついでに/;
-// Circled numbers and list lines are read on the text before folding (folding turns ① into 1
-// and joins nothing, but it must not be trusted with line starts).
+// Circled numbers and list lines are read on the text before folding, which turns ① into 1.
 const ALTERNATIVE_RAW = /[①②③]|(?:^|\n)[^\S\n]*(?:[-*•]|\d+[.)、])[^\S\n]/;
 
 export function hasAlternative(raw: string): boolean {
