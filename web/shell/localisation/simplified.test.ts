@@ -115,6 +115,10 @@ describe("the phrase-table generator", () => {
 const DATA_FILES = [
   "assistant/context/",
   "assistant/extraction/",
+  "assistant/followUps/",
+  "assistant/heuristics/",
+  "assistant/replies/cannedReplies.ts",
+  "assistant/replies/cannedReplyTexts.ts",
   "parcels/recognizer/",
   "money/categoryGuess.ts",
   "money/statementImport.ts",
