@@ -2,7 +2,7 @@
 import { toggleTaskCompletion } from "../tasks/edits/toggleCompletion";
 import type { Task } from "../tasks/taskTypes";
 import type { Account } from "../tasks/workspaceTypes";
-import type { WidgetAction } from "./useDesktopWidget";
+import type { WidgetAction } from "./widgetAction";
 
 export interface WidgetActionTargets {
   tasks: readonly Task[];
