@@ -86,6 +86,9 @@ function summary(locale = "en", members = {}) {
   };
 }
 
+const START = new Date(2026, 2, 10, 9, 0, 0);
+const PAUSED = new Date(2026, 2, 10, 9, 1, 0);
+
 let preview;
 
 before(async () => {
@@ -95,9 +98,11 @@ before(async () => {
 after(() => preview?.close());
 
 // A page of the widget whose shell answers `stored` to read_desktop_widget.
-async function openWidget(stored) {
+// With `clock`, the page's timers move only when the test moves them.
+async function openWidget(stored, { clock = false } = {}) {
   const context = await preview.browser.newContext({ viewport: { width: 340, height: 480 } });
   const page = await context.newPage();
+  if (clock) await page.clock.install({ time: START });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
   await page.addInitScript((stored) => {
@@ -120,6 +125,7 @@ async function openWidget(stored) {
   }, stored);
   await page.goto(`${preview.server.url}widget.html`);
   await page.waitForSelector("main.desktop-widget");
+  if (clock) await page.clock.pauseAt(PAUSED);
   page.errors = errors;
   page.done = () => context.close();
   return page;
@@ -230,28 +236,26 @@ test("sizes its window to the card, 300 pixels wide, and grows with an entry", a
 });
 
 test("sends one toggle 450 ms after a click, and nothing for a click taken back", async () => {
-  const page = await openWidget(summary("en"));
-  await page.click('button[aria-label="Complete: Stretch"]');
-  assert.equal(
-    await page.getAttribute('button[aria-label="Complete: Stretch"]', "aria-checked"),
-    "true",
-  );
-  await page.waitForFunction(() =>
-    window.widgetCalls.some((call) => call.command === "desktop_widget_action"),
-  );
-  assert.deepEqual(await calls(page, "desktop_widget_action"), [
-    {
-      command: "desktop_widget_action",
-      args: { action: { kind: "toggle", taskId: "series", date: "2026-03-10" } },
-    },
+  const page = await openWidget(summary("en"), { clock: true });
+  const actions = async () => (await calls(page, "desktop_widget_action")).map((call) => call.args);
+  const stretch = 'button[aria-label="Complete: Stretch"]';
+  await page.waitForSelector(stretch);
+  await page.click(stretch);
+  assert.equal(await page.getAttribute(stretch, "aria-checked"), "true");
+  await page.clock.runFor(449);
+  assert.deepEqual(await actions(), []);
+  await page.clock.runFor(1);
+  assert.deepEqual(await actions(), [
+    { action: { kind: "toggle", taskId: "series", date: "2026-03-10" } },
   ]);
 
-  const check = 'button[aria-label="Complete: Call the dentist"]';
-  await page.click(check);
-  await page.click(check);
-  await page.waitForTimeout(700);
-  assert.equal(await page.getAttribute(check, "aria-checked"), "false");
-  assert.equal((await calls(page, "desktop_widget_action")).length, 1);
+  const dentist = 'button[aria-label="Complete: Call the dentist"]';
+  await page.click(dentist);
+  await page.clock.runFor(300);
+  await page.click(dentist);
+  await page.clock.runFor(1000);
+  assert.equal(await page.getAttribute(dentist, "aria-checked"), "false");
+  assert.equal((await actions()).length, 1);
   assert.equal(await page.isDisabled('button[aria-label="Complete: Water the plants"]'), true);
   await page.done();
 });
