@@ -260,4 +260,11 @@ describe("DesktopWidgetView", () => {
     await press(byName(root, "New task").querySelector("svg")!);
     expect(bridge.startDragging).toHaveBeenCalledTimes(1);
   });
+
+  it("suppresses the context menu", async () => {
+    const root = await show(fakeBridge(summary()));
+    const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    root.querySelector(".desktop-widget-title")!.dispatchEvent(menu);
+    expect(menu.defaultPrevented).toBe(true);
+  });
 });
