@@ -5,10 +5,10 @@ import {
   isDesktop,
   onOAuthCallback,
   onOAuthTimeout,
-  openExternal,
   reauthorizeApple,
   startOAuthLoopback,
 } from "../shell/bridge";
+import { invoke } from "../shell/bridge/native";
 
 export interface CloudPlatform {
   /** Inside the desktop shell (browser sign-in and the keyring need it). */
@@ -29,7 +29,8 @@ export const defaultPlatform: CloudPlatform = {
   cancelOAuthLoopback,
   onOAuthCallback,
   onOAuthTimeout,
-  openExternal,
+  // The shell admits the sign-in page of exactly the configured backend origins.
+  openExternal: (url) => invoke("open_external", { url }),
   reauthorizeApple,
   // The attachment store is a chunk of its own, fetched only when an account is purged.
   purgeLocalAttachmentOwner: async (owner) => {
