@@ -4,7 +4,7 @@ BUILD ?= build
 BACKEND_PORT ?= 54400
 BACKEND_DATA ?= .backend-data
 
-.PHONY: all deps build run test lint bench format backend backend-build
+.PHONY: all deps build run run-cloud test lint bench format backend backend-build
 
 all: build
 
@@ -20,6 +20,12 @@ run: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	ninja -C $(BUILD) vellacor
 	scripts/run.sh $(BUILD)/vellacor
+
+# The program with the local backend (data kept between starts) as its cloud.
+run-cloud: deps backend-build
+	cmake -S . -B $(BUILD) -G Ninja
+	ninja -C $(BUILD) vellacor
+	BACKEND_PORT=$(BACKEND_PORT) scripts/run-cloud.sh $(BUILD)/vellacor
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j 4
