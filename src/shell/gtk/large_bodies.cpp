@@ -12,6 +12,7 @@
 
 #include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/one_time_id.hpp"
+#include "shell/seal_check.hpp"
 
 namespace vellacor::shell {
 namespace {
@@ -19,14 +20,6 @@ namespace {
 // Unclaimed bodies one view may leave waiting; the page claims each right after sending it.
 constexpr std::size_t kWaitingPerView = 4;
 constexpr const char* kGone = "The request body is no longer available.";
-
-// The size of a memory file sealed against every change, or -1.
-off_t sealed_size(int fd) {
-  constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-  struct stat info {};
-  if ((fcntl(fd, F_GET_SEALS) & kSealed) != kSealed || fstat(fd, &info) != 0) return -1;
-  return info.st_size;
-}
 
 }  // namespace
 
@@ -57,12 +50,11 @@ bool LargeBodies::receive(WebKitWebView* view, WebKitUserMessage* message) {
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
   if (fd >= 0) {
-    const off_t size = sealed_size(fd);
+    const auto size = sealed_size(fd);
     const auto held = std::count_if(waiting_.begin(), waiting_.end(), [view](const auto& entry) {
       return entry.second.view == view;
     });
-    auto made = size >= 0 && static_cast<std::size_t>(size) <= most_ &&
-                        static_cast<std::size_t>(held) < kWaitingPerView
+    auto made = size && *size <= most_ && static_cast<std::size_t>(held) < kWaitingPerView
                     ? one_time_id()
                     : std::nullopt;
     if (made) {
@@ -83,16 +75,16 @@ Result<Body> LargeBodies::take(WebKitWebView* view, std::string_view id, std::si
   if (found == waiting_.end() || found->second.view != view) return fail(kGone);
   const int fd = found->second.fd;
   waiting_.erase(found);
-  const off_t size = sealed_size(fd);
-  if (size < 0 || static_cast<std::size_t>(size) > limit) {
+  const auto size = sealed_size(fd);
+  if (!size || *size > limit) {
     close(fd);
-    return fail(size < 0 ? kGone : too_large);
+    return fail(size ? too_large : kGone);
   }
-  if (size == 0) {
+  if (*size == 0) {
     close(fd);
     return Body(Bytes{});
   }
-  const auto length = static_cast<std::size_t>(size);
+  const auto length = static_cast<std::size_t>(*size);
   void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   close(fd);
   if (mapped == MAP_FAILED) return fail(kGone);
