@@ -390,8 +390,13 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   call.command = name ? name : "";
   g_free(name);
   // Only the program's own pages in its own windows reach anything, and each only what its
-  // window's permission set grants.
-  bool own_page = label && page && g_str_has_prefix(page, origin_prefix.c_str());
+  // window's permission set grants. The calling frame's origin must be the program's own too:
+  // a frame of another origin inside the page (a sandboxed srcdoc frame has the origin
+  // "null") gets nothing.
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  bool own_page = label && page && g_str_has_prefix(page, origin_prefix.c_str()) &&
+                  g_strcmp0(origin, kPageOrigin) == 0;
   if (auto permitted = config::permit(label ? *label : "", own_page, call.command); !permitted) {
     finish(request, 403, permitted.error(), "text/plain; charset=utf-8", std::nullopt, true);
     return;
