@@ -131,8 +131,9 @@ case "$scenario" in
     ;;
 
   navigation-and-permissions)
-    # The page cannot leave the program's pages nor call what its window is not granted; a
-    # frame of another origin inside it calls nothing.
+    # The page cannot leave the program's pages (not for another site, about:blank or a blob
+    # of its own) nor call what its window is not granted; a frame of another origin inside
+    # it calls nothing.
     start_program "$bin/vellacor-e2e" "$here/pages/navigation.html"
     wait_for_workspace '"phase":"stayed"'
     grep -qF '"href":"vellacor://localhost/"' "$workspace" || fail "navigated: $(cat "$workspace")"
