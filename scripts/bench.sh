@@ -20,6 +20,7 @@ export XDG_DATA_HOME=$data XDG_CACHE_HOME=$data/cache
 
 "$build/vellacor-bench-storage"
 "$build/vellacor-bench-window" roundtrip
+"$build/vellacor-bench-window" save
 "$build/vellacor-bench-attachments"
 
 # Start-up: process start to the page's first command, against a bare WebKitGTK window.
