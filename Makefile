@@ -1,8 +1,9 @@
 # The front door: `make run` and `make test` are all a newcomer needs on Debian 12.
 BUILD ?= build
-# `make backend`: the local stand-in backend on a fixed port, keeping its data between starts.
+# `make backend`: the local stand-in backend on a fixed port, in development mode (mail printed
+# on its console). Its data is thrown away on exit unless BACKEND_DATA names a folder to keep it in.
 BACKEND_PORT ?= 54400
-BACKEND_DATA ?= .backend-data
+BACKEND_DATA ?=
 
 .PHONY: all deps build run run-cloud test lint bench format backend backend-build
 
@@ -28,6 +29,7 @@ run-cloud: deps backend-build
 	BACKEND_PORT=$(BACKEND_PORT) scripts/run-cloud.sh $(BUILD)/vellacor
 
 test: build
+	npx depcruise web --config .dependency-cruiser.cjs
 	ctest --test-dir $(BUILD) --output-on-failure -j 4
 	npx vitest run
 	node --test tests/e2e/browser/
@@ -36,6 +38,7 @@ test: build
 
 lint: deps
 	npx tsc --noEmit -p tsconfig.json
+	npx depcruise web --config .dependency-cruiser.cjs
 	npx prettier --check web scripts bench backend
 	npx tsc --noEmit -p backend/tsconfig.json
 	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp')
@@ -51,4 +54,4 @@ backend-build: deps
 	npx tsc -p backend/tsconfig.json
 
 backend: backend-build
-	node backend/build/src/main.js --port $(BACKEND_PORT) --data $(BACKEND_DATA)
+	node backend/build/src/main.js --port $(BACKEND_PORT) $(if $(BACKEND_DATA),--data $(BACKEND_DATA))

@@ -4,12 +4,12 @@ import { useState } from "react";
 import { AccountPanel } from "../cloud/AccountPanel";
 import { APP_VERSION } from "../cloud/appVersion";
 import { FeedbackPanel } from "../cloud/FeedbackPanel";
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
-import type { PageViewProps } from "../shell/frame/pageViews";
-import { useStoreState } from "../shell/frame/useStoreState";
-import { openUpdateDownload } from "../shell/notices/updateDownload";
-import { useTaskActions } from "../shell/frame/taskActions";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
+import type { PageViewProps } from "../frameContext/pageViewProps";
+import { useStoreState } from "../frameContext/useStoreState";
+import { openUpdateDownload } from "../updates/updateDownload";
+import { useTaskActions } from "../frameContext/taskActions";
 import { chineseTextTag, translate } from "../shell/localisation";
 import { applyCategoryChange } from "../tasks/categories/categoryChange";
 import { CategoryEditor } from "../tasks/categories/CategoryEditor";
@@ -22,7 +22,8 @@ import { PermissionsSection } from "./PermissionsSection";
 import "./settingsPage.css";
 
 function periodHidden(account: PageViewProps["account"]): boolean {
-  const prefs = account.appViewPrefs;
+  const preferences = account.cloudPreferences;
+  const prefs = isObject(preferences) ? preferences.appViewPrefs : undefined;
   return (
     isObject(prefs) && isObject(prefs.sectionVisibility) && prefs.sectionVisibility.period === false
   );
