@@ -25,6 +25,9 @@ import {
 import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
+import * as feedback from "./feedbackCalls";
+import type { NewReport } from "./feedback/report";
+import * as profile from "./profileCalls";
 import { mapReply } from "./replyMapping";
 
 export interface AttachmentQuotaUsage {
@@ -459,6 +462,23 @@ export class DesktopCloud {
   /** One sync run of the signed-in account; sync runs are not part of this client yet. */
   async sync(_forced = false): Promise<void> {}
 
+  /** Switches cloud sync of the current account on or off; switching on starts a run. */
+  async setCloudSync(enabled: boolean): Promise<void> {
+    this.userId();
+    this.store.update((workspace) => {
+      const account = workspace.accounts[workspace.owner];
+      if (!account) return workspace;
+      return {
+        ...workspace,
+        accounts: {
+          ...workspace.accounts,
+          [workspace.owner]: { ...account, cloudSyncEnabled: enabled },
+        },
+      };
+    });
+    if (enabled) await this.sync(true);
+  }
+
   // --- account session (accountSession.ts) -------------------------------------------------
 
   login = (email: string, password: string) => session.login(this, email, password);
@@ -478,6 +498,21 @@ export class DesktopCloud {
   serializeAuth = <T>(step: () => Promise<T>) => session.serializeAuth(this, step);
   saveAccountUser = (user: unknown, id: string, epoch: number, owner: string) =>
     session.saveAccountUser(this, user, id, epoch, owner);
+
+  // --- profile (profileCalls.ts) and feedback (feedbackCalls.ts) -----------------------------
+
+  updateProfile = (name: string) => profile.updateProfile(this, name);
+  getPresencePrivacy = () => profile.getPresencePrivacy(this);
+  setPresenceHidden = (hidden: boolean) => profile.setPresenceHidden(this, hidden);
+  fetchMyGender = () => profile.fetchMyGender(this);
+  setMyGender = (gender: profile.Gender) => profile.setMyGender(this, gender);
+  listQuestionWall = () => feedback.listQuestionWall(this);
+  markQuestionReplySeen = (id: string) => feedback.markQuestionReplySeen(this, id);
+  listOwnBugReports = () => feedback.listOwnBugReports(this);
+  submitBugReport = (report: NewReport) => feedback.submitBugReport(this, report);
+  fetchReportFollowups = (reportId: string) => feedback.fetchReportFollowups(this, reportId);
+  submitReportFollowup = (reportId: string, message: string) =>
+    feedback.submitReportFollowup(this, reportId, message);
 
   // --- calls of features that are not part of this client yet ------------------------------
 
