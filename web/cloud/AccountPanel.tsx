@@ -61,7 +61,7 @@ export function AccountPanel({
         <Cloud size={18} aria-hidden="true" /> {cloudText(locale, "account")}
       </h2>
       <section
-        key={userKey}
+        key={`profile:${userKey}`}
         ref={profile}
         tabIndex={-1}
         className="settings-section profile-card profile-hero-card"
@@ -83,7 +83,7 @@ export function AccountPanel({
       </section>
       {!periodHidden && account && (
         <PeriodCard
-          key={userKey}
+          key={`period:${userKey}`}
           account={account}
           locale={locale}
           today={dayKey()}

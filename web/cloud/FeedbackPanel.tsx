@@ -4,7 +4,6 @@ import { Bug, Check, MessageSquare, RefreshCw, Send } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { PressButton } from "../shell/components/PressButton";
 import { chineseTextTag } from "../shell/localisation";
-import { cloudText } from "./cloudText";
 import type { DesktopCloud } from "./desktopCloud";
 import { newReport, TITLE_LIMIT, type ReportCategory } from "./feedback/report";
 import {
@@ -65,6 +64,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
   const [description, setDescription] = useState("");
   const [thread, setThread] = useState<{ id: string; items: Followup[] } | null>(null);
   const [followup, setFollowup] = useState("");
+  const signInHint = zh ? zh`請登入後回報問題` : "Sign in required to submit reports";
 
   const load = useCallback(async () => {
     setBusy(true);
@@ -95,14 +95,12 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
       // A guest's wall fails for want of a sign-in: the panel's sign-in hint says why.
       const code = (failure as { code?: unknown } | null)?.code;
       setError(
-        code === "auth"
-          ? cloudText(locale, "noLogin")
-          : failureText(failure, zh ? zh`載入失敗` : "Failed to load"),
+        code === "auth" ? signInHint : failureText(failure, zh ? zh`載入失敗` : "Failed to load"),
       );
     } finally {
       setBusy(false);
     }
-  }, [cloud, userId, locale, zh]);
+  }, [cloud, userId, signInHint, zh]);
 
   useEffect(() => {
     const timer = setTimeout(() => void load(), 0);
@@ -336,9 +334,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
               </div>
             </>
           ) : (
-            <p className="cloud-muted">
-              {zh ? zh`請登入後回報問題` : "Sign in required to submit reports"}
-            </p>
+            <p className="cloud-muted">{signInHint}</p>
           )}
         </div>
       )}
