@@ -42,6 +42,7 @@ TEST(AppDispatcher, TableHoldsEveryCommandWithItsKind) {
       {"write_auth", CommandKind::Async},
       {"start_oauth_loopback", CommandKind::Async},
       {"cancel_oauth_loopback", CommandKind::Sync},
+      {"read_backend_config", CommandKind::Sync},
       {"apple_reauthorize", CommandKind::Async},
       {"speech_start", CommandKind::Async},
       {"speech_stop", CommandKind::Async},

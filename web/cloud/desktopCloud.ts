@@ -8,7 +8,7 @@ import { nativeFetch } from "../shell/nativeFetch";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import type { Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
-import type { AuthSession, AuthUser } from "./authSession";
+import type { AuthSession } from "./authSession";
 import {
   BACKEND_CONFIG,
   CLIENT_VERSION,
@@ -25,32 +25,18 @@ import {
 import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
+import type { DesktopCloudState, Fetcher, RequestOptions, SessionHost } from "./cloudClientTypes";
 import * as feedback from "./feedbackCalls";
 import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
 import { mapReply } from "./replyMapping";
 
-export interface AttachmentQuotaUsage {
-  usedBytes: number;
-  limitBytes: number;
-  objectCount: number;
-}
-
-export interface DesktopCloudState {
-  /** The signed-in user's record, null when nobody is signed in. */
-  user: AuthUser | null;
-  /** False until the stored sign-in was restored or given up. */
-  ready: boolean;
-  sync: "disabled" | "syncing" | "idle" | "error";
-  /** Time of the last finished sync run. */
-  lastSync: string | null;
-  /** The code of the last failure, null after a success. */
-  error: string | null;
-  attachmentQuotaExceeded?: boolean;
-  attachmentQuotaUsage?: AttachmentQuotaUsage;
-}
-
-export type Fetcher = (url: string, init: RequestInit) => Promise<Response>;
+export type {
+  AttachmentQuotaUsage,
+  DesktopCloudState,
+  Fetcher,
+  RequestOptions,
+} from "./cloudClientTypes";
 
 export interface DesktopCloudOptions {
   fetch?: Fetcher;
@@ -64,25 +50,6 @@ export interface DesktopCloudOptions {
   assistantCopyLookup?: (locale: string, key: string, fallback?: string) => string | undefined;
   /** The shell's sign-in listener, browser and attachment store. */
   platform?: CloudPlatform;
-}
-
-export interface RequestOptions {
-  method?: string;
-  /** A value sent as JSON text. */
-  body?: unknown;
-  /** A body sent as it is; wins over `body`. */
-  rawBody?: BodyInit;
-  /** Applied after the standard headers, so they may replace them. */
-  headers?: Record<string, string>;
-  /** With the client key as bearer, without a session and the account check. */
-  anonymous?: boolean;
-  /** With a GET of /auth/v1/user: only the epoch is checked, not the owner. */
-  identityCheck?: boolean;
-  /** Time limit of one attempt, in milliseconds. */
-  timeout?: number;
-  signal?: AbortSignal;
-  /** A success reply's body as a blob. */
-  binary?: boolean;
 }
 
 /** Where a browser-preview page keeps its session text. */
@@ -103,7 +70,7 @@ function signedOut(): Promise<never> {
   return Promise.reject(new DesktopCloudError("auth"));
 }
 
-export class DesktopCloud {
+export class DesktopCloud implements SessionHost {
   readonly fetcher: Fetcher;
   readonly config: BackendConfig;
   readonly now: () => number;

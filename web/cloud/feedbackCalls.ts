@@ -1,14 +1,14 @@
 // The question wall and the user's problem reports with their follow-up threads. Every call
 // needs a signed-in user who owns the current workspace account.
-import type { DesktopCloud } from "./desktopCloud";
+import type { SessionHost } from "./cloudClientTypes";
 import type { NewReport } from "./feedback/report";
 
-export async function listQuestionWall(cloud: DesktopCloud): Promise<unknown> {
+export async function listQuestionWall(cloud: SessionHost): Promise<unknown> {
   cloud.userId();
   return cloud.request("/rest/v1/rpc/list_question_wall", { method: "POST", body: {} });
 }
 
-export async function markQuestionReplySeen(cloud: DesktopCloud, id: string): Promise<void> {
+export async function markQuestionReplySeen(cloud: SessionHost, id: string): Promise<void> {
   cloud.userId();
   await cloud.request("/rest/v1/rpc/mark_question_reply_seen", {
     method: "POST",
@@ -16,14 +16,14 @@ export async function markQuestionReplySeen(cloud: DesktopCloud, id: string): Pr
   });
 }
 
-export async function listOwnBugReports(cloud: DesktopCloud): Promise<unknown> {
+export async function listOwnBugReports(cloud: SessionHost): Promise<unknown> {
   const me = cloud.userId();
   return cloud.request(
     `/rest/v1/bug_reports?select=*&reporter_id=eq.${encodeURIComponent(me)}&order=created_at.desc&limit=50`,
   );
 }
 
-export async function submitBugReport(cloud: DesktopCloud, report: NewReport): Promise<unknown> {
+export async function submitBugReport(cloud: SessionHost, report: NewReport): Promise<unknown> {
   const me = cloud.userId();
   return cloud.request("/rest/v1/bug_reports", {
     method: "POST",
@@ -41,10 +41,7 @@ export async function submitBugReport(cloud: DesktopCloud, report: NewReport): P
   });
 }
 
-export async function fetchReportFollowups(
-  cloud: DesktopCloud,
-  reportId: string,
-): Promise<unknown> {
+export async function fetchReportFollowups(cloud: SessionHost, reportId: string): Promise<unknown> {
   cloud.userId();
   return cloud.request(
     `/rest/v1/bug_report_followups?select=*&report_id=eq.${encodeURIComponent(reportId)}&order=created_at.asc`,
@@ -52,7 +49,7 @@ export async function fetchReportFollowups(
 }
 
 export async function submitReportFollowup(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   reportId: string,
   message: string,
 ): Promise<unknown> {

@@ -2,7 +2,8 @@
 // them online, and the gender. Each call checks at the end that the account did not change.
 import { DesktopCloudError } from "./cloudError";
 import { ownerKey } from "./cloudHelpers";
-import type { DesktopCloud } from "./desktopCloud";
+import { saveAccountUser, serializeAuth } from "./accountSession";
+import type { SessionHost } from "./cloudClientTypes";
 
 export const NAME_LIMIT = 30;
 
@@ -12,13 +13,13 @@ export function normaliseGender(value: unknown): Gender {
   return value === "female" || value === "male" ? value : null;
 }
 
-function guard(cloud: DesktopCloud) {
+function guard(cloud: SessionHost) {
   const id = cloud.userId();
   return { id, epoch: cloud.epoch, owner: ownerKey(id) };
 }
 
 async function ownProfileRow(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   id: string,
 ): Promise<Record<string, unknown> | null> {
   const rows = await cloud.request(
@@ -30,13 +31,13 @@ async function ownProfileRow(
 }
 
 /** Saves the display name in the profile row and then in the signed-in user's record. */
-export function updateProfile(cloud: DesktopCloud, name: string): Promise<void> {
+export function updateProfile(cloud: SessionHost, name: string): Promise<void> {
   const trimmed = name.trim();
   if (trimmed.length < 1 || Array.from(trimmed).length > NAME_LIMIT) {
     return Promise.reject(new DesktopCloudError("invalid"));
   }
   const { id, epoch, owner } = guard(cloud);
-  return cloud.serializeAuth(async () => {
+  return serializeAuth(cloud, async () => {
     cloud.ensure(epoch, owner);
     if (cloud.session && cloud.session.user.id !== id) {
       throw new DesktopCloudError("accountChanged");
@@ -51,12 +52,12 @@ export function updateProfile(cloud: DesktopCloud, name: string): Promise<void> 
       method: "PUT",
       body: { data: { display_name: trimmed } },
     });
-    await cloud.saveAccountUser(user, id, epoch, owner);
+    await saveAccountUser(cloud, user, id, epoch, owner);
   });
 }
 
 export async function getPresencePrivacy(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
 ): Promise<{ supported: boolean; hidden: boolean }> {
   const { id, epoch, owner } = guard(cloud);
   const row = await ownProfileRow(cloud, id);
@@ -67,7 +68,7 @@ export async function getPresencePrivacy(
     : { supported: false, hidden: false };
 }
 
-export async function setPresenceHidden(cloud: DesktopCloud, hidden: boolean): Promise<boolean> {
+export async function setPresenceHidden(cloud: SessionHost, hidden: boolean): Promise<boolean> {
   const { epoch, owner } = guard(cloud);
   const answer = await cloud.request("/rest/v1/rpc/set_presence_hidden", {
     method: "POST",
@@ -78,7 +79,7 @@ export async function setPresenceHidden(cloud: DesktopCloud, hidden: boolean): P
 }
 
 export async function fetchMyGender(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
 ): Promise<{ available: boolean; gender: Gender }> {
   const { id, epoch, owner } = guard(cloud);
   const row = await ownProfileRow(cloud, id);
@@ -87,7 +88,7 @@ export async function fetchMyGender(
   return { available: true, gender: normaliseGender(row.gender) };
 }
 
-export async function setMyGender(cloud: DesktopCloud, gender: Gender): Promise<Gender> {
+export async function setMyGender(cloud: SessionHost, gender: Gender): Promise<Gender> {
   const { epoch, owner } = guard(cloud);
   const answer = await cloud.request("/rest/v1/rpc/set_my_gender", {
     method: "POST",
