@@ -82,14 +82,16 @@ export function AccountPanel({
         )}
       </section>
       {!periodHidden && account && (
-        <PeriodCard
-          key={`period:${userKey}`}
-          account={account}
-          locale={locale}
-          today={dayKey()}
-          onUpdateAccount={(change) => updateOwnerAccount(store, change)}
-          confirm={(message) => window.confirm(message)}
-        />
+        <section className="settings-section">
+          <PeriodCard
+            key={`period:${userKey}`}
+            account={account}
+            locale={locale}
+            today={dayKey()}
+            onUpdateAccount={(change) => updateOwnerAccount(store, change)}
+            confirm={(message) => window.confirm(message)}
+          />
+        </section>
       )}
       {user && (
         <>
