@@ -172,7 +172,7 @@ TEST(AppDispatcher, RunsSyncOnMainThreadAsyncOnWorkerAndAnswersThrowsOnce) {
   EXPECT_EQ(thrown.error(), "Command throwing_probe failed unexpectedly.");
 }
 
-TEST(AppDispatcher, CommandsOfLaterSubsystemsNeverReportSuccessForWork) {
+TEST(AppDispatcher, CommandsWithoutAPlatformTargetNeverReportSuccess) {
   testing::TempDataHome home;
   testing::HeadlessProgram program;
   struct Case {
@@ -182,7 +182,9 @@ TEST(AppDispatcher, CommandsOfLaterSubsystemsNeverReportSuccessForWork) {
   };
   const Case cases[] = {
       {"apple_reauthorize", Json::object(), "unavailable"},
-      {"speech_start", {{"locale", "en"}}, "unavailable"},
+      {"speech_start", {{"locale", "zh-TW"}}, "language"},
+      {"speech_start", {{"locale", "en-US"}, {"mode", "Online"}}, "unavailable"},
+      {"speech_stop", {{"session", 1u}}, "unavailable"},
       {"open_speech_settings", {{"page", "privacy"}}, "unavailable"},
   };
   for (const auto& c : cases) {
