@@ -1,16 +1,26 @@
-// The account section at the top of the settings page: the profile card with the sign-in
-// form (or the signed-in address and its sign-out), and the "Gender & period" card of the
-// current account.
+// The account section at the top of the settings page: the profile card (sign-in forms for a
+// guest, the identity and its settings for a signed-in user), the gender and period card,
+// and for a signed-in user the privacy card, the sync card, the attachment space and the
+// account deletion; the AI consent switch always.
+import { Cloud } from "lucide-react";
 import { useEffect, useRef, useSyncExternalStore } from "react";
 import { updateOwnerAccount } from "../frameContext/frameActions";
 import { useStoreState } from "../frameContext/useStoreState";
-import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import { PeriodCard } from "../trackers/period/PeriodCard";
+import { ConsentBlock } from "./account/ConsentBlock";
+import { DeleteAccount } from "./account/DeleteAccount";
+import { GuestSignIn } from "./account/GuestSignIn";
+import { PrivacyLinkedCard } from "./account/PrivacyLinkedCard";
+import { SignedInProfile } from "./account/SignedInProfile";
+import { SyncCard } from "./account/SyncCard";
+import { cloudSyncOn } from "./account/syncStatus";
+import { useRunner } from "./account/useRunner";
+import { cloudErrorText } from "./cloudErrorText";
 import { cloudText } from "./cloudText";
 import type { DesktopCloud } from "./desktopCloud";
-import { SignInForm } from "./SignInForm";
+import "./account/accountPanel.css";
 
 export interface AccountPanelProps {
   cloud: DesktopCloud;
@@ -29,10 +39,13 @@ export function AccountPanel({
   periodHidden,
 }: AccountPanelProps) {
   const { data: workspace } = useStoreState(store);
-  const cloudState = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
-  const zh = locale.startsWith("zh") ? chineseTextTag(locale) : null;
+  const state = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
+  const { busy, notice, error, run, setNotice } = useRunner(locale);
   const profile = useRef<HTMLElement>(null);
   const account = workspace.accounts[workspace.owner];
+  const user = state.user;
+  const userKey = user ? String(user.id) : "guest";
+  const syncOn = cloudSyncOn(account);
 
   useEffect(() => {
     const card = profile.current;
@@ -43,32 +56,74 @@ export function AccountPanel({
   }, [profileFocus]);
 
   return (
-    <section className="account-panel" aria-label={zh ? zh`帳號與雲端` : "Account and cloud"}>
-      <h2>{zh ? zh`帳號與雲端` : "Account and cloud"}</h2>
+    <section className="cloud-panel" aria-label={cloudText(locale, "account")}>
+      <h2 className="cloud-section-heading">
+        <Cloud size={18} aria-hidden="true" /> {cloudText(locale, "account")}
+      </h2>
       <section
+        key={`profile:${userKey}`}
         ref={profile}
         tabIndex={-1}
-        className="profile-card profile-hero-card"
-        aria-label={zh ? zh`個人檔案` : "Personal profile"}
+        className="settings-section profile-card profile-hero-card"
+        aria-label={cloudText(locale, "profileSection")}
       >
-        {!cloudState.user && (
-          <>
-            <span className="pill">{cloudText(locale, "guestMode")}</span>
-            <p className="cloud-muted">{cloudText(locale, "noLogin")}</p>
-          </>
+        {user ? (
+          <SignedInProfile cloud={cloud} user={user} locale={locale} busy={busy} run={run} />
+        ) : (
+          <GuestSignIn
+            cloud={cloud}
+            locale={locale}
+            ready={state.ready}
+            busy={busy}
+            run={run}
+            notice={notice}
+            setNotice={setNotice}
+          />
         )}
-        {cloudState.ready && <SignInForm cloud={cloud} user={cloudState.user} locale={locale} />}
       </section>
       {!periodHidden && account && (
-        <PeriodCard
-          key={cloudState.user ? "user" : "guest"}
-          account={account}
-          locale={locale}
-          today={dayKey()}
-          onUpdateAccount={(change) => updateOwnerAccount(store, change)}
-          confirm={(message) => window.confirm(message)}
-        />
+        <section className="settings-section">
+          <PeriodCard
+            key={`period:${userKey}`}
+            account={account}
+            locale={locale}
+            today={dayKey()}
+            onUpdateAccount={(change) => updateOwnerAccount(store, change)}
+            confirm={(message) => window.confirm(message)}
+          />
+        </section>
       )}
+      {user && (
+        <>
+          <PrivacyLinkedCard key={userKey} cloud={cloud} user={user} locale={locale} busy={busy} />
+          <SyncCard
+            cloud={cloud}
+            state={state}
+            syncOn={syncOn}
+            locale={locale}
+            busy={busy}
+            run={run}
+          />
+          {/* The cloud attachment space panel takes its place here while sync is on. */}
+          <DeleteAccount
+            key={userKey}
+            cloud={cloud}
+            user={user}
+            locale={locale}
+            busy={busy}
+            run={run}
+          />
+        </>
+      )}
+      <ConsentBlock cloud={cloud} consent={account?.aiConsent === true} locale={locale} />
+      {user && (
+        <p className="cloud-feedback" role="status">
+          {notice}
+        </p>
+      )}
+      <p className="cloud-error" role="alert">
+        {error || (state.error ? cloudErrorText(locale, { code: state.error }) : "")}
+      </p>
     </section>
   );
 }

@@ -403,6 +403,19 @@ function voiceParagraph(zh: Tag | null): string {
     : "Voice transcription uses the system’s online recognizer, or the built-in offline recognizer when that cannot be used, so the audio stays on this computer. Only when neither supports the language is this recording sent to Tencent Cloud (China). The transcript is then analyzed by DeepSeek. You can turn this off at any time.";
 }
 
+// Inside the Linux shell the sign-in notes speak of this system: the browser for Google and
+// Apple, the keyring for the stored sign-in.
+function linuxWording(zh: Tag | null, key: "oauthPreview" | "previewAuth"): string {
+  if (key === "oauthPreview") {
+    return zh
+      ? zh`Google 與 Apple 登入會在瀏覽器中開啟。`
+      : "Google and Apple sign-in open in your browser.";
+  }
+  return zh
+    ? zh`Vellacor 將登入資訊保存在系統鑰匙圈。`
+    : "Vellacor keeps your sign-in in the system keyring.";
+}
+
 function inline(locale: string, key: CloudTextKey): string {
   return locale.startsWith("zh") ? traditional(chineseTextTag(locale))[key] : ENGLISH[key];
 }
@@ -418,6 +431,9 @@ export function cloudText(locale: string, key: CloudTextKey): string {
     ]
       .filter((paragraph) => paragraph !== "")
       .join("\n");
+  }
+  if ((key === "oauthPreview" || key === "previewAuth") && textPlatform === "linux") {
+    return linuxWording(locale.startsWith("zh") ? chineseTextTag(locale) : null, key);
   }
   const localeKey = CLOUD_TEXT_LOCALE_KEYS[key];
   return localeKey ? translate(locale, localeKey, inline(locale, key)) : inline(locale, key);

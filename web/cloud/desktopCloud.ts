@@ -26,6 +26,9 @@ import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
 import type { DesktopCloudState, Fetcher, RequestOptions, SessionHost } from "./cloudClientTypes";
+import * as feedback from "./feedbackCalls";
+import type { NewReport } from "./feedback/report";
+import * as profile from "./profileCalls";
 import { mapReply } from "./replyMapping";
 
 export type {
@@ -426,6 +429,23 @@ export class DesktopCloud implements SessionHost {
   /** One sync run of the signed-in account; sync runs are not part of this client yet. */
   async sync(_forced = false): Promise<void> {}
 
+  /** Switches cloud sync of the current account on or off; switching on starts a run. */
+  async setCloudSync(enabled: boolean): Promise<void> {
+    this.userId();
+    this.store.update((workspace) => {
+      const account = workspace.accounts[workspace.owner];
+      if (!account) return workspace;
+      return {
+        ...workspace,
+        accounts: {
+          ...workspace.accounts,
+          [workspace.owner]: { ...account, cloudSyncEnabled: enabled },
+        },
+      };
+    });
+    if (enabled) await this.sync(true);
+  }
+
   // --- account session (accountSession.ts) -------------------------------------------------
 
   login = (email: string, password: string) => session.login(this, email, password);
@@ -445,6 +465,21 @@ export class DesktopCloud implements SessionHost {
   serializeAuth = <T>(step: () => Promise<T>) => session.serializeAuth(this, step);
   saveAccountUser = (user: unknown, id: string, epoch: number, owner: string) =>
     session.saveAccountUser(this, user, id, epoch, owner);
+
+  // --- profile (profileCalls.ts) and feedback (feedbackCalls.ts) -----------------------------
+
+  updateProfile = (name: string) => profile.updateProfile(this, name);
+  getPresencePrivacy = () => profile.getPresencePrivacy(this);
+  setPresenceHidden = (hidden: boolean) => profile.setPresenceHidden(this, hidden);
+  fetchMyGender = () => profile.fetchMyGender(this);
+  setMyGender = (gender: profile.Gender) => profile.setMyGender(this, gender);
+  listQuestionWall = () => feedback.listQuestionWall(this);
+  markQuestionReplySeen = (id: string) => feedback.markQuestionReplySeen(this, id);
+  listOwnBugReports = () => feedback.listOwnBugReports(this);
+  submitBugReport = (report: NewReport) => feedback.submitBugReport(this, report);
+  fetchReportFollowups = (reportId: string) => feedback.fetchReportFollowups(this, reportId);
+  submitReportFollowup = (reportId: string, message: string) =>
+    feedback.submitReportFollowup(this, reportId, message);
 
   // --- calls of features that are not part of this client yet ------------------------------
 

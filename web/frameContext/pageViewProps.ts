@@ -8,4 +8,6 @@ export interface PageViewProps {
   account: Account;
   locale: string;
   label: string;
+  /** Counts the requests to bring the account's profile into view (the settings page's). */
+  profileFocus?: number;
 }

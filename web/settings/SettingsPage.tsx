@@ -1,6 +1,6 @@
 // The settings page: the account, categories, appearance, desktop and reminder switches, the
 // assistant's permissions, the data tools, feedback and the about section.
-import { useState } from "react";
+import { useState, useSyncExternalStore } from "react";
 import { AccountPanel } from "../cloud/AccountPanel";
 import { APP_VERSION } from "../cloud/appVersion";
 import { FeedbackPanel } from "../cloud/FeedbackPanel";
@@ -29,7 +29,7 @@ function periodHidden(account: PageViewProps["account"]): boolean {
   );
 }
 
-export function SettingsPage({ owner, account, locale }: PageViewProps) {
+export function SettingsPage({ owner, account, locale, profileFocus = 0 }: PageViewProps) {
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
   const { store, cloud } = useFrameServices();
@@ -37,6 +37,8 @@ export function SettingsPage({ owner, account, locale }: PageViewProps) {
   const { showStatus } = useTaskActions();
   const { updateAccount } = useFrame();
   const [feedbackOpen, setFeedbackOpen] = useState(false);
+  const cloudState = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
+  const cloudUserId = typeof cloudState.user?.id === "string" ? cloudState.user.id : null;
   const title = translate(locale, "tabs.settings", isZh ? zh`設定` : "Settings");
   return (
     <section className="workspace-page workspace-settings" aria-label={title}>
@@ -46,7 +48,7 @@ export function SettingsPage({ owner, account, locale }: PageViewProps) {
         cloud={cloud}
         store={store}
         locale={locale}
-        profileFocus={0}
+        profileFocus={profileFocus}
         periodHidden={periodHidden(account)}
       />
       <CategoryEditor
@@ -71,10 +73,10 @@ export function SettingsPage({ owner, account, locale }: PageViewProps) {
         </button>
         {feedbackOpen && (
           <FeedbackPanel
-            key={owner}
+            key={`${owner}:${cloudUserId ?? ""}`}
             cloud={cloud}
             locale={locale}
-            userId={null}
+            userId={cloudUserId}
             version={APP_VERSION}
           />
         )}

@@ -45,6 +45,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
 
   const [page, setPage] = useState<Page>("today");
   const [status, setStatus] = useState("");
+  const [profileFocus, setProfileFocus] = useState(0);
   const [newTaskAfterNavigation, setNewTaskAfterNavigation] = useState(false);
   // The palette shows only while it is open for the current owner.
   const [paletteOwner, setPaletteOwner] = useState<string | null>(null);
@@ -196,6 +197,10 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
             pages={pages}
             page={page}
             onNavigate={setPage}
+            onAccount={() => {
+              setPage("settings");
+              setProfileFocus((count) => count + 1);
+            }}
             hour={new Date(now).getHours()}
             counts={counts}
             cloud={cloudState}
@@ -238,6 +243,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
                 account={account}
                 locale={locale}
                 label={label}
+                profileFocus={profileFocus}
               />
             </Suspense>
           </main>

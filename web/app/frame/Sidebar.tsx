@@ -15,6 +15,8 @@ export interface SidebarProps {
   pages: readonly Page[];
   page: Page;
   onNavigate: (page: Page) => void;
+  /** Opens the account's profile on the settings page. */
+  onAccount: () => void;
   hour: number;
   counts: { left: number; done: number };
   cloud: DesktopCloudState;
@@ -120,7 +122,7 @@ export function Sidebar(props: SidebarProps) {
             <span className="sidebar-sync-status">{syncStatusText(locale, props.cloud)}</span>
           </span>
         </PressButton>
-        <PressButton className="sidebar-account" onClick={() => props.onNavigate("settings")}>
+        <PressButton className="sidebar-account" onClick={props.onAccount}>
           <span className="sidebar-avatar" aria-hidden="true">
             <UserRound size={18} />
           </span>
