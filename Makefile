@@ -22,6 +22,7 @@ run: deps
 	scripts/run.sh $(BUILD)/vellacor
 
 test: build
+	npx depcruise web --config .dependency-cruiser.cjs
 	ctest --test-dir $(BUILD) --output-on-failure -j 4
 	npx vitest run
 	node --test tests/e2e/browser/
@@ -30,6 +31,7 @@ test: build
 
 lint: deps
 	npx tsc --noEmit -p tsconfig.json
+	npx depcruise web --config .dependency-cruiser.cjs
 	npx prettier --check web scripts bench backend
 	npx tsc --noEmit -p backend/tsconfig.json
 	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp')

@@ -2,7 +2,7 @@
 // Prints the gzip size of what the main page loads before the first paint of the today
 // page: the page, its entry script and style sheets with every chunk they import
 // statically, the source locale table, which start-up always loads, and the today page's
-// view, a chunk of its own (its module is named in web/shell/frame/pageViews.ts). The
+// view, a chunk of its own (its module is named in web/app/frame/pageViews.ts). The
 // bundler's manifest (dist/.vite/manifest.json) says which chunk holds which module.
 //
 //   node bench/first-load-size.mjs [dist]
@@ -29,10 +29,10 @@ function manifestKey(test, what) {
 
 // The today page's module, as the page views name it, relative to the page root (web/).
 function todayViewKey() {
-  const views = path.join(ROOT, "web/shell/frame/pageViews.ts");
+  const views = path.join(ROOT, "web/app/frame/pageViews.ts");
   const specifier = /\btoday: \(\) => import\("([^"]+)"\)/.exec(fs.readFileSync(views, "utf8"));
   if (!specifier) fail("pageViews.ts names no module for the today page");
-  const module = path.posix.join("shell/frame", specifier[1]);
+  const module = path.posix.join("app/frame", specifier[1]);
   return manifestKey((key) => key.replace(/\.[jt]sx?$/, "") === module, module);
 }
 

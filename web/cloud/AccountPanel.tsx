@@ -1,8 +1,8 @@
 // The account section at the top of the settings page, as far as it goes without sign-in:
 // the guest profile card and the "Gender & period" card of the current account.
 import { useEffect, useRef, useSyncExternalStore } from "react";
-import { updateOwnerAccount } from "../shell/frame/frameActions";
-import { useStoreState } from "../shell/frame/useStoreState";
+import { updateOwnerAccount } from "../frameContext/frameActions";
+import { useStoreState } from "../frameContext/useStoreState";
 import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";

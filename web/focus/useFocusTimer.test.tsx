@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
-import { useFrameActions } from "../shell/frame/frameActions";
-import { useStoreState } from "../shell/frame/useStoreState";
+import { useFrameActions } from "../frameContext/frameActions";
+import { useStoreState } from "../frameContext/useStoreState";
 import { render, type Rendered } from "../shell/testing/render";
 import { createWorkspaceStore, type WorkspaceStore } from "../tasks/store/workspaceStore";
 import { createTask } from "../tasks/taskRecord";

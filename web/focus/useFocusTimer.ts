@@ -1,6 +1,6 @@
 // The frame's focus timer: starting it from a task, pausing, ending and completing it.
 import { useCallback, useMemo } from "react";
-import type { FrameActions } from "../shell/frame/frameActions";
+import type { FrameActions } from "../frameContext/frameActions";
 import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import { toggleTaskCompletion } from "../tasks/edits/toggleCompletion";

@@ -1,9 +1,9 @@
 // The expenses page inside the frame: the current account's ledger and recurring rules,
 // each change written back to the stored account.
 import { useSyncExternalStore } from "react";
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
-import { useStoreState } from "../shell/frame/useStoreState";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
+import { useStoreState } from "../frameContext/useStoreState";
 import { useLocale } from "../shell/localisation";
 import { ExpensesPanel } from "./ExpensesPanel";
 

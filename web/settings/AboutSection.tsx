@@ -5,7 +5,7 @@ import { PressButton } from "../shell/components/PressButton";
 import { isDesktop, openExternal, quitDesktop } from "../shell/bridge";
 import { MAKER_SITE } from "../shell/deployment";
 import { chineseTextTag } from "../shell/localisation";
-import { UpdateCheck } from "../shell/notices/UpdateNotices";
+import { UpdateCheck } from "../updates/UpdateNotices";
 
 export function AboutSection({
   locale,

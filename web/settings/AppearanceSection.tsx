@@ -1,6 +1,6 @@
 // Language, theme and the lunar dates of the calendars.
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
 import {
   SUPPORTED_LOCALES,
   chineseTextTag,

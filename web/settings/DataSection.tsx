@@ -2,9 +2,9 @@
 import { useRef, useState } from "react";
 import { purgeLocalAttachmentOwner } from "../attachments/localAttachmentStore";
 import { PressButton } from "../shell/components/PressButton";
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
-import { useTaskActions } from "../shell/frame/taskActions";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
+import { useTaskActions } from "../frameContext/taskActions";
 import { chineseTextTag, translate } from "../shell/localisation";
 import { downloadTaskFile } from "../tasks/files/taskFileDownloads";
 import type { Account } from "../tasks/workspaceTypes";

@@ -1,9 +1,9 @@
 // Notifications, the daily reminders and their times, and opening at login.
 import { useEffect, useState } from "react";
-import { dailyNotificationOptions } from "../calendar/reminders/dailyOptions";
+import { dailyNotificationOptions } from "../reminders/dailyOptions";
 import { getAutostart, isDesktop, setAutostart } from "../shell/bridge";
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
 import { chineseTextTag } from "../shell/localisation";
 import { isObject } from "../tasks/structure/text";
 import type { Account, WorkspaceSettings } from "../tasks/workspaceTypes";

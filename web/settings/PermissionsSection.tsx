@@ -1,6 +1,6 @@
 // Which task changes the assistant may make.
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
 import { chineseTextTag } from "../shell/localisation";
 import type { AssistantPermissions, WorkspaceSettings } from "../tasks/workspaceTypes";
 import { SettingsSection, SwitchRow } from "./SettingRows";

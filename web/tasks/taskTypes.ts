@@ -1,19 +1,11 @@
 // The task record and the parts of it that a recurring series may override per day.
 import type { RecurrenceRule } from "../calendar/recurrence";
 import type { TaskStructure } from "./structure/structureTypes";
+import type { TaskAttachment } from "./taskAttachment";
+
+export type { TaskAttachment };
 
 export type TaskType = "once" | "schedule" | "reminder";
-
-export interface TaskAttachment {
-  id: string;
-  kind: "photo" | "voice";
-  relativePath: string;
-  fileName: string;
-  mimeType: string;
-  byteSize: number;
-  createdAt: string;
-  [member: string]: unknown;
-}
 
 /** The members that one occurrence or one stretch of a recurring series may override. */
 export const TASK_SNAPSHOT_KEYS = [

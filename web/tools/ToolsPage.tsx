@@ -3,10 +3,10 @@
 // memo, series, trash and clean-up actions through the frame's task actions.
 import { useCallback } from "react";
 import { normalizeExpenseLedger } from "../money/ledger";
-import { useFrame } from "../shell/frame/frameActions";
-import { useFrameServices } from "../shell/frame/frameServices";
-import type { PageViewProps } from "../shell/frame/pageViews";
-import { useTaskActions } from "../shell/frame/taskActions";
+import { useFrame } from "../frameContext/frameActions";
+import { useFrameServices } from "../frameContext/frameServices";
+import type { PageViewProps } from "../frameContext/pageViewProps";
+import { useTaskActions } from "../frameContext/taskActions";
 import { saveTask } from "../tasks/edits/saveTask";
 import { toggleTaskCompletion } from "../tasks/edits/toggleCompletion";
 import { createTask } from "../tasks/taskRecord";

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isDesktop, isWindows } from "../shell/bridge";
 import { invoke } from "../shell/bridge/native";
-import { useNativeEvent } from "../shell/frame/useNativeEvent";
+import { useNativeEvent } from "../shell/bridge/useNativeEvent";
 import { chineseTextTag } from "../shell/localisation";
 import type { ThemeSetting } from "../shell/theme/rootAttributes";
 import { buildTaskCopy } from "../tasks/copy/buildTaskCopy";

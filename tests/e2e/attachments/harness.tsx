@@ -8,7 +8,7 @@ import { readLocalAttachment } from "../../../web/attachments/localAttachmentSto
 import { TaskAttachmentsSection } from "../../../web/attachments/TaskAttachmentsSection";
 import { invoke } from "../../../web/shell/bridge/native";
 import { loadLocale } from "../../../web/shell/localisation";
-import { writeWorkspace } from "../../../web/tasks/startup/storedWorkspace";
+import { writeWorkspace } from "../../../web/app/startup/storedWorkspace";
 import { createWorkspaceStore } from "../../../web/tasks/store/workspaceStore";
 import { createTask } from "../../../web/tasks/taskRecord";
 import type { Task } from "../../../web/tasks/taskTypes";

@@ -6,7 +6,7 @@ import { useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
 import { PNG, sleep, until } from "../harnessPage";
 import { invoke } from "../../../web/shell/bridge/native";
-import { readWorkspace, writeWorkspace } from "../../../web/tasks/startup/storedWorkspace";
+import { readWorkspace, writeWorkspace } from "../../../web/app/startup/storedWorkspace";
 import { createWorkspaceStore } from "../../../web/tasks/store/workspaceStore";
 import { createWorkspace, validateWorkspace } from "../../../web/tasks/workspace";
 import { DiaryPanel } from "../../../web/trackers/diary/DiaryPanel";

@@ -7,9 +7,9 @@ import { createRoot } from "react-dom/client";
 import { until } from "../harnessPage";
 import { invoke } from "../../../web/shell/bridge/native";
 import { loadLocale } from "../../../web/shell/localisation";
-import { DISMISSED_KEY } from "../../../web/shell/notices/noticeManifest";
-import { createNoticeStore } from "../../../web/shell/notices/noticeStore";
-import { RemoteNotice } from "../../../web/shell/notices/RemoteNotice";
+import { DISMISSED_KEY } from "../../../web/app/notices/noticeManifest";
+import { createNoticeStore } from "../../../web/app/notices/noticeStore";
+import { RemoteNotice } from "../../../web/app/notices/RemoteNotice";
 import { nativeFetch } from "../../../web/shell/nativeFetch";
 
 const meta = (name: string) =>

@@ -119,6 +119,26 @@ describe("loadLocale", () => {
     expect(store.isLocaleReady("zh-TW")).toBe(true);
   });
 
+  it("fetches a piece added later for the locales already asked for, once", async () => {
+    const { loaders } = countingLoaders(["zh-TW", "ja"]);
+    const loads: string[] = [];
+    let arrived = false;
+    const piece = {
+      isReady: (code: string) => code !== "ja" || arrived,
+      load: async (code: string) => {
+        loads.push(code);
+        arrived = true;
+      },
+    };
+    const store = createLocaleStore(loaders);
+    await store.loadLocale("ja");
+    expect(store.isLocaleReady("ja")).toBe(true);
+    store.addLanguagePiece(piece);
+    store.addLanguagePiece(piece);
+    await vi.waitFor(() => expect(store.isLocaleReady("ja")).toBe(true));
+    expect(loads).toEqual(["ja"]);
+  });
+
   it("stops telling a subscriber once it unsubscribed", async () => {
     const { loaders } = countingLoaders(["zh-TW"]);
     const store = createLocaleStore(loaders);

@@ -29,7 +29,12 @@ function lookup(table: LocaleTable | undefined, key: string): string | undefined
   return typeof value === "string" ? value : undefined;
 }
 
-export function createLocaleStore(loaders: LocaleLoaders, pieces: readonly LanguagePiece[] = []) {
+export function createLocaleStore(
+  loaders: LocaleLoaders,
+  initialPieces: readonly LanguagePiece[] = [],
+) {
+  const pieces = [...initialPieces];
+  const requested = new Set<string>();
   const loaded = new Map<string, LocaleTable>();
   const inFlight = new Map<string, Promise<void>>();
   const subscribers = new Set<() => void>();
@@ -71,11 +76,20 @@ export function createLocaleStore(loaders: LocaleLoaders, pieces: readonly Langu
 
   // Loads the code's table and pieces and the source table; never rejects.
   async function loadLocale(code: string): Promise<void> {
+    requested.add(code);
     const codes = new Set([code, SOURCE_LOCALE]);
     await Promise.all([
       ...[...codes].filter((c) => !isTableReady(c)).map(load),
       ...pieces.filter((piece) => !piece.isReady(code)).map((piece) => loadPiece(piece, code)),
     ]);
+  }
+
+  // A feature adds the texts it keeps outside the tables when its module loads; the locales
+  // asked for before that fetch them at once.
+  function addLanguagePiece(piece: LanguagePiece): void {
+    if (pieces.includes(piece)) return;
+    pieces.push(piece);
+    for (const code of requested) if (!piece.isReady(code)) void loadPiece(piece, code);
   }
 
   function subscribeLocales(callback: () => void): () => void {
@@ -92,6 +106,7 @@ export function createLocaleStore(loaders: LocaleLoaders, pieces: readonly Langu
   }
 
   return {
+    addLanguagePiece,
     isLocaleReady,
     loadLocale,
     subscribeLocales,

@@ -1,4 +1,3 @@
-import { taskCopyTables } from "../../tasks/copy/taskCopyTables";
 import { createLocaleStore } from "./localeStore";
 import { simplifiedPhrases } from "./simplified";
 
@@ -16,6 +15,12 @@ export const SUPPORTED_LOCALES: readonly string[] = Object.keys(loaders).sort((a
 );
 
 // Besides its table, a locale needs the Simplified phrases when it is a Simplified Chinese
-// one, and the task views' copy tables of its language.
-export const { isLocaleReady, loadLocale, subscribeLocales, localeVersion, translate } =
-  createLocaleStore(loaders, [simplifiedPhrases, taskCopyTables]);
+// one, and the pieces the features add (the task views' copy tables of its language).
+export const {
+  addLanguagePiece,
+  isLocaleReady,
+  loadLocale,
+  subscribeLocales,
+  localeVersion,
+  translate,
+} = createLocaleStore(loaders, [simplifiedPhrases]);

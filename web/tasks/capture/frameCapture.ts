@@ -5,8 +5,8 @@ import { DesktopCloudError } from "../../cloud/cloudError";
 import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { cloudText } from "../../cloud/cloudText";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
-import { useFrame } from "../../shell/frame/frameActions";
-import { useFrameServices } from "../../shell/frame/frameServices";
+import { useFrame } from "../../frameContext/frameActions";
+import { useFrameServices } from "../../frameContext/frameServices";
 import type { WorkspaceStore } from "../store/workspaceStore";
 import type { TaskCapture } from "./taskCapture";
 

@@ -4,7 +4,8 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { speechErrorMessage, type SpeechSettingsPage } from "../../assistant/speechError";
 import type { TaskCopy } from "../copy/buildTaskCopy";
-import { isAbortError, type TaskDraft } from "../editor/TaskEditor";
+import { isAbortError } from "../../shell/abortError";
+import type { TaskDraft } from "../editor/taskDraft";
 import type { Task } from "../taskTypes";
 import { preparePicked } from "./capturedTask";
 import { MAX_CAPTURE_TEXT, textCaptureEmpty, textCaptureLimit } from "./captureTexts";

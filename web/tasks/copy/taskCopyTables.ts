@@ -2,6 +2,7 @@
 // Simplified Chinese. The Traditional set, the source language's, is always there; the
 // others are chunks of their own, fetched with the texts of a locale that needs them.
 import { languagePiece } from "../../shell/localisation/languagePiece";
+import { addLanguagePiece } from "../../shell/localisation/locales";
 import type { LinuxTexts, MacOSTexts, TaskCopyTable } from "./taskCopyEntries";
 import { TRADITIONAL_COPY, TRADITIONAL_LINUX, TRADITIONAL_MACOS } from "./taskCopyTraditional";
 
@@ -38,3 +39,6 @@ export const taskCopyTables = languagePiece<TaskCopyTables>(
   },
   { copy: TRADITIONAL_COPY, macOS: TRADITIONAL_MACOS, linux: TRADITIONAL_LINUX },
 );
+
+// A locale loads the task views' copy with its table.
+addLanguagePiece(taskCopyTables);

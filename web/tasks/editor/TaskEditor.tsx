@@ -15,6 +15,7 @@ import {
   type ReactNode,
 } from "react";
 import { usePinnedTasks } from "../../attachments/pinnedTasks";
+import { isAbortError } from "../../shell/abortError";
 import { PressButton } from "../../shell/components/PressButton";
 import { applyCapturedTask, proposalSections } from "../capture/capturedTask";
 import { CaptureButtons, CaptureLines } from "../capture/CaptureControls";
@@ -52,6 +53,7 @@ import {
   withItems,
 } from "./EditorSections";
 import { SECTION_ICONS } from "./sectionIcons";
+import type { TaskDraft } from "./taskDraft";
 import {
   alignNewRule,
   dropBlankItems,
@@ -62,14 +64,6 @@ import {
   validateTaskForm,
 } from "./taskForm";
 import "./taskEditor.css";
-
-/** An unsaved new task kept in the account. */
-export interface TaskDraft {
-  task: Task;
-  candidates?: Task[];
-  pickedIds?: string[];
-  sourceText?: string;
-}
 
 export interface TaskEditorProps {
   task: Task;
@@ -97,11 +91,6 @@ export interface TaskEditorProps {
 }
 
 type Panel = "none" | "discard" | "delete";
-
-/** A declined or cancelled request (a DOMException is not an Error in every engine). */
-export function isAbortError(error: unknown): boolean {
-  return typeof error === "object" && error !== null && (error as Error).name === "AbortError";
-}
 
 function clone<T>(value: T): T {
   return structuredClone(value);

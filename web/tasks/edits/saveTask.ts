@@ -10,16 +10,18 @@ import {
   seedProgressHistory,
 } from "../goalProgress/record";
 import {
+  mergeOccurrenceProgress,
+  seriesFirstDay,
+  type OccurrenceProgressUpdate,
+} from "../goalProgress/occurrenceProgress";
+import {
   applySeriesProgress,
   goalOf,
   hasSharedProgress,
-  mergeOccurrenceProgress,
   progressFields,
-  seriesFirstDay,
   seriesProgress,
   spreadSeriesProgress,
   withGoal,
-  type OccurrenceProgressUpdate,
 } from "../goalProgress/series";
 import { projectOccurrence, withSeriesProgress } from "../occurrences/project";
 import { isReminderTask, parseOccurrenceId } from "../occurrences/taskDays";

@@ -1,12 +1,14 @@
 // Replacing or adding a whole task (restore, undo, import, the assistant's proposals).
+import {
+  mergeOccurrenceProgress,
+  type OccurrenceProgressUpdate,
+} from "../goalProgress/occurrenceProgress";
 import { recordProgressChange } from "../goalProgress/record";
 import {
   goalOf,
   hasSharedProgress,
-  mergeOccurrenceProgress,
   progressFields,
   spreadSeriesProgress,
-  type OccurrenceProgressUpdate,
 } from "../goalProgress/series";
 import { projectOccurrence, withSeriesProgress } from "../occurrences/project";
 import { occursOnDay } from "../occurrences/version";

@@ -1,7 +1,5 @@
 // The state of one calendar import: the computer's zone, the clock, identifiers, the caches of
 // the zone checks, and the work counters that bound what a file can make the import do.
-import type { ZoneConverter } from "./icsZones";
-
 export type CalendarErrorCode =
   | "too-large"
   | "invalid-calendar"
@@ -9,6 +7,14 @@ export type CalendarErrorCode =
   | "unsupported-timezone"
   | "unsupported-recurrence"
   | "empty-calendar";
+
+/** A zone's rules through the platform's time-zone database. */
+export interface ZoneConverter {
+  name: string;
+  format: Intl.DateTimeFormat;
+  /** Offsets of whole hours in which the offset does not change, by hour since the epoch. */
+  hours: Map<number, number>;
+}
 
 /** Why a calendar, or one of its events, cannot be imported. */
 export class CalendarImportError extends Error {

@@ -7,6 +7,7 @@ import {
   step,
   type DaylightGap,
   type IcsContext,
+  type ZoneConverter,
 } from "./icsContext";
 
 /** Windows time-zone names as calendar programs of that platform write them, to IANA zones. */
@@ -158,14 +159,6 @@ export interface WallClock {
   hour: number;
   minute: number;
   second: number;
-}
-
-/** A zone's rules through the platform's time-zone database. */
-export interface ZoneConverter {
-  name: string;
-  format: Intl.DateTimeFormat;
-  /** Offsets of whole hours in which the offset does not change, by hour since the epoch. */
-  hours: Map<number, number>;
 }
 
 export interface TimeValue {

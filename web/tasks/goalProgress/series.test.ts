@@ -6,10 +6,10 @@ import {
   applySeriesProgress,
   goalOf,
   hasSharedProgress,
-  mergeOccurrenceProgress,
   seriesProgress,
   spreadSeriesProgress,
 } from "./series";
+import { mergeOccurrenceProgress } from "./occurrenceProgress";
 
 function receipt(id: string, day: number, value: number) {
   return {

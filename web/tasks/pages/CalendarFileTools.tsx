@@ -1,7 +1,7 @@
 // The calendar page's file tools beside its heading: import an iCalendar file (through the
 // frame's import preview) and export the account's tasks as one.
-import { useFrame } from "../../shell/frame/frameActions";
-import { useTaskActions } from "../../shell/frame/taskActions";
+import { useFrame } from "../../frameContext/frameActions";
+import { useTaskActions } from "../../frameContext/taskActions";
 import { PressButton } from "../../shell/components/PressButton";
 import { chineseTextTag } from "../../shell/localisation";
 import type { Account } from "../workspaceTypes";

@@ -18,16 +18,16 @@ import {
 import { shortcutAccelerator, shortcutLabel } from "../../shell/bridge";
 import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
 import { PressButton } from "../../shell/components/PressButton";
-import { isModalOpen } from "../../shell/frame/modal";
-import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../shell/frame/useOpenRequest";
+import { isModalOpen } from "../../shell/modal";
+import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../frameContext/useOpenRequest";
 import { useNow } from "../../shell/time/useNow";
 import type { PeriodLog, PeriodSettings } from "../../calendar/dayMath";
-import type { CalendarMode } from "../../calendar/page/calendarDays";
+import type { CalendarMode } from "../../calendarPage/calendarDays";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
 import type { Wish } from "../../trackers/wishes/wishlist";
 import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { dayKey } from "../dates";
-import type { TaskDraft } from "../editor/TaskEditor";
+import type { TaskDraft } from "../editor/taskDraft";
 import type { EditScope } from "../edits/accountTasks";
 import type { SaveOptions } from "../edits/saveTask";
 import { categoryMatches } from "../categories/accountCategories";
@@ -80,7 +80,7 @@ const goalCardModule = lazyModule(() => import("../goals/GoalCard"));
 const allTodosModule = lazyModule(() => import("../timing/allTodos"));
 // The calendar is fetched the first time the calendar page shows.
 const CalendarView = lazy(() =>
-  import("../../calendar/page/CalendarView").then((module) => ({
+  import("../../calendarPage/CalendarView").then((module) => ({
     default: module.CalendarView,
   })),
 );

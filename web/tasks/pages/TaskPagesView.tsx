@@ -3,11 +3,11 @@
 import { useCallback, useMemo, useSyncExternalStore } from "react";
 import type { TaskAttachmentsSectionProps } from "../../attachments/TaskAttachmentsSection";
 import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
-import { useFrame } from "../../shell/frame/frameActions";
-import { useFrameServices } from "../../shell/frame/frameServices";
+import { useFrame } from "../../frameContext/frameActions";
+import { useFrameServices } from "../../frameContext/frameServices";
 import { useFrameCapture } from "../capture/frameCapture";
-import type { PageViewProps } from "../../shell/frame/pageViews";
-import { useTaskActions } from "../../shell/frame/taskActions";
+import type { PageViewProps } from "../../frameContext/pageViewProps";
+import { useTaskActions } from "../../frameContext/taskActions";
 import { isObject } from "../structure/text";
 import { useNow } from "../../shell/time/useNow";
 import { accountCategories } from "../categories/accountCategories";

@@ -1,5 +1,5 @@
 // The canonical form of a task's `structure` member.
-import type { TaskAttachment } from "../taskTypes";
+import type { TaskAttachment } from "../taskAttachment";
 
 export interface CompletionEntry {
   revision: number;

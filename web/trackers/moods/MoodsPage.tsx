@@ -1,9 +1,9 @@
 // The "Mood and review" page inside the frame: the current account's moods, diary and
 // review, each change applied to the account as it is stored at that moment.
 import { useSyncExternalStore } from "react";
-import type { PageViewProps } from "../../shell/frame/pageViews";
-import { useFrame } from "../../shell/frame/frameActions";
-import { useFrameServices } from "../../shell/frame/frameServices";
+import type { PageViewProps } from "../../frameContext/pageViewProps";
+import { useFrame } from "../../frameContext/frameActions";
+import { useFrameServices } from "../../frameContext/frameServices";
 import { MoodView } from "./MoodView";
 
 interface ViewPreferences {

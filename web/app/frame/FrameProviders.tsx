@@ -1,0 +1,31 @@
+// The frame's operations and state, for every view inside it.
+import { TaskActionsContext, type FrameTaskActions } from "../../frameContext/taskActions";
+import type { ReactNode } from "react";
+import { FocusContext } from "../../focus/focusContext";
+import type { FocusControls } from "../../focus/useFocusTimer";
+import { DesktopStateContext, type DesktopState } from "./desktopState";
+import { FrameActionsContext, type FrameActions } from "../../frameContext/frameActions";
+import { FrameServicesContext, type FrameServices } from "../../frameContext/frameServices";
+
+export function FrameProviders(props: {
+  services: FrameServices;
+  actions: FrameActions;
+  taskActions: FrameTaskActions;
+  focus: FocusControls;
+  desktop: DesktopState;
+  children: ReactNode;
+}) {
+  return (
+    <FrameServicesContext.Provider value={props.services}>
+      <FrameActionsContext.Provider value={props.actions}>
+        <TaskActionsContext.Provider value={props.taskActions}>
+          <FocusContext.Provider value={props.focus}>
+            <DesktopStateContext.Provider value={props.desktop}>
+              {props.children}
+            </DesktopStateContext.Provider>
+          </FocusContext.Provider>
+        </TaskActionsContext.Provider>
+      </FrameActionsContext.Provider>
+    </FrameServicesContext.Provider>
+  );
+}

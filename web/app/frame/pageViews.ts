@@ -1,0 +1,40 @@
+// The view of every page. Each is a chunk of its own, fetched the first time its page is
+// shown, so the first load stays the same however many pages there are. A page whose view
+// is not part of the program yet shows the placeholder.
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { isTaskPage, type Page } from "../../frameContext/pages";
+import type { PageViewProps } from "../../frameContext/pageViewProps";
+
+type PageView = LazyExoticComponent<ComponentType<PageViewProps>>;
+
+// One line per page, `page: () => import("module")`: bench/first-load-size.mjs reads the
+// today page's module from here.
+const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps> }>> = {
+  today: () => import("../../tasks/pages/TaskPagesView"),
+  calendar: () => import("../../tasks/pages/TaskPagesView"),
+  goals: () => import("../../tasks/pages/TaskPagesView"),
+  assistant: () => import("./PagePlaceholder"),
+  friends: () => import("./PagePlaceholder"),
+  history: () => import("../../tasks/pages/TaskPagesView"),
+  moods: () => import("../../trackers/moods/MoodsPage"),
+  settings: () => import("../../settings/SettingsPage"),
+  parcels: () => import("./PagePlaceholder"),
+  expenses: () => import("../../money/ExpensesPage"),
+  tools: () => import("../../tools/ToolsPage"),
+};
+
+const views = new Map<string, PageView>();
+
+/**
+ * The page's view, the same component every time, so a shown page is not remounted; the four
+ * task pages share one, so its state lives on while the user moves among them.
+ */
+export function pageView(page: Page): PageView {
+  const slot = isTaskPage(page) ? "tasks" : page;
+  let view = views.get(slot);
+  if (!view) {
+    view = lazy(LOADERS[page]);
+    views.set(slot, view);
+  }
+  return view;
+}

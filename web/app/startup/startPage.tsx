@@ -1,0 +1,91 @@
+// The start of the main window's page: guards, the stored workspace (or the legacy
+// snapshot migrated into a new one), the texts of the user's language, the store, and the
+// application frame. Any failure before the store exists ends on the boot error screen,
+// and nothing is written, so the stored files stay as they were.
+import { StrictMode } from "react";
+import type { Root } from "react-dom/client";
+import { loadBackendConfig } from "../../cloud/backendConfig";
+import { DesktopCloud } from "../../cloud/desktopCloud";
+import { ApplicationFrame } from "../frame/ApplicationFrame";
+import {
+  guardClose,
+  quitDesktop,
+  readSnapshot,
+  setAlwaysOnTop,
+  type SaveStep,
+} from "../../shell/bridge";
+import { loadLocale, translate } from "../../shell/localisation";
+import { migrateLegacyWorkspace, validateLegacySnapshot } from "../../tasks/legacyWorkspace";
+import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
+import { validateWorkspace } from "../../tasks/workspace";
+import type { Workspace } from "../../tasks/workspaceTypes";
+import { bootLocale } from "./bootTexts";
+import { installContextMenuGuard } from "./contextMenuGuard";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { ErrorScreen } from "./ErrorScreen";
+import { readWorkspace, writeWorkspace } from "./storedWorkspace";
+
+// The stored document, checked and normalised; a new one migrated from the legacy
+// snapshot (or the default one) when nothing is stored. Throws when neither can be used.
+async function loadWorkspace(): Promise<Workspace> {
+  const stored = await readWorkspace();
+  if (stored !== null) return validateWorkspace(stored);
+  const snapshot = await readSnapshot();
+  const locale = bootLocale();
+  if (snapshot === null) return migrateLegacyWorkspace(null, locale);
+  return migrateLegacyWorkspace(validateLegacySnapshot(snapshot), locale);
+}
+
+async function showBootError(root: Root) {
+  await loadLocale(bootLocale());
+  root.render(
+    <ErrorScreen
+      kind="boot"
+      onPrimary={() => location.reload()}
+      onQuit={() => void quitDesktop()}
+    />,
+  );
+}
+
+// While changes are not stored, leaving the page asks first.
+function guardLeaving(store: WorkspaceStore) {
+  window.addEventListener("beforeunload", (event) => {
+    if (store.isDirty()) event.preventDefault();
+  });
+}
+
+export async function startPage(root: Root): Promise<void> {
+  installContextMenuGuard();
+
+  // Until the store exists a close has nothing to save; then a close goes on only when
+  // every change is stored.
+  let save: SaveStep = () => true;
+  let workspace: Workspace;
+  try {
+    await guardClose(() => save());
+    workspace = await loadWorkspace();
+  } catch {
+    await showBootError(root);
+    return;
+  }
+
+  const [config] = await Promise.all([loadBackendConfig(), loadLocale(workspace.settings.locale)]);
+  const store = createWorkspaceStore(workspace, writeWorkspace);
+  save = () => store.flush();
+  setAlwaysOnTop(workspace.settings.alwaysOnTop).catch(() => {});
+  guardLeaving(store);
+
+  const cloud = new DesktopCloud(store, { config, assistantCopyLookup: translate });
+  // The collector's first check is a minute away, so its chunk is fetched after the page.
+  void import("../../attachments/attachmentCollector")
+    .then((collector) => collector.startAttachmentCollector(store))
+    .catch(() => {});
+  root.render(
+    <StrictMode>
+      <ErrorBoundary store={store}>
+        <ApplicationFrame store={store} cloud={cloud} />
+      </ErrorBoundary>
+    </StrictMode>,
+  );
+  void cloud.initialize();
+}

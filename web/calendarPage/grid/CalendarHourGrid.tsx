@@ -1,0 +1,274 @@
+// The week and day views of the calendar: a column of 24 hours per day with the timed
+// occurrences as blocks, an all-day row above, a line at the current time, and a header of
+// date buttons. Selecting a day and opening a task are the host's.
+import { useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
+import { useNow } from "../../shell/time/useNow";
+import { dayKey, parseDateTime } from "../../tasks/dates";
+import { daysBetween, weekdayOf } from "../../tasks/occurrences/dayShift";
+import { dateFormat } from "../../tasks/row/dateLabels";
+import type { Task } from "../../tasks/taskTypes";
+import type { LunarLabel } from "../../calendar/lunar";
+import { CalendarDateButton, fullDateLabel } from "./CalendarDateButton";
+import { layoutDayColumns, openingScrollMinute, type DayLayout } from "./hourLayout";
+import "./hourGrid.css";
+
+export const ALL_DAY_VISIBLE_LIMIT = 3;
+export const HOUR_MARKS = Array.from({ length: 23 }, (_, index) => index + 1);
+/** Blocks shorter than this are drawn compact. */
+const SHORT_BLOCK_MINUTES = 45;
+const DEFAULT_HOUR_PX = 48;
+
+/** An occurrence as the calendar shows it: its task version, the stored task and its days. */
+export interface CalendarOccurrence {
+  task: Task;
+  source: Task;
+  occurrenceDay?: string;
+  visibleDays: string[];
+}
+
+export interface CalendarGridCopy {
+  calendarTask: string;
+  allDay: string;
+  calendar: string;
+}
+
+export interface CalendarHourGridProps {
+  days: string[];
+  mode: "week" | "day";
+  date: string;
+  occurrences: readonly CalendarOccurrence[];
+  locale: string;
+  copy: CalendarGridCopy;
+  lunarDates?: ReadonlyMap<string, LunarLabel>;
+  timeFormat?: "12h" | "24h";
+  isDone: (occurrence: CalendarOccurrence) => boolean;
+  timeLabel: (task: Task) => string;
+  onDate: (day: string) => void;
+  onOpen: (source: Task, occurrenceDay?: string) => void;
+}
+
+function hourLabel(hour: number, locale: string, timeFormat?: "12h" | "24h"): string {
+  const time = new Date(2026, 0, 5, hour);
+  if (timeFormat === "12h")
+    return dateFormat(locale, { hour: "numeric", hour12: true }).format(time);
+  return dateFormat(locale, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(time);
+}
+
+function weekdayName(day: string, locale: string, long: boolean): string {
+  const noon = parseDateTime(day);
+  if (!noon) return "";
+  noon.setHours(12);
+  return dateFormat(locale, { weekday: long ? "long" : "short" }).format(noon);
+}
+
+function isWeekend(day: string): boolean {
+  const weekday = weekdayOf(day);
+  return weekday === 0 || weekday === 6;
+}
+
+function hours(minutes: number): string {
+  return `calc(${minutes / 60} * var(--tw-hour))`;
+}
+
+function classes(...names: (string | false)[]): string {
+  return names.filter(Boolean).join(" ");
+}
+
+/**
+ * A block's key within its day: its task and its occurrence day counted from that day. The
+ * columns are keyed by their place in the week, so the next week's blocks of a repeating task
+ * take over this week's elements instead of being built anew.
+ */
+export function occurrenceKey(occurrence: CalendarOccurrence, day: string): string {
+  const from = occurrence.occurrenceDay;
+  return `${occurrence.source.id}|${from === undefined ? "" : daysBetween(from, day)}`;
+}
+
+function hourHeight(element: HTMLElement): number {
+  const value = Number.parseFloat(getComputedStyle(element).getPropertyValue("--tw-hour"));
+  return Number.isFinite(value) && value > 0 ? value : DEFAULT_HOUR_PX;
+}
+
+export function CalendarHourGrid(props: CalendarHourGridProps) {
+  const { days, mode, copy } = props;
+  const now = new Date(useNow());
+  const today = dayKey(now);
+  const nowMinute = now.getHours() * 60 + now.getMinutes();
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const scrolledFor = useRef<string | null>(null);
+
+  const layouts = useMemo(
+    () =>
+      new Map<string, DayLayout<CalendarOccurrence>>(
+        days.map((day) => [
+          day,
+          layoutDayColumns(
+            props.occurrences.filter((occurrence) => occurrence.visibleDays.includes(day)),
+            day,
+            (occurrence) => occurrence.task,
+          ),
+        ]),
+      ),
+    [days, props.occurrences],
+  );
+  const hasAllDay = [...layouts.values()].some((layout) => layout.allDay.length > 0);
+
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    const key = `${mode}|${days[0]}`;
+    if (!element || scrolledFor.current === key) return;
+    scrolledFor.current = key;
+    const perHour = hourHeight(element);
+    const blocks = [...layouts.values()].flatMap((layout) => layout.timed);
+    const minute = openingScrollMinute(
+      blocks,
+      days.includes(today) ? nowMinute : null,
+      (element.clientHeight / perHour) * 60,
+    );
+    element.scrollTop = (minute / 60) * perHour;
+  }, [mode, days, layouts, today, nowMinute]);
+
+  const taskButton = (
+    occurrence: CalendarOccurrence,
+    day: string,
+    className: string,
+    style?: CSSProperties,
+    body?: (label: string) => React.ReactNode,
+  ) => {
+    const title = occurrence.task.title;
+    const label = props.timeLabel(occurrence.task);
+    return (
+      <button
+        key={occurrenceKey(occurrence, day)}
+        type="button"
+        className={classes(className, props.isDone(occurrence) && "tw-done")}
+        style={style}
+        title={label ? `${label} · ${title}` : title}
+        aria-label={`${copy.calendarTask}: ${title}`}
+        onClick={(event) => {
+          event.stopPropagation();
+          props.onDate(day);
+          props.onOpen(occurrence.source, occurrence.occurrenceDay);
+        }}
+      >
+        {body ? body(label) : title}
+      </button>
+    );
+  };
+
+  return (
+    <div
+      className={`tw-timegrid tw-timegrid--${mode}`}
+      style={{ "--tw-days": days.length } as CSSProperties}
+      role="group"
+      aria-label={copy.calendar}
+    >
+      <div className="tw-tg-row tw-tg-head">
+        <div className="tw-tg-gutter" />
+        {days.map((day, index) => (
+          <div
+            key={index}
+            className={classes(
+              "tw-tg-day-head",
+              day === today && "tw-is-today",
+              day === props.date && "tw-selected-date",
+            )}
+          >
+            <span className="tw-tg-weekday">{weekdayName(day, props.locale, mode === "day")}</span>
+            <CalendarDateButton
+              day={day}
+              number={Number(day.slice(8, 10))}
+              label={fullDateLabel(day, props.locale)}
+              lunar={props.lunarDates?.get(day)}
+              selected={day === props.date}
+              onDate={props.onDate}
+            />
+          </div>
+        ))}
+      </div>
+
+      {hasAllDay && (
+        <div className="tw-tg-row tw-tg-allday">
+          <div className="tw-tg-gutter">{copy.allDay}</div>
+          {days.map((day, index) => {
+            const items = layouts.get(day)?.allDay ?? [];
+            const limit = mode === "week" ? ALL_DAY_VISIBLE_LIMIT : items.length;
+            const hidden = items.length - Math.min(limit, items.length);
+            return (
+              <div key={index} className="tw-tg-allday-cell" onClick={() => props.onDate(day)}>
+                {items
+                  .slice(0, limit)
+                  .map((occurrence) =>
+                    taskButton(occurrence, day, "tw-calendar-task tw-tg-allday-item"),
+                  )}
+                {hidden > 0 && (
+                  <button
+                    type="button"
+                    className="tw-day-more"
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      props.onDate(day);
+                    }}
+                  >
+                    +{hidden}
+                  </button>
+                )}
+              </div>
+            );
+          })}
+        </div>
+      )}
+
+      <div className="tw-tg-scroll" ref={scrollRef}>
+        <div className="tw-tg-body">
+          <div className="tw-tg-hours" aria-hidden="true">
+            {HOUR_MARKS.map((hour) => (
+              <span key={hour} style={{ top: hours(hour * 60) }}>
+                {hourLabel(hour, props.locale, props.timeFormat)}
+              </span>
+            ))}
+          </div>
+          {days.map((day, index) => (
+            <div
+              key={index}
+              className={classes(
+                "tw-tg-column",
+                day === props.date && "tw-selected-date",
+                isWeekend(day) && "tw-weekend",
+              )}
+              onClick={() => props.onDate(day)}
+            >
+              {(layouts.get(day)?.timed ?? []).map((block) =>
+                taskButton(
+                  block.occurrence,
+                  day,
+                  classes(
+                    "tw-calendar-task tw-tg-event",
+                    block.endMinute - block.startMinute < SHORT_BLOCK_MINUTES && "tw-tg-short",
+                    block.continuesBefore && "tw-tg-from-before",
+                    block.continuesAfter && "tw-tg-to-after",
+                  ),
+                  {
+                    top: hours(block.startMinute),
+                    height: `calc(${hours(block.endMinute - block.startMinute)} - 2px)`,
+                    left: `${(block.column / block.columns) * 100}%`,
+                    width: `calc(${100 / block.columns}% - 3px)`,
+                  },
+                  (label) => (
+                    <>
+                      <strong>{block.occurrence.task.title}</strong>
+                      <span>{label}</span>
+                    </>
+                  ),
+                ),
+              )}
+              {day === today && (
+                <div className="tw-tg-now" style={{ top: hours(nowMinute) }} aria-hidden="true" />
+              )}
+            </div>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}
