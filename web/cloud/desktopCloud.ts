@@ -26,6 +26,10 @@ import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
 import { mapReply } from "./replyMapping";
+import * as rowSync from "./sync/rowSync";
+import { setCloudSync, syncChoice } from "./sync/syncChoice";
+import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
+import type { SyncPass } from "./sync/syncPasses";
 
 export interface AttachmentQuotaUsage {
   usedBytes: number;
@@ -45,6 +49,8 @@ export interface DesktopCloudState {
   error: string | null;
   attachmentQuotaExceeded?: boolean;
   attachmentQuotaUsage?: AttachmentQuotaUsage;
+  /** Titles of tasks the backend refused in the last sync run. */
+  refusedTasks?: string[];
 }
 
 export type Fetcher = (url: string, init: RequestInit) => Promise<Response>;
@@ -61,7 +67,17 @@ export interface DesktopCloudOptions {
   assistantCopyLookup?: (locale: string, key: string, fallback?: string) => string | undefined;
   /** The shell's sign-in listener, browser and attachment store. */
   platform?: CloudPlatform;
+  /** The passes of a sync run, in order (the standard list when absent). */
+  syncPasses?: readonly SyncPass[];
 }
+
+/** Calls a backend procedure by name with its arguments; answers the parsed reply. */
+export type ProcedureTransport = (
+  procedure: string,
+  args: Record<string, unknown>,
+) => Promise<unknown>;
+
+const PROCEDURE_TIMEOUT_MS = 8_000;
 
 export interface RequestOptions {
   method?: string;
@@ -144,6 +160,7 @@ export class DesktopCloud {
   offStore: (() => void) | undefined;
   /** Caches of the signed-in account, emptied by `cancelRequests`. */
   readonly accountCaches = new Set<{ clear(): void }>();
+  readonly syncEngine: SyncEngine;
 
   // Constructing the client sends nothing.
   constructor(
@@ -159,6 +176,7 @@ export class DesktopCloud {
     this.writeSession = options.writeSession ?? defaultWriteSession;
     this.assistantCopyLookup = options.assistantCopyLookup;
     this.platform = options.platform ?? defaultPlatform;
+    this.syncEngine = new SyncEngine(this, options.syncPasses);
   }
 
   // --- published state -------------------------------------------------------------------
@@ -437,15 +455,10 @@ export class DesktopCloud {
     if (this.state.user) await this.sync(false).catch(() => {});
   }
 
-  // A change of the workspace's owner ends the work of the account it leaves.
+  // A change of the workspace's owner ends the work of the account it leaves; a local edit of
+  // a synchronised record asks for a sync run.
   private watchOwner(): void {
-    let owner = this.store.getSnapshot().data.owner;
-    this.offStore = this.store.subscribe(() => {
-      const next = this.store.getSnapshot().data.owner;
-      if (next === owner) return;
-      owner = next;
-      this.cancelRequests();
-    });
+    this.offStore = this.syncEngine.watchChanges();
   }
 
   dispose(): void {
@@ -453,11 +466,39 @@ export class DesktopCloud {
     this.cancelRequests();
     this.offStore?.();
     this.offStore = undefined;
+    this.syncEngine.dispose();
     this.listeners.clear();
   }
 
-  /** One sync run of the signed-in account; sync runs are not part of this client yet. */
-  async sync(_forced = false): Promise<void> {}
+  // --- sync runs (sync/) -------------------------------------------------------------------
+
+  /** The run that serves this request: forced (the default) for explicit requests. */
+  sync = (forced = true): Promise<void> => this.syncEngine.sync(forced);
+  scheduleSync = (edit = false): void => this.syncEngine.scheduleSync(edit);
+  automaticSyncActive = (): boolean => this.syncEngine.automaticSyncActive();
+  startScheduler = (target?: ActivityTarget): void => this.syncEngine.startScheduler(target);
+  /** Runs a view's task at once and every interval while the user is active; answers the stop. */
+  pollWhileActive = (task: () => Promise<unknown>, intervalMs: number): (() => void) =>
+    this.syncEngine.pollWhileActive(task, intervalMs);
+  setCloudSync = (enabled: boolean): Promise<void> => setCloudSync(this, enabled);
+  syncChoice = (forceRead = true): Promise<void> => syncChoice(this, forceRead);
+
+  /** The backend's procedures for the signed-in owner of the current account. */
+  parcelTransport(): ProcedureTransport {
+    this.userId();
+    const epoch = this.epoch;
+    const owner = this.store.getSnapshot().data.owner;
+    return async (procedure, args) => {
+      this.ensure(epoch, owner);
+      const reply = await this.request(`/rest/v1/rpc/${encodeURIComponent(procedure)}`, {
+        method: "POST",
+        body: args,
+        timeout: PROCEDURE_TIMEOUT_MS,
+      });
+      this.ensure(epoch, owner);
+      return reply;
+    };
+  }
 
   // --- account session (accountSession.ts) -------------------------------------------------
 
@@ -481,15 +522,16 @@ export class DesktopCloud {
 
   // --- calls of features that are not part of this client yet ------------------------------
 
-  /** The signed-in user's changed expense rows. */
-  fetchExpenseRows(_cursor: string | null): Promise<unknown[]> {
-    return signedOut();
-  }
+  // --- diary and expense rows (sync/rowSync.ts) -------------------------------------------
 
+  /** The signed-in user's diary rows written since the cursor (one page). */
+  fetchDiaryRows = (cursor: string | null | undefined) => rowSync.fetchDiaryRows(this, cursor);
+  /** Stores diary rows; an empty list needs no request. */
+  upsertDiaryRows = (rows: readonly unknown[]) => rowSync.upsertDiaryRows(this, rows);
+  /** The signed-in user's expense rows written since the cursor (one page). */
+  fetchExpenseRows = (cursor: string | null | undefined) => rowSync.fetchExpenseRows(this, cursor);
   /** Stores expense rows; an empty list needs no request. */
-  upsertExpenseRows(rows: readonly unknown[]): Promise<unknown[]> {
-    return rows.length === 0 ? Promise.resolve([]) : signedOut();
-  }
+  upsertExpenseRows = (rows: readonly unknown[]) => rowSync.upsertExpenseRows(this, rows);
 
   extractText(_text: string, _locale: string, _options?: unknown): Promise<never> {
     return signedOut();
