@@ -27,15 +27,12 @@ import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
 import { mapReply } from "./replyMapping";
 import * as rowSync from "./sync/rowSync";
-import { setCloudSync, syncChoice } from "./sync/syncChoice";
+import { syncChoice } from "./sync/syncChoice";
+import type { AttachmentQuotaUsage } from "./sync/syncClient";
+import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
-import type { SyncPass } from "./sync/syncPasses";
 
-export interface AttachmentQuotaUsage {
-  usedBytes: number;
-  limitBytes: number;
-  objectCount: number;
-}
+export type { AttachmentQuotaUsage };
 
 export interface DesktopCloudState {
   /** The signed-in user's record, null when nobody is signed in. */
@@ -480,8 +477,9 @@ export class DesktopCloud {
   /** Runs a view's task at once and every interval while the user is active; answers the stop. */
   pollWhileActive = (task: () => Promise<unknown>, intervalMs: number): (() => void) =>
     this.syncEngine.pollWhileActive(task, intervalMs);
-  setCloudSync = (enabled: boolean): Promise<void> => setCloudSync(this, enabled);
-  syncChoice = (forceRead = true): Promise<void> => syncChoice(this, forceRead);
+  setCloudSync = (enabled: boolean): Promise<void> => this.syncEngine.setCloudSync(enabled);
+  syncChoice = (forceRead = true): Promise<void> =>
+    syncChoice(this, this.syncEngine.caches, forceRead);
 
   /** The backend's procedures for the signed-in owner of the current account. */
   parcelTransport(): ProcedureTransport {

@@ -5,7 +5,9 @@ import type { Account, MoodEntry, Workspace } from "../../tasks/workspaceTypes";
 import { isMoodKind } from "../../trackers/moods/moods";
 import { DesktopCloudError, isCloudError } from "../cloudError";
 import { asObject, timestampMs, type JsonRecord } from "../cloudHelpers";
-import type { DesktopCloud } from "../desktopCloud";
+import { emptyMoodCache, type MoodRow, type MoodSyncCache } from "./syncCaches";
+import type { SyncClient } from "./syncClient";
+import type { SyncContext } from "./syncContext";
 
 export const MOOD_COLUMNS = "day,mood,updated_at,deleted_at";
 export const MOOD_PAGE_SIZE = 500;
@@ -13,38 +15,6 @@ export const MOOD_SYNC_OVERLAP_MS = 120_000;
 const MAX_PAGES = 200;
 const PUSH_ROUNDS = 3;
 const EPOCH = "1970-01-01T00:00:00.000Z";
-
-export interface MoodRow {
-  day: string;
-  mood: unknown;
-  updated_at: unknown;
-  deleted_at: unknown;
-}
-
-export interface MoodSyncCache {
-  userId: string | undefined;
-  rows: Map<string, MoodRow>;
-  syncedAt: string | undefined;
-  /** True when the table has no `synced_at` column; undefined when not known. */
-  unsupported: boolean | undefined;
-  clear(): void;
-}
-
-export function emptyMoodCache(): MoodSyncCache {
-  const cache: MoodSyncCache = {
-    userId: undefined,
-    rows: new Map(),
-    syncedAt: undefined,
-    unsupported: undefined,
-    clear() {
-      cache.userId = undefined;
-      cache.rows = new Map();
-      cache.syncedAt = undefined;
-      cache.unsupported = undefined;
-    },
-  };
-  return cache;
-}
 
 /** A day's value: a mood at a time, or mood null for a day cleared at that time. */
 export interface MoodValue {
@@ -164,7 +134,7 @@ export function applyMoodState(account: Account, state: MoodState, newId: () => 
   return { ...account, moodEntries, moodDeleted };
 }
 
-type Request = DesktopCloud["request"];
+type Request = SyncClient["request"];
 
 async function pageMoodRows(
   request: Request,
@@ -217,7 +187,7 @@ export async function fetchMoodRows(
   full: boolean,
 ): Promise<Map<string, MoodRow>> {
   if (cache.userId !== userId) {
-    cache.clear();
+    Object.assign(cache, emptyMoodCache());
     cache.userId = userId;
   }
   const withSync = `${MOOD_COLUMNS},synced_at`;
@@ -270,12 +240,12 @@ function withAccount(workspace: Workspace, owner: string, change: (a: Account) =
 }
 
 export interface MoodSyncOptions {
-  store: DesktopCloud["store"];
+  store: SyncClient["store"];
   userId: string;
   owner: string;
   request: Request;
   guard: () => void;
-  updateRemote: DesktopCloud["updateRemote"];
+  updateRemote: SyncClient["updateRemote"];
   newId: () => string;
   cache: MoodSyncCache;
   full: boolean;
@@ -322,14 +292,9 @@ export async function syncMoodEntries(options: MoodSyncOptions): Promise<{ pushe
   return { pushed };
 }
 
-export async function syncMoods(
-  cloud: DesktopCloud,
-  userId: string,
-  owner: string,
-  epoch: number,
-  full: boolean,
-): Promise<void> {
-  const guard = () => cloud.ensureSync(epoch, owner);
+/** The mood pass of a run: full when the run is forced; then the store is written. */
+export async function syncMoods(context: SyncContext): Promise<void> {
+  const { client: cloud, userId, owner, guard } = context;
   try {
     await syncMoodEntries({
       store: cloud.store,
@@ -339,8 +304,8 @@ export async function syncMoods(
       guard,
       updateRemote: (change) => cloud.updateRemote(change),
       newId: () => crypto.randomUUID(),
-      cache: cloud.syncEngine.moods,
-      full,
+      cache: context.caches.moods,
+      full: context.forced,
     });
   } catch (error) {
     if (isCloudError(error)) throw error;

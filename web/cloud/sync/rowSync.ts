@@ -19,8 +19,8 @@ import {
 } from "../../trackers/diary/diaryJournal";
 import { isCloudError } from "../cloudError";
 import { asObject, sameJson } from "../cloudHelpers";
-import type { DesktopCloud } from "../desktopCloud";
-import type { SyncContext } from "./syncPasses";
+import type { SyncClient } from "./syncClient";
+import type { SyncContext } from "./syncContext";
 
 export const ROW_PAGE_SIZE = 500;
 export const ROW_SYNC_OVERLAP_MS = 120_000;
@@ -30,16 +30,6 @@ const EXPENSE_COLUMNS =
   "id,day,minute,direction,amount_minor,currency,category,title,note,source,task_id," +
   "created_at,updated_at,deleted_at,synced_at";
 const UPSERT_HEADERS = { Prefer: "resolution=merge-duplicates,return=representation" };
-
-/** Whether the last read of each table filled its page (the next read then has no overlap). */
-export interface RowCursors {
-  diaryBacklog: boolean;
-  expenseBacklog: boolean;
-}
-
-export function emptyRowCursors(): RowCursors {
-  return { diaryBacklog: false, expenseBacklog: false };
-}
 
 function sinceFilter(cursor: string | null | undefined, overlap: boolean): string {
   const ms = typeof cursor === "string" ? Date.parse(cursor) : Number.NaN;
@@ -53,7 +43,7 @@ function list(reply: unknown): unknown[] {
 }
 
 export async function fetchDiaryRows(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
   cursor: string | null | undefined,
   overlap = true,
 ): Promise<unknown[]> {
@@ -67,7 +57,7 @@ export async function fetchDiaryRows(
 }
 
 export async function upsertDiaryRows(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
   rows: readonly unknown[],
 ): Promise<unknown[]> {
   cloud.userId();
@@ -82,7 +72,7 @@ export async function upsertDiaryRows(
 }
 
 export async function fetchExpenseRows(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
   cursor: string | null | undefined,
   overlap = true,
 ): Promise<unknown[]> {
@@ -96,7 +86,7 @@ export async function fetchExpenseRows(
 }
 
 export async function upsertExpenseRows(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
   rows: readonly unknown[],
 ): Promise<unknown[]> {
   cloud.userId();
@@ -129,10 +119,10 @@ function latestSyncedAt(rows: readonly unknown[], start: string | undefined): st
 }
 
 function gateOpen(context: SyncContext): Account | undefined {
-  const { cloud, owner } = context;
-  const workspace = cloud.store.getSnapshot().data;
+  const { client, owner } = context;
+  const workspace = client.store.getSnapshot().data;
   const account = workspace.accounts[owner];
-  if (!account || workspace.owner !== owner || !cloud.syncEngine.syncAllowed()) return undefined;
+  if (!account || workspace.owner !== owner || !context.syncAllowed()) return undefined;
   return account;
 }
 
@@ -170,7 +160,7 @@ function adoptJournal(current: DiaryJournal, start: DiaryJournal, synced: DiaryJ
 
 /** One diary exchange; answers the journal to store. Failures are the caller's. */
 export async function runDiaryExchange(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
   journal: DiaryJournal,
   userId: string,
   guard: () => void,
@@ -195,8 +185,7 @@ export async function runDiaryExchange(
 }
 
 export async function syncDiaryInternal(context: SyncContext): Promise<void> {
-  const { cloud, owner, userId } = context;
-  const engine = cloud.syncEngine;
+  const { client: cloud, owner, userId, caches: engine } = context;
   if (engine.diaryTableMissing) return;
   const account = gateOpen(context);
   if (!account) return;
@@ -207,9 +196,9 @@ export async function syncDiaryInternal(context: SyncContext): Promise<void> {
       start,
       userId,
       context.guard,
-      !engine.rows.diaryBacklog,
+      !engine.diaryBacklog,
     );
-    engine.rows.diaryBacklog = fullPage;
+    engine.diaryBacklog = fullPage;
     const current = cloud.store.getSnapshot().data.accounts[owner]?.diaryJournal;
     const next = adoptJournal(normalizeDiaryJournal(current), start, journal);
     if (!sameJson(next, current)) {
@@ -226,15 +215,14 @@ export async function syncDiaryInternal(context: SyncContext): Promise<void> {
 }
 
 export async function syncExpensesInternal(context: SyncContext): Promise<void> {
-  const { cloud, owner, userId } = context;
-  const engine = cloud.syncEngine;
+  const { client: cloud, owner, userId, caches: engine } = context;
   if (engine.expenseTableMissing) return;
   const account = gateOpen(context);
   if (!account) return;
   const start = normalizeExpenseLedger(account.expenseLedger);
   const cursor = start.cloud?.userId === userId ? start.cloud.syncedAt : null;
   try {
-    const rows = await fetchExpenseRows(cloud, cursor, !engine.rows.expenseBacklog);
+    const rows = await fetchExpenseRows(cloud, cursor, !engine.expenseBacklog);
     context.guard();
     const merged = mergeLedgerRows(start, rows);
     let ledger: ExpenseLedger = merged.data;
@@ -248,7 +236,7 @@ export async function syncExpensesInternal(context: SyncContext): Promise<void> 
     }
     const newCursor = latestSyncedAt(rows, cursor ?? undefined);
     if (newCursor !== undefined) ledger = setLedgerCloudCursor(ledger, userId, newCursor);
-    engine.rows.expenseBacklog = rows.length >= ROW_PAGE_SIZE;
+    engine.expenseBacklog = rows.length >= ROW_PAGE_SIZE;
     const currentValue = cloud.store.getSnapshot().data.accounts[owner]?.expenseLedger;
     const current = normalizeExpenseLedger(currentValue);
     const next = sameJson(current, start) ? ledger : adoptSyncedLedger(current, ledger);

@@ -5,16 +5,11 @@ import { reconcileCloudSyncSetting } from "../../tasks/cloudRows/cloudSyncSettin
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { DesktopCloudError, isCloudError } from "../cloudError";
 import { ownerKey, timestampMs, type JsonRecord } from "../cloudHelpers";
-import type { DesktopCloud } from "../desktopCloud";
+import type { PreferenceRow, SyncCaches } from "./syncCaches";
+import type { SyncClient } from "./syncClient";
 
 export const PREFERENCE_COLUMNS = "payload,category_metadata,updated_at";
 const ATTEMPTS = 3;
-
-export interface PreferenceRow {
-  payload: JsonRecord;
-  category_metadata: unknown;
-  updated_at: string;
-}
 
 /** The row as the client keeps it, or `format`. */
 export function preferenceFrom(value: unknown): PreferenceRow {
@@ -43,14 +38,14 @@ function rowPath(userId: string): string {
 }
 
 export async function readPreferences(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
+  caches: SyncCaches,
   userId: string,
   epoch: number,
   owner: string,
   force: boolean,
 ): Promise<PreferenceRow | null> {
-  const engine = cloud.syncEngine;
-  const cached = engine.preferenceRow?.userId === userId ? engine.preferenceRow.row : undefined;
+  const cached = caches.preferenceRow?.userId === userId ? caches.preferenceRow.row : undefined;
   const filtered = !force && cached !== undefined && cached !== null;
   const path = filtered
     ? `${rowPath(userId)}&updated_at=neq.${encodeURIComponent(cached.updated_at)}`
@@ -60,22 +55,23 @@ export async function readPreferences(
   if (!Array.isArray(reply) || reply.length > 1) throw new DesktopCloudError("format");
   if (filtered && reply.length === 0) return cached;
   const row = reply.length === 0 ? null : preferenceFrom(reply[0]);
-  engine.preferenceRow = { userId, row };
+  caches.preferenceRow = { userId, row };
   return row;
 }
 
 /** Caches a row a write answered, while the account is still the same. */
 export function notePreferences(
-  cloud: DesktopCloud,
+  cloud: SyncClient,
+  caches: SyncCaches,
   userId: string,
   epoch: number,
   row: unknown,
 ): void {
   if (epoch !== cloud.epoch) return;
   try {
-    cloud.syncEngine.preferenceRow = { userId, row: preferenceFrom(row) };
+    caches.preferenceRow = { userId, row: preferenceFrom(row) };
   } catch {
-    cloud.syncEngine.preferenceRow = null;
+    caches.preferenceRow = null;
   }
 }
 
@@ -113,13 +109,24 @@ function adopt(workspace: Workspace, owner: string, payload: JsonRecord): Worksp
 }
 
 /** Agrees the account's switch with the preference row; `conflict` after three lost writes. */
-export async function syncChoice(cloud: DesktopCloud, forceRead = true): Promise<void> {
+export async function syncChoice(
+  cloud: SyncClient,
+  caches: SyncCaches,
+  forceRead = true,
+): Promise<void> {
   const userId = cloud.state.user?.id;
   if (typeof userId !== "string") return;
   const owner = ownerKey(userId);
   const epoch = cloud.epoch;
   for (let attempt = 0; attempt < ATTEMPTS; attempt += 1) {
-    const row = await readPreferences(cloud, userId, epoch, owner, forceRead || attempt > 0);
+    const row = await readPreferences(
+      cloud,
+      caches,
+      userId,
+      epoch,
+      owner,
+      forceRead || attempt > 0,
+    );
     const payload = row?.payload ?? {};
     const account = cloud.store.getSnapshot().data.accounts[owner];
     const action = syncChoiceAction(account, payload);
@@ -150,7 +157,7 @@ export async function syncChoice(cloud: DesktopCloud, forceRead = true): Promise
         : await cloud.request(rowPath(userId), { method: "POST", body, headers });
       cloud.ensure(epoch, owner);
       if (Array.isArray(reply) && reply.length === 1) {
-        notePreferences(cloud, userId, epoch, reply[0]);
+        notePreferences(cloud, caches, userId, epoch, reply[0]);
         return;
       }
     } catch (error) {
@@ -158,30 +165,4 @@ export async function syncChoice(cloud: DesktopCloud, forceRead = true): Promise
     }
   }
   throw new DesktopCloudError("conflict");
-}
-
-/** The user's own switch; `auth` when nobody is signed in. */
-export async function setCloudSync(cloud: DesktopCloud, enabled: boolean): Promise<void> {
-  const userId = cloud.state.user?.id;
-  if (typeof userId !== "string") throw new DesktopCloudError("auth");
-  const owner = ownerKey(userId);
-  const now = new Date(cloud.now()).toISOString();
-  cloud.store.update((workspace) => {
-    const account = workspace.accounts[owner];
-    if (!account) return workspace;
-    return {
-      ...workspace,
-      accounts: {
-        ...workspace.accounts,
-        [owner]: { ...account, cloudSyncEnabled: enabled, cloudSyncUpdatedAt: now },
-      },
-      settings: { ...workspace.settings, cloudSyncEnabled: enabled },
-    };
-  });
-  if (!enabled) {
-    cloud.syncEngine.cancelPendingStart();
-    cloud.publish({ sync: "disabled" });
-  }
-  await syncChoice(cloud, true);
-  if (enabled) await cloud.sync(true);
 }

@@ -1,16 +1,14 @@
 // When sync runs start and how one run goes: the change watch over the store, the edit
 // debounce, the 60-second scheduler and returning activity, the foreground polls of other
 // views, one run at a time with one follow-up, and the run itself over its list of passes.
-import type { CategorySyncCache } from "../../tasks/categories/categorySync";
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { DesktopCloudError, isCloudError } from "../cloudError";
 import { ownerKey } from "../cloudHelpers";
-import type { DesktopCloud } from "../desktopCloud";
-import { emptyMoodCache, type MoodSyncCache } from "./moodSync";
-import { emptyRowCursors, type RowCursors } from "./rowSync";
-import { notePreferences, syncChoice, type PreferenceRow } from "./syncChoice";
-import { isReportedFailure, standardPasses, type SyncContext, type SyncPass } from "./syncPasses";
-import { emptyTaskCache, type AssignmentHooks, type TaskSyncCache } from "./taskPass";
+import { clearAccountCaches, createSyncCaches } from "./syncCaches";
+import { syncChoice } from "./syncChoice";
+import type { SyncClient } from "./syncClient";
+import type { AssignmentHooks, SyncContext, SyncPass } from "./syncContext";
+import { isReportedFailure, standardPasses } from "./syncPasses";
 
 export const EDIT_DELAY_MS = 500;
 export const ACTIVITY_DELAY_MS = 250;
@@ -62,39 +60,19 @@ export class SyncEngine {
   lastAutoSyncAt = Number.NEGATIVE_INFINITY;
   readonly foregroundPollers = new Set<() => void>();
   readonly pollingCleanups = new Set<() => void>();
-  // Caches of the signed-in account (emptied by the client's `cancelRequests`).
-  preferenceRow: { userId: string; row: PreferenceRow | null } | null = null;
-  readonly tasks: TaskSyncCache = emptyTaskCache();
-  readonly moods: MoodSyncCache = emptyMoodCache();
-  readonly rows: RowCursors = emptyRowCursors();
-  readonly categoryCache: CategorySyncCache = {};
-  // Tables the backend lacks (404): never asked again in this client's life.
-  diaryTableMissing = false;
-  expenseTableMissing = false;
+  /** What the passes remember of the account (emptied by the client's `cancelRequests`). */
+  readonly caches = createSyncCaches();
   /** The share-task pass (task assignments), when the client has one. */
   assignments: AssignmentHooks | undefined;
   /** Lets the backup journal record a local change; answers the workspace to keep. */
   recordLocalChanges: (workspace: Workspace) => Workspace = (workspace) => workspace;
 
   constructor(
-    readonly cloud: DesktopCloud,
+    readonly cloud: SyncClient,
     readonly passes: readonly SyncPass[] = standardPasses(),
   ) {
     this.lastActivityAt = cloud.now();
-    cloud.accountCaches.add({
-      clear: () => {
-        this.preferenceRow = null;
-        this.tasks.clear();
-        this.moods.clear();
-        for (const key of Object.keys(this.categoryCache)) {
-          delete this.categoryCache[key as keyof CategorySyncCache];
-        }
-      },
-    });
-  }
-
-  notePreferences(userId: string, epoch: number, row: unknown): void {
-    notePreferences(this.cloud, userId, epoch, row);
+    cloud.accountCaches.add({ clear: () => clearAccountCaches(this.caches) });
   }
 
   // --- the change watch --------------------------------------------------------------------
@@ -301,6 +279,33 @@ export class SyncEngine {
     for (const stop of [...this.pollingCleanups]) stop();
   }
 
+  /** The user's own switch; `auth` when nobody is signed in. */
+  async setCloudSync(enabled: boolean): Promise<void> {
+    const { cloud } = this;
+    const userId = cloud.state.user?.id;
+    if (typeof userId !== "string") throw new DesktopCloudError("auth");
+    const owner = ownerKey(userId);
+    const now = new Date(cloud.now()).toISOString();
+    cloud.store.update((workspace) => {
+      const account = workspace.accounts[owner];
+      if (!account) return workspace;
+      return {
+        ...workspace,
+        accounts: {
+          ...workspace.accounts,
+          [owner]: { ...account, cloudSyncEnabled: enabled, cloudSyncUpdatedAt: now },
+        },
+        settings: { ...workspace.settings, cloudSyncEnabled: enabled },
+      };
+    });
+    if (!enabled) {
+      this.cancelPendingStart();
+      cloud.publish({ sync: "disabled" });
+    }
+    await syncChoice(cloud, this.caches, true);
+    if (enabled) await this.sync(true);
+  }
+
   // --- one run at a time -------------------------------------------------------------------
 
   sync(forced = true): Promise<void> {
@@ -335,20 +340,23 @@ export class SyncEngine {
     const epoch = cloud.epoch;
     const owner = ownerKey(userId);
     try {
-      await syncChoice(cloud, forced);
+      await syncChoice(cloud, this.caches, forced);
       cloud.ensure(epoch, owner);
       if (!this.syncAllowed()) {
         cloud.publish({ sync: "disabled" });
         return;
       }
-      cloud.publish({ sync: "syncing", error: null });
+      cloud.publish({ sync: "syncing", error: null, refusedTasks: [] });
       let deferred: unknown;
       const context: SyncContext = {
-        cloud,
+        client: cloud,
+        caches: this.caches,
         userId,
         owner,
         epoch,
         forced,
+        syncAllowed: () => this.syncAllowed(),
+        assignments: this.assignments,
         guard: () => cloud.ensureSync(epoch, owner),
         defer: (error) => {
           deferred ??= error;

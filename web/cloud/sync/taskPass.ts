@@ -1,12 +1,12 @@
 // The task pass of a sync run: download the rows, merge them (and the shared-task rows) into
 // the account, store, then upload every task newer than its row and the deletion records, each
 // write guarded by the row's `updated_at`.
-import { needsPush, pushMarks, type PushMarks } from "../../tasks/cloudRows/pushMarks";
+import { needsPush, pushMarks } from "../../tasks/cloudRows/pushMarks";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { DesktopCloudError, isCloudError } from "../cloudError";
 import type { JsonRecord } from "../cloudHelpers";
-import type { SyncContext } from "./syncPasses";
+import type { SyncContext } from "./syncContext";
 import {
   downloadTaskRows,
   isDeletedRow,
@@ -14,44 +14,6 @@ import {
   rowVersionKey,
   taskRowForUpload,
 } from "./taskRows";
-
-/** What the task pass remembers between runs of one user. */
-export interface TaskSyncCache {
-  /** Task id → version key of its row as last seen. */
-  versions: Map<string, string>;
-  versionOwner: string | undefined;
-  /** Task id → the marks of its last upload. */
-  receipts: Map<string, PushMarks>;
-  /** Task id → ids of the attachments known to be in its row. */
-  cloudAttachments: Map<string, Set<string>>;
-  /** Task id → the task time of a version the backend refused; not sent again until it changes. */
-  refused: Map<string, number>;
-  clear(): void;
-}
-
-export function emptyTaskCache(): TaskSyncCache {
-  const cache: TaskSyncCache = {
-    versions: new Map(),
-    versionOwner: undefined,
-    receipts: new Map(),
-    cloudAttachments: new Map(),
-    refused: new Map(),
-    clear() {
-      cache.versions.clear();
-      cache.versionOwner = undefined;
-      cache.receipts.clear();
-      cache.cloudAttachments.clear();
-      cache.refused.clear();
-    },
-  };
-  return cache;
-}
-
-/** The shared-task rows, read and folded in by the sharing feature. */
-export interface AssignmentHooks {
-  fetch(context: SyncContext): Promise<unknown[]>;
-  apply(account: Account, rows: unknown[], userId: string, now: string): Account;
-}
 
 const UPLOAD_HEADERS = { Prefer: "return=representation" };
 
@@ -74,8 +36,8 @@ function withAccount(workspace: Workspace, owner: string, change: (a: Account) =
 }
 
 export async function runTaskPass(context: SyncContext): Promise<void> {
-  const { cloud, userId, owner, epoch } = context;
-  const cache = cloud.syncEngine.tasks;
+  const { client: cloud, userId, owner, epoch } = context;
+  const cache = context.caches.tasks;
   const accountNow = () => cloud.store.getSnapshot().data.accounts[owner];
   const start = accountNow();
   if (!start) throw new DesktopCloudError("accountChanged");
@@ -99,7 +61,7 @@ export async function runTaskPass(context: SyncContext): Promise<void> {
 
   // 2. Shared-task rows: unknown when they cannot be read.
   let assignments: unknown[] | undefined;
-  const hooks = cloud.syncEngine.assignments;
+  const hooks = context.assignments;
   if (hooks) {
     try {
       assignments = await hooks.fetch(context);
