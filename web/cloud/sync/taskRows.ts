@@ -67,6 +67,8 @@ export function taskRowForUpload(task: Task, userId: string): TasksRow {
   row.habit_metric = typeof task.habitMetric === "string" ? task.habitMetric : null;
   row.habit_duration_days =
     typeof task.habitDurationDays === "number" ? task.habitDurationDays : null;
+  // The column holds an object; a task without structure sends an empty one.
+  row.structure ??= {};
   return row;
 }
 
