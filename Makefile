@@ -1,8 +1,9 @@
 # The front door: `make run` and `make test` are all a newcomer needs on Debian 12.
 BUILD ?= build
-# `make backend`: the local stand-in backend on a fixed port, keeping its data between starts.
+# `make backend`: the local stand-in backend on a fixed port, in development mode (mail printed
+# on its console). Its data is thrown away on exit unless BACKEND_DATA names a folder to keep it in.
 BACKEND_PORT ?= 54400
-BACKEND_DATA ?= .backend-data
+BACKEND_DATA ?=
 
 .PHONY: all deps build run test lint bench format backend backend-build
 
@@ -48,4 +49,4 @@ backend-build: deps
 	npx tsc -p backend/tsconfig.json
 
 backend: backend-build
-	node backend/build/src/main.js --port $(BACKEND_PORT) --data $(BACKEND_DATA)
+	node backend/build/src/main.js --port $(BACKEND_PORT) $(if $(BACKEND_DATA),--data $(BACKEND_DATA))

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth dbus fonts-noto-cjk chromium
   dunst openbox xdotool wmctrl x11-apps x11-utils bc libglib2.0-bin at-spi2-core libatspi2.0-dev
   python3-gi gir1.2-atspi-2.0 imagemagick gstreamer1.0-plugins-bad gnome-keyring libsecret-tools
-  postgresql-15
+  postgresql-15 pocketsphinx pocketsphinx-en-us espeak-ng gstreamer1.0-tools
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -115,6 +115,25 @@ try {
     return reply;
   });
 
+  // A sync-sized page: 500 task rows of a second user, read in one request.
+  const syncer = await signUp(server, "bench-sync");
+  const page = Array.from({ length: 500 }, (_, index) => ({
+    id: `sync-${String(index).padStart(3, "0")}`,
+    user_id: syncer.user.id,
+    title: `Task ${index}`,
+    note: "A note of ordinary length for a task row.",
+    completed_dates: ["2026-01-01", "2026-01-02"],
+    structure: { steps: [index, index + 1] },
+    updated_at: "2026-01-01T00:00:00Z",
+  }));
+  await call(server, "POST", "/rest/v1/tasks", { token: syncer.access_token, body: page });
+  const syncPage = `/rest/v1/tasks?select=*&user_id=eq.${syncer.user.id}&order=id.asc&limit=500`;
+  await timed("GET of 500 task rows (sync page)", "15 ms", async () => {
+    const reply = await send(server, "GET", syncPage, syncer.access_token);
+    if (reply.body.length !== 500) throw new Error("the sync page is not 500 rows");
+    return reply;
+  });
+
   const mood = (round: number) => ({
     user_id: me.user.id,
     day: "2026-02-01",

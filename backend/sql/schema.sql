@@ -34,6 +34,7 @@ create table auth.sessions (
   created_at timestamptz not null default now(),
   ended_at timestamptz
 );
+create index sessions_user on auth.sessions (user_id);
 
 create table auth.refresh_tokens (
   token_hash text primary key,
@@ -45,7 +46,7 @@ create table auth.refresh_tokens (
 -- Six-digit codes mailed for sign-up confirmation, password recovery and address changes.
 create table auth.one_time_codes (
   user_id uuid not null references auth.users on delete cascade,
-  purpose text not null check (purpose in ('signup', 'recovery', 'email_change')),
+  purpose text not null check (purpose in ('signup', 'recovery', 'email_change', 'magiclink')),
   code_hash text not null,
   failed_attempts integer not null default 0,
   expires_at timestamptz not null,
@@ -65,10 +66,19 @@ create table auth.flow_state (
 create table auth.outbox (
   id bigint generated always as identity primary key,
   recipient text not null,
-  purpose text not null,
-  code text not null,
+  kind text not null check (kind in ('signup', 'recovery', 'email_change', 'magiclink')),
+  code text,
+  link text,
   sent_at timestamptz not null default now()
 );
+create index outbox_recipient on auth.outbox (recipient, id);
+
+-- Attempts counted against a limit (failed sign-ins and codes, invitation codes), by key.
+create table auth.attempts (
+  key text not null,
+  at timestamptz not null default now()
+);
+create index attempts_key on auth.attempts (key, at);
 
 -- Storage objects: the bytes live on disk under a name derived from bucket and path.
 create table internal.objects (
@@ -82,6 +92,7 @@ create table internal.objects (
   id uuid not null default gen_random_uuid(),
   primary key (bucket, name)
 );
+create index objects_owner on internal.objects (owner, bucket);
 
 create function auth.uid() returns uuid language sql stable as $$
   select nullif(current_setting('request.jwt.claims', true)::json ->> 'sub', '')::uuid
@@ -98,7 +109,7 @@ $$;
 
 create table public.profiles (
   id uuid primary key references auth.users on delete cascade,
-  display_name text,
+  display_name text check (length(display_name) <= 80),
   presence_hidden boolean not null default false,
   gender text check (gender in ('female', 'male')),
   created_at timestamptz not null default now(),
@@ -249,8 +260,8 @@ create table public.friendships (
 create table public.friend_invites (
   id uuid primary key default gen_random_uuid(),
   user_id uuid not null references auth.users on delete cascade,
-  invite_code text not null unique,
-  expires_at timestamptz not null,
+  invite_code text not null unique check (invite_code ~ '^[A-Z0-9]{4,12}$'),
+  expires_at timestamptz not null check (expires_at <= created_at + interval '31 days'),
   created_at timestamptz not null default now()
 );
 
@@ -260,7 +271,7 @@ create table public.messages (
   receiver_id uuid not null references auth.users on delete cascade,
   content_type text not null default 'text' check (content_type in ('text', 'image')),
   content text not null check (length(content) <= 8000),
-  metadata jsonb not null default '{}',
+  metadata jsonb not null default '{}' check (length(metadata::text) <= 4096),
   is_read boolean not null default false,
   created_at timestamptz not null default clock_timestamp()
 );
@@ -305,22 +316,28 @@ create table public.user_reports (
 
 create table public.bug_reports (
   id uuid primary key default gen_random_uuid(),
-  reporter_id uuid not null references auth.users on delete cascade,
+  reporter_id uuid not null default auth.uid() references auth.users on delete cascade,
   category text not null check (category in ('crash', 'feature', 'data', 'other')),
   title text not null check (length(title) <= 120),
   description text not null default '' check (length(description) <= 2000),
-  app_version text,
-  platform text,
-  platform_version text,
+  app_version text check (length(app_version) <= 64),
+  platform text check (platform in ('macos', 'windows', 'linux')),
+  platform_version text check (length(platform_version) <= 200),
   status text not null default 'open',
   reply text,
+  -- Set by the maker: when and in which version the reply was written, and whether the question
+  -- and its reply are shown to everyone on the question wall.
+  replied_at timestamptz,
+  replied_version text,
+  wall_public boolean not null default false,
+  reply_seen_at timestamptz,
   created_at timestamptz not null default now()
 );
 
 create table public.bug_report_followups (
   id uuid primary key default gen_random_uuid(),
   report_id uuid not null references public.bug_reports on delete cascade,
-  sender_id uuid references auth.users on delete cascade,
+  sender_id uuid default auth.uid() references auth.users on delete cascade,
   sender_role text not null default 'user',
   message text not null check (length(message) <= 2000),
   created_at timestamptz not null default clock_timestamp()
@@ -367,11 +384,19 @@ create trigger set_updated_at before insert or update on public.account_sync_doc
 -- reopen a declined one, and nobody reopens a request across a block.
 create function internal.check_friendship_update() returns trigger language plpgsql as $$
 begin
+  -- The procedures (running as the owner) apply their own rules.
+  if current_user not in ('authenticated', 'anon') then
+    new.updated_at := now();
+    return new;
+  end if;
   if new.user_id <> old.user_id or new.friend_id <> old.friend_id then
     raise exception 'The parties of a friendship cannot change' using errcode = '42501';
   end if;
   if new.status is distinct from old.status then
-    if auth.uid() = old.friend_id and old.status = 'pending' and new.status in ('accepted', 'rejected') then
+    if auth.uid() = old.friend_id and old.status = 'pending' and new.status = 'rejected' then
+      null;
+    elsif auth.uid() = old.friend_id and old.status = 'pending' and new.status = 'accepted'
+      and not internal.blocked(old.user_id, old.friend_id) then
       null;
     elsif auth.uid() = old.user_id and old.status = 'rejected' and new.status = 'pending'
       and not internal.blocked(old.user_id, old.friend_id) then
@@ -402,68 +427,65 @@ begin
     execute format('alter table public.%I enable row level security', name);
     execute format('grant select, insert, update, delete on public.%I to authenticated', name);
     execute format('create policy own_rows on public.%I for all to authenticated
-      using (user_id = auth.uid()) with check (user_id = auth.uid())', name);
+      using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()))', name);
   end loop;
 end $$;
 
 alter table public.profiles enable row level security;
 grant select, update (display_name, presence_hidden, gender, updated_at) on public.profiles to authenticated;
 create policy own_profile on public.profiles for all to authenticated
-  using (id = auth.uid()) with check (id = auth.uid());
+  using (id = (select auth.uid())) with check (id = (select auth.uid()));
 
 alter table public.task_assignments enable row level security;
 grant select on public.task_assignments to authenticated;
 create policy parties_read on public.task_assignments for select to authenticated
-  using (assigner_id = auth.uid() or assignee_id = auth.uid());
+  using (assigner_id = (select auth.uid()) or assignee_id = (select auth.uid()));
 
 alter table public.friendships enable row level security;
 grant select, insert, update (status), delete on public.friendships to authenticated;
 create policy parties_read on public.friendships for select to authenticated
-  using (user_id = auth.uid() or friend_id = auth.uid());
+  using (user_id = (select auth.uid()) or friend_id = (select auth.uid()));
 create policy request on public.friendships for insert to authenticated
-  with check (user_id = auth.uid() and status = 'pending' and not internal.blocked(user_id, friend_id));
+  with check (user_id = (select auth.uid()) and status = 'pending' and not internal.blocked(user_id, friend_id));
 create policy parties_update on public.friendships for update to authenticated
-  using (user_id = auth.uid() or friend_id = auth.uid());
+  using (user_id = (select auth.uid()) or friend_id = (select auth.uid()));
 create policy parties_delete on public.friendships for delete to authenticated
-  using (user_id = auth.uid() or friend_id = auth.uid());
+  using (user_id = (select auth.uid()) or friend_id = (select auth.uid()));
 
 alter table public.messages enable row level security;
 grant select, insert (sender_id, receiver_id, content_type, content, metadata),
   update (is_read) on public.messages to authenticated;
 create policy parties_read on public.messages for select to authenticated
-  using (sender_id = auth.uid() or receiver_id = auth.uid());
+  using (sender_id = (select auth.uid()) or receiver_id = (select auth.uid()));
 create policy send on public.messages for insert to authenticated
-  with check (sender_id = auth.uid() and sender_id <> receiver_id
+  with check (sender_id = (select auth.uid()) and sender_id <> receiver_id
     and not internal.blocked(sender_id, receiver_id));
 create policy mark_read on public.messages for update to authenticated
-  using (receiver_id = auth.uid()) with check (receiver_id = auth.uid());
+  using (receiver_id = (select auth.uid())) with check (receiver_id = (select auth.uid()));
 
 alter table public.user_blocks enable row level security;
 grant select, insert (blocker_id, blocked_id), delete on public.user_blocks to authenticated;
 create policy own_blocks on public.user_blocks for all to authenticated
-  using (blocker_id = auth.uid()) with check (blocker_id = auth.uid());
+  using (blocker_id = (select auth.uid())) with check (blocker_id = (select auth.uid()));
 
 alter table public.user_reports enable row level security;
 grant select, insert (reporter_id, reported_user_id, reason, details, message_id)
   on public.user_reports to authenticated;
 create policy own_reports on public.user_reports for all to authenticated
-  using (reporter_id = auth.uid()) with check (reporter_id = auth.uid());
+  using (reporter_id = (select auth.uid())) with check (reporter_id = (select auth.uid()));
 
 alter table public.bug_reports enable row level security;
 grant select, insert (id, reporter_id, category, title, description, app_version, platform,
   platform_version) on public.bug_reports to authenticated;
 create policy own_reports on public.bug_reports for all to authenticated
-  using (reporter_id = auth.uid()) with check (reporter_id = auth.uid());
+  using (reporter_id = (select auth.uid())) with check (reporter_id = (select auth.uid()));
 
 alter table public.bug_report_followups enable row level security;
 grant select, insert (report_id, sender_id, sender_role, message)
   on public.bug_report_followups to authenticated;
 create policy own_thread on public.bug_report_followups for select to authenticated
-  using (exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = auth.uid()));
+  using (exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = (select auth.uid())));
 create policy follow_up on public.bug_report_followups for insert to authenticated
-  with check (sender_id = auth.uid() and sender_role = 'user'
-    and exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = auth.uid()));
+  with check (sender_id = (select auth.uid()) and sender_role = 'user'
+    and exists (select 1 from public.bug_reports r where r.id = report_id and r.reporter_id = (select auth.uid())));
 
--- Functions of public are the remote procedures; only those granted in procedures.sql run.
-revoke execute on all functions in schema public from public;
-alter default privileges in schema public revoke execute on functions from public;

@@ -4,21 +4,32 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { randomInt } from "node:crypto";
 import type pg from "pg";
-import { BrowserSignIn } from "./browserSignIn.js";
-import { asRecord, authError, readJson, send, sendJson } from "./http.js";
+import { BrowserSignIn, escapeHtml, isLoopbackUrl } from "./browserSignIn.js";
+import { AUTH_BODY_BYTES, asRecord, authError, readJson, send, sendJson } from "./http.js";
+import { GUESS_LIMIT, type Limiter } from "./limits.js";
+import type { MailKind, Mailer } from "./mail.js";
 import { normalizeEmail, USER_COLUMNS, userJson, type UserRow } from "./users.js";
 import { base64urlSha256, randomToken, sha256, type Claims, type Tokens } from "./tokens.js";
 
-const CODE_SECONDS = 3600;
+/** A mailed code lives ten minutes and dies after five wrong entries. */
+const CODE_SECONDS = 600;
 const CODE_ATTEMPTS = 5;
+const CODE_TYPES = new Set(["signup", "recovery", "email_change", "magiclink"]);
 
 export interface AuthOptions {
   confirmSignups: boolean;
-  /** Called for every mail put into the outbox (the server prints them for a developer). */
-  onMail?: (recipient: string, purpose: string, code: string) => void;
+  mailer: Mailer;
+  limiter: Limiter;
+  /** The backend's own address, for the links in mails. */
+  publicUrl: () => string;
 }
 
 const invalidCode = () => authError(403, "otp_expired", "Token has expired or is invalid");
+export const tooManyAttempts = () =>
+  authError(429, "over_request_rate_limit", "Too many attempts. Try again later.");
+/** The keys under which failed guesses at one account are counted. */
+export const guessKeys = (email: string, userId?: string) =>
+  userId ? [`address:${email}`, `account:${userId}`] : [`address:${email}`];
 const weakPassword = () =>
   authError(422, "weak_password", "Password should be at least 6 characters.");
 
@@ -30,7 +41,7 @@ export class Auth {
     private readonly tokens: Tokens,
     private readonly options: AuthOptions,
   ) {
-    this.browserSignIn = new BrowserSignIn(pool);
+    this.browserSignIn = new BrowserSignIn(pool, this);
   }
 
   async handle(
@@ -53,28 +64,47 @@ export class Auth {
         return sendJson(
           response,
           200,
-          await this.token(params.get("grant_type"), asRecord(await readJson(request))),
+          await this.token(
+            params.get("grant_type"),
+            asRecord(await readJson(request, AUTH_BODY_BYTES)),
+          ),
         );
       case "POST signup":
-        return sendJson(response, 200, await this.signup(asRecord(await readJson(request))));
+        return sendJson(
+          response,
+          200,
+          await this.signup(asRecord(await readJson(request, AUTH_BODY_BYTES))),
+        );
       case "POST recover":
-        await this.recover(asRecord(await readJson(request)));
+        await this.recover(asRecord(await readJson(request, AUTH_BODY_BYTES)));
         return sendJson(response, 200, {});
       case "POST verify":
-        return sendJson(response, 200, await this.verify(asRecord(await readJson(request))));
+        return sendJson(
+          response,
+          200,
+          await this.verify(asRecord(await readJson(request, AUTH_BODY_BYTES))),
+        );
       case "GET user":
         return sendJson(response, 200, userJson(await this.currentUser(claims)));
       case "PUT user":
         return sendJson(
           response,
           200,
-          await this.updateUser(claims, asRecord(await readJson(request))),
+          await this.updateUser(
+            claims,
+            asRecord(await readJson(request, AUTH_BODY_BYTES)),
+            params.get("redirect_to"),
+          ),
         );
       case "POST logout":
         await this.logout(claims, params.get("scope") ?? "global");
         return send(response, 204, null);
+      case "GET verify":
+        return this.verifyLink(response, params);
       case "GET authorize":
         return this.browserSignIn.authorize(response, params);
+      case "POST authorize":
+        return this.browserSignIn.submit(request, response);
       default:
         throw authError(404, "not_found", "Not found");
     }
@@ -124,19 +154,35 @@ export class Auth {
   private async passwordGrant(body: Record<string, unknown>) {
     const email = normalizeEmail(body.email);
     const password = typeof body.password === "string" ? body.password : "";
-    const match = email
-      ? await this.pool.query(
-          `select id from auth.users where email = $1 and encrypted_password is not null
-             and encrypted_password = extensions.crypt($2, encrypted_password)`,
-          [email, password],
-        )
-      : { rows: [] };
-    if (match.rows.length === 0)
-      throw authError(400, "invalid_credentials", "Invalid login credentials");
-    const user = (await this.userBy("id", match.rows[0].id))!;
+    const invalid = () => authError(400, "invalid_credentials", "Invalid login credentials");
+    if (!email) throw invalid();
+    const user = await this.checkPassword(email, password);
+    if (!user) throw invalid();
     if (!user.email_confirmed_at)
       throw authError(400, "email_not_confirmed", "Email not confirmed");
     return this.issue(user);
+  }
+
+  /**
+   * The user of `email` when `password` is theirs. Failures are counted per address and per
+   * account; past the limit the answer is 429, even for the right password.
+   */
+  async checkPassword(email: string, password: string): Promise<UserRow | null> {
+    const known = await this.userBy("email", email);
+    const keys = guessKeys(email, known?.id);
+    await this.options.limiter.check(keys, GUESS_LIMIT, tooManyAttempts);
+    const match = known
+      ? await this.pool.query(
+          `select 1 from auth.users where id = $1 and encrypted_password is not null
+             and encrypted_password = extensions.crypt($2, encrypted_password)`,
+          [known.id, password],
+        )
+      : { rows: [] };
+    if (match.rows.length === 0) {
+      await this.options.limiter.record(keys);
+      return null;
+    }
+    return known;
   }
 
   // Every refresh token is used once: using it revokes it and hands out its successor. A token
@@ -221,19 +267,40 @@ export class Auth {
     return userJson(user);
   }
 
-  private async mailCode(userId: string, recipient: string, purpose: string) {
+  // A new code replaces the last one of its purpose. The failures counted against the account
+  // stay: asking for a new code does not give more guesses.
+  async mailCode(userId: string, recipient: string, kind: MailKind, link?: string) {
     const code = String(randomInt(0, 1_000_000)).padStart(6, "0");
     await this.pool.query(
       `insert into auth.one_time_codes (user_id, purpose, code_hash, expires_at)
        values ($1, $2, $3, now() + make_interval(secs => $4))
        on conflict (user_id, purpose) do update
          set code_hash = excluded.code_hash, failed_attempts = 0, expires_at = excluded.expires_at`,
-      [userId, purpose, sha256(code), CODE_SECONDS],
+      [userId, kind, sha256(code), CODE_SECONDS],
     );
+    const withCode = link ? `${link}&token=${code}` : null;
+    await this.options.mailer.send(recipient, kind, code, withCode);
+  }
+
+  /**
+   * Redeems a mailed code of `kind` for the user; wrong codes count against the account and the
+   * address, and a code dies after five of them.
+   */
+  async redeemCode(user: UserRow, address: string, kind: string, code: string): Promise<boolean> {
+    const keys = guessKeys(address, user.id);
+    await this.options.limiter.check(keys, GUESS_LIMIT, tooManyAttempts);
+    const redeemed = await this.pool.query(
+      `delete from auth.one_time_codes where user_id = $1 and purpose = $2 and code_hash = $3
+         and expires_at > now() and failed_attempts < $4 returning user_id`,
+      [user.id, kind, sha256(code), CODE_ATTEMPTS],
+    );
+    if (redeemed.rows.length > 0) return true;
+    await this.options.limiter.record(keys);
     await this.pool.query(
-      "insert into auth.outbox (recipient, purpose, code) values ($1, $2, $3)",
-      [recipient, purpose, code],
+      "update auth.one_time_codes set failed_attempts = failed_attempts + 1 where user_id = $1 and purpose = $2",
+      [user.id, kind],
     );
+    return false;
   }
 
   private async recover(body: Record<string, unknown>) {
@@ -246,29 +313,65 @@ export class Auth {
 
   private async verify(body: Record<string, unknown>) {
     const email = normalizeEmail(body.email);
-    const type = body.type;
-    if (type !== "recovery" && type !== "signup")
+    const type = String(body.type ?? "");
+    if (!CODE_TYPES.has(type))
       throw authError(400, "validation_failed", "Verify requires a verification type");
-    const user = email ? await this.userBy("email", email) : null;
-    if (!user) throw invalidCode();
     const code = typeof body.token === "string" ? body.token.trim() : "";
-    const redeemed = await this.pool.query(
-      `delete from auth.one_time_codes where user_id = $1 and purpose = $2 and code_hash = $3
-         and expires_at > now() and failed_attempts < $4 returning user_id`,
-      [user.id, type, sha256(code), CODE_ATTEMPTS],
-    );
-    if (redeemed.rows.length === 0) {
-      await this.pool.query(
-        "update auth.one_time_codes set failed_attempts = failed_attempts + 1 where user_id = $1 and purpose = $2",
-        [user.id, type],
+    const user = email ? await this.completeCode(email, type, code) : null;
+    if (!user) throw invalidCode();
+    return this.issue(user);
+  }
+
+  /** Checks the code and carries out what it confirms; answers the user, or null. */
+  private async completeCode(email: string, type: string, code: string): Promise<UserRow | null> {
+    const user =
+      type === "email_change"
+        ? await this.pool
+            .query(`select ${USER_COLUMNS} from auth.users where new_email = $1`, [email])
+            .then((result) => (result.rows[0] as UserRow) ?? null)
+        : await this.userBy("email", email);
+    if (!user || !(await this.redeemCode(user, email, type, code))) return null;
+    if (type === "email_change") {
+      const changed = await this.pool.query(
+        `update auth.users set email = new_email, new_email = null, updated_at = now()
+         where id = $1 and new_email = $2
+           and not exists (select 1 from auth.users other where other.email = $2)
+         returning id`,
+        [user.id, email],
       );
-      throw invalidCode();
+      if (changed.rows.length === 0) return null;
+    } else {
+      await this.pool.query(
+        "update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = $1",
+        [user.id],
+      );
     }
-    await this.pool.query(
-      "update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where id = $1",
-      [user.id],
+    return this.userBy("id", user.id);
+  }
+
+  // The link of an address-change mail, opened in a browser: completes the change, then goes to
+  // the loopback page that asked for it, or shows a short page of its own.
+  private async verifyLink(response: ServerResponse, params: URLSearchParams) {
+    const email = normalizeEmail(params.get("email"));
+    const type = params.get("type") ?? "";
+    const done =
+      type === "email_change" && email
+        ? await this.completeCode(email, type, (params.get("token") ?? "").trim())
+        : null;
+    const redirect = params.get("redirect_to");
+    if (done && redirect && isLoopbackUrl(redirect)) {
+      response.writeHead(303, { Location: redirect });
+      return response.end();
+    }
+    const text = done
+      ? `Your e-mail address is now ${escapeHtml(done.email)}. You can close this page.`
+      : "This link has expired or was already used.";
+    send(
+      response,
+      done ? 200 : 403,
+      `<!doctype html><html><head><meta charset="utf-8"><title>E-mail address</title></head><body><p>${text}</p></body></html>`,
+      "text/html; charset=utf-8",
     );
-    return this.issue((await this.userBy("id", user.id))!);
   }
 
   // --- the signed-in user ----------------------------------------------------------------------
@@ -290,7 +393,11 @@ export class Auth {
     return user;
   }
 
-  private async updateUser(claims: Claims | null, body: Record<string, unknown>) {
+  private async updateUser(
+    claims: Claims | null,
+    body: Record<string, unknown>,
+    redirectTo: string | null,
+  ) {
     const user = await this.currentUser(claims);
     if (body.password !== undefined) {
       if (typeof body.password !== "string" || body.password.length < 6) throw weakPassword();
@@ -319,7 +426,11 @@ export class Auth {
           "update auth.users set new_email = $2, updated_at = now() where id = $1",
           [user.id, email],
         );
-        await this.mailCode(user.id, email, "email_change");
+        const link = new URL("/auth/v1/verify", this.options.publicUrl());
+        link.searchParams.set("type", "email_change");
+        link.searchParams.set("email", email);
+        if (redirectTo) link.searchParams.set("redirect_to", redirectTo);
+        await this.mailCode(user.id, email, "email_change", link.toString());
       }
     }
     if (body.data !== undefined) {
@@ -346,21 +457,6 @@ export class Auth {
     }
   }
 
-  /** Test hook: the pending address change of the user with `email` takes effect. */
-  async confirmEmailChange(email: string): Promise<boolean> {
-    const changed = await this.pool.query(
-      `update auth.users set email = new_email, new_email = null, updated_at = now()
-       where email = $1 and new_email is not null returning id`,
-      [normalizeEmail(email)],
-    );
-    if (changed.rows.length)
-      await this.pool.query(
-        "delete from auth.one_time_codes where user_id = $1 and purpose = 'email_change'",
-        [changed.rows[0].id],
-      );
-    return changed.rows.length > 0;
-  }
-
   /** Test hook: an access token of the user with `email` that expires in `seconds` (may be negative). */
   async tokenFor(email: string, seconds: number): Promise<string | null> {
     const user = await this.userBy("email", normalizeEmail(email) ?? "");
@@ -370,13 +466,5 @@ export class Auth {
       [user.id],
     );
     return this.tokens.access(user, session.rows[0].id, seconds);
-  }
-
-  async outbox(email: string) {
-    const result = await this.pool.query(
-      "select recipient, purpose, code, internal.iso(sent_at) as sent_at from auth.outbox where recipient = $1 order by id",
-      [normalizeEmail(email)],
-    );
-    return result.rows;
   }
 }

@@ -17,7 +17,7 @@ import pg from "pg";
 
 const PG_BIN = "/usr/lib/postgresql/15/bin";
 const SQL_DIR = new URL("../../sql/", import.meta.url).pathname;
-const SQL_FILES = ["schema.sql", "procedures.sql"];
+const SQL_FILES = ["schema.sql", "procedures.sql", "spaces.sql", "parcels.sql", "lockdown.sql"];
 // Small WAL segments keep the template (and every copy of it) small.
 const INITDB_OPTIONS = [
   "--auth=trust",

@@ -33,7 +33,7 @@ export async function loadCatalogue(pool: pg.Pool): Promise<Catalogue> {
   }
   const primaryKeys = new Map<string, string[]>();
   const keys = await pool.query(
-    `select c.relname as table_name, array_agg(a.attname order by k.ord) as columns
+    `select c.relname as table_name, array_agg(a.attname::text order by k.ord) as columns
      from pg_index i
      join pg_class c on c.oid = i.indrelid
      join lateral unnest(i.indkey) with ordinality k(attnum, ord) on true
@@ -57,17 +57,25 @@ export async function loadCatalogue(pool: pg.Pool): Promise<Catalogue> {
   return { tables, primaryKeys, procedures };
 }
 
+// Errors a caller's request can cause. Their text is PostgreSQL's own message, which names no
+// other user's data; the detail (which may quote a row) is only passed on for check failures.
 const BAD_REQUEST = new Set([
   "22P02",
+  "22P05",
   "22007",
   "22008",
   "22003",
   "22023",
   "22001",
+  "22004",
+  "22021",
   "23502",
   "23514",
   "42703",
+  "42804",
   "42883",
+  "42P10",
+  "54001",
   "P0001",
 ]);
 
@@ -75,12 +83,23 @@ const BAD_REQUEST = new Set([
 export function fromDatabaseError(error: unknown, role: string): ApiError {
   if (error instanceof ApiError) return error;
   const failure = error as pg.DatabaseError;
-  if (typeof failure?.code !== "string") return restError(500, "internal", String(error));
-  let status = 500;
-  if (failure.code === "23505" || failure.code === "23503") status = 409;
-  else if (failure.code === "42501") status = role === "anon" ? 401 : 403;
-  else if (BAD_REQUEST.has(failure.code)) status = 400;
-  return restError(status, failure.code, failure.message, failure.detail ?? null);
+  if (typeof failure?.code !== "string") {
+    console.error(error);
+    return restError(500, "internal", "Internal error");
+  }
+  const code = failure.code;
+  // Procedures choose an HTTP status with the error codes PT400 … PT499.
+  const chosen = /^PT(4\d\d)$/.exec(code);
+  if (chosen) return restError(Number(chosen[1]), code, failure.message);
+  if (code === "23505")
+    return restError(409, code, "duplicate key value violates unique constraint");
+  // A reference to a row that is missing or not the caller's: said the same way in both cases.
+  if (code === "23503")
+    return restError(400, code, "the row refers to a row that is not available");
+  if (code === "42501") return restError(role === "anon" ? 401 : 403, code, failure.message);
+  if (BAD_REQUEST.has(code)) return restError(400, code, failure.message);
+  console.error(error);
+  return restError(500, "internal", "Internal error");
 }
 
 /**

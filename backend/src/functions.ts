@@ -1,23 +1,31 @@
-// Functions under /functions/v1/: the account deletion and the AI functions, which answer the
-// canned replies of a fixture folder instead of asking a model.
+// Functions under /functions/v1/: the account deletion, the two AI relays and the transcription.
+// Each needs a signed-in user; the AI ones also the consent header.
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { readFile } from "node:fs/promises";
-import { join } from "node:path";
 import type pg from "pg";
 import { ApiError, asRecord, readJson, sendJson } from "./http.js";
+import { forwardChat, forwardPhoto, type AiSettings } from "./aiRelay.js";
+import { transcribe } from "./transcription.js";
 import type { Storage } from "./storage.js";
 import type { Claims } from "./tokens.js";
 
-const AI_FUNCTIONS = new Set(["deepseek-proxy", "gemini-proxy", "tencent-asr"]);
+export type { AiSettings } from "./aiRelay.js";
 
-const failure = (status: number, error: string) =>
-  new ApiError(status, { ok: false, error, message: error });
+/** Body limits: a chat, a photo of up to 8 MiB in base64, a WAV clip of up to 3 MiB in base64. */
+const BODY_BYTES: Record<string, number> = {
+  "delete-account": 64 * 1024,
+  "deepseek-proxy": 2 * 1024 * 1024,
+  "gemini-proxy": 12 * 1024 * 1024,
+  "tencent-asr": 5 * 1024 * 1024,
+};
+
+export const functionFailure = (status: number, error: string, message = error) =>
+  new ApiError(status, { ok: false, error, message });
 
 export class Functions {
   constructor(
     private readonly pool: pg.Pool,
     private readonly storage: Storage,
-    private readonly fixtures: string,
+    private readonly ai: AiSettings,
   ) {}
 
   async handle(
@@ -26,15 +34,24 @@ export class Functions {
     name: string,
     claims: Claims | null,
   ) {
-    if (request.method !== "POST") throw failure(405, "method_not_allowed");
-    if (name !== "delete-account" && !AI_FUNCTIONS.has(name))
-      throw failure(404, "function_not_found");
+    if (request.method !== "POST") throw functionFailure(405, "method_not_allowed");
+    const limit = BODY_BYTES[name];
+    if (limit === undefined) throw functionFailure(404, "function_not_found");
     if (!claims || claims.role !== "authenticated" || !claims.sub)
-      throw failure(401, "unauthorized");
-    const body = asRecord(await readJson(request));
+      throw functionFailure(401, "unauthorized");
+    if (name !== "delete-account" && request.headers["x-vellacor-ai-consent"] !== "1")
+      throw functionFailure(403, "consent_required", "The request is not covered by AI consent");
+    const body = asRecord(await readJson(request, limit));
     if (name === "delete-account")
       return sendJson(response, 200, await this.deleteAccount(claims.sub, body));
-    sendJson(response, 200, await this.cannedReply(name));
+    if (name === "tencent-asr") return sendJson(response, 200, await transcribe(body));
+    const abort = new AbortController();
+    response.once("close", () => abort.abort());
+    const reply =
+      name === "deepseek-proxy"
+        ? await forwardChat(this.ai, body, abort.signal)
+        : await forwardPhoto(this.ai, body, abort.signal);
+    sendJson(response, 200, reply);
   }
 
   // Removes the caller: their objects, then the user, whose rows go with it.
@@ -43,24 +60,16 @@ export class Functions {
       typeof body.expectedSupabaseUserId !== "string" ||
       body.expectedSupabaseUserId.toLowerCase() !== userId
     ) {
-      throw failure(403, "user_mismatch");
+      throw functionFailure(403, "user_mismatch");
     }
     await this.storage.removeOwner(userId);
     const removed = await this.pool.query("delete from auth.users where id = $1 returning id", [
       userId,
     ]);
-    if (removed.rows.length === 0) throw failure(404, "user_not_found");
+    if (removed.rows.length === 0) throw functionFailure(404, "user_not_found");
     const apple = body.apple && typeof body.apple === "object";
     return apple
       ? { ok: true, supabaseDeleted: true, appleRevoked: true }
       : { ok: true, supabaseDeleted: true };
-  }
-
-  private async cannedReply(name: string): Promise<unknown> {
-    try {
-      return JSON.parse(await readFile(join(this.fixtures, `${name}.json`), "utf8"));
-    } catch {
-      throw failure(500, "fixture_missing");
-    }
   }
 }

@@ -1,7 +1,9 @@
 // Small HTTP helpers shared by the routes: bodies, JSON answers and the error form.
 import type { IncomingMessage, ServerResponse } from "node:http";
 
-export const MAX_BODY_BYTES = 64 * 1024 * 1024;
+/** Body limits of the routes: table rows and procedure arguments, and the authentication forms. */
+export const REST_BODY_BYTES = 1024 * 1024;
+export const AUTH_BODY_BYTES = 64 * 1024;
 
 /** A failure answered to the client: status plus a JSON body. */
 export class ApiError extends Error {
@@ -29,20 +31,26 @@ export const authError = (status: number, errorCode: string, message: string) =>
 export const storageError = (status: number, error: string, message: string) =>
   new ApiError(status, { statusCode: String(status), error, message });
 
-export async function readBody(request: IncomingMessage): Promise<Buffer> {
+const tooLarge = () => restError(413, "payload_too_large", "The request body is too large");
+
+/** Reads a body of at most `limit` bytes; a larger one is refused before it is read whole. */
+export async function readBody(request: IncomingMessage, limit: number): Promise<Buffer> {
+  if (Number(request.headers["content-length"] ?? 0) > limit) throw tooLarge();
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of request) {
     size += chunk.length;
-    if (size > MAX_BODY_BYTES)
-      throw storageError(413, "Payload too large", "The object exceeded the maximum allowed size");
+    if (size > limit) throw tooLarge();
     chunks.push(chunk);
   }
   return Buffer.concat(chunks);
 }
 
-export async function readJson(request: IncomingMessage): Promise<unknown> {
-  const text = (await readBody(request)).toString("utf8");
+export async function readJson(
+  request: IncomingMessage,
+  limit = REST_BODY_BYTES,
+): Promise<unknown> {
+  const text = (await readBody(request, limit)).toString("utf8");
   if (text.trim() === "") return {};
   try {
     return JSON.parse(text);

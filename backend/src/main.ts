@@ -1,10 +1,15 @@
 // Starts the local backend: the PostgreSQL cluster, then the HTTP server on 127.0.0.1.
 //
 //   node backend/build/src/main.js [--port N] [--data DIR] [--json] [--test-hooks]
-//     [--confirm-signups] [--ai-fixtures DIR] [--access-token-seconds N] [--exit-on-stdin-end]
+//     [--confirm-signups] [--token-ttl SECONDS] [--ai-timeout-ms N] [--production]
+//     [--exit-on-stdin-end]
 //
 // Without --data everything lives in a temporary folder that is removed on exit. With --data the
 // cluster, the stored objects and the signing secret are kept in DIR between starts.
+// Development mode (the default; off with --production) prints every mail on the console and
+// serves the outbox at GET /dev/v1/outbox?email=… to callers on this computer.
+// The AI functions forward to the OpenAI-compatible provider named by VELLACOR_AI_BASE_URL,
+// VELLACOR_AI_API_KEY and VELLACOR_AI_MODEL; without one they answer 503.
 import {
   chmodSync,
   existsSync,
@@ -30,11 +35,9 @@ const { values: args } = parseArgs({
     json: { type: "boolean", default: false },
     "test-hooks": { type: "boolean", default: false },
     "confirm-signups": { type: "boolean", default: false },
-    "ai-fixtures": {
-      type: "string",
-      default: new URL("../../fixtures/ai", import.meta.url).pathname,
-    },
-    "access-token-seconds": { type: "string", default: "3600" },
+    "token-ttl": { type: "string", default: "3600" },
+    "ai-timeout-ms": { type: "string", default: "60000" },
+    production: { type: "boolean", default: false },
     "exit-on-stdin-end": { type: "boolean", default: false },
   },
 });
@@ -93,20 +96,27 @@ try {
   };
   const pool = connect(6);
   const callers = connect(12);
-  const tokens = new Tokens(signingSecret(), Number(args["access-token-seconds"]));
+  const ttl = Number(args["token-ttl"]);
+  if (!Number.isInteger(ttl) || ttl < 1)
+    throw new Error("--token-ttl takes a whole number of seconds");
+  const tokens = new Tokens(signingSecret(), ttl);
+  const development = !args.production;
   const storageRoot = join(base, "storage");
   mkdirSync(storageRoot, { recursive: true, mode: 0o700 });
-  const server = await createBackend({
+  const { server, setPublicUrl } = await createBackend({
     pool,
     callers,
     tokens,
     storageRoot,
-    aiFixtures: resolve(args["ai-fixtures"]!),
+    ai: {
+      baseUrl: process.env.VELLACOR_AI_BASE_URL ?? "",
+      apiKey: process.env.VELLACOR_AI_API_KEY ?? "",
+      model: process.env.VELLACOR_AI_MODEL ?? "",
+      timeoutMs: Number(args["ai-timeout-ms"]),
+    },
     confirmSignups: args["confirm-signups"]!,
+    development,
     testHooks: args["test-hooks"]!,
-    onMail: args.json
-      ? undefined
-      : (to, purpose, code) => console.log(`mail to ${to}: ${purpose} code ${code}`),
   });
   await new Promise<void>((ready, fail) => {
     server.once("error", fail);
@@ -115,6 +125,7 @@ try {
   const address = server.address();
   const port = typeof address === "object" && address ? address.port : Number(args.port);
   const url = `http://127.0.0.1:${port}`;
+  setPublicUrl(url);
   const anonKey = await tokens.anonKey();
   const readyMs = Math.round(performance.now() - started);
   if (args.json) {
@@ -124,6 +135,8 @@ try {
     console.log(`  URL         ${url}`);
     console.log(`  public key  ${anonKey}`);
     console.log(`  data folder ${base}`);
+    if (development)
+      console.log("Mail is printed here (development mode): mail to <address>: code <code>");
     console.log("Point the program at it with:");
     console.log(`  VITE_VELLACOR_BACKEND_URL=${url} VITE_VELLACOR_BACKEND_KEY=${anonKey}`);
     console.log("Stop with Ctrl+C.");

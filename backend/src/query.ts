@@ -49,6 +49,9 @@ const RESERVED = new Set([
 
 const invalid = (message: string) => restError(400, "invalid_query", message);
 
+/** How deeply `or`/`and` groups may nest. */
+export const MAX_FILTER_DEPTH = 32;
+
 export function quoteIdent(name: string): string {
   return `"${name.replaceAll('"', '""')}"`;
 }
@@ -121,12 +124,20 @@ function parseFilter(
   return { kind: "compare", column, op, value: nested ? unquote(raw) : raw };
 }
 
-function parseGroup(columns: Columns, table: string, join: "and" | "or", body: string): Condition {
+function parseGroup(
+  columns: Columns,
+  table: string,
+  join: "and" | "or",
+  body: string,
+  depth = 1,
+): Condition {
+  if (depth > MAX_FILTER_DEPTH)
+    throw invalid(`filters nest deeper than ${MAX_FILTER_DEPTH} levels`);
   if (!body.startsWith("(") || !body.endsWith(")"))
     throw invalid(`"${join}" needs a list in parentheses`);
   const items = splitTopLevel(body.slice(1, -1)).map((item): Condition => {
     const group = /^(and|or)(\(.*\))$/s.exec(item);
-    if (group) return parseGroup(columns, table, group[1] as "and" | "or", group[2]);
+    if (group) return parseGroup(columns, table, group[1] as "and" | "or", group[2], depth + 1);
     const dot = item.indexOf(".");
     if (dot < 0) throw invalid(`malformed condition "${item}"`);
     return parseFilter(columns, table, item.slice(0, dot), item.slice(dot + 1), true);

@@ -13,6 +13,12 @@ import {
   type Columns,
 } from "./query.js";
 import type { Claims } from "./tokens.js";
+import type { Limit, Limiter } from "./limits.js";
+
+/** Procedures whose calls are counted per user, so codes cannot be guessed by trying. */
+const COUNTED_PROCEDURES: Record<string, Limit> = {
+  use_friend_invite: { max: 20, windowSeconds: 3600 },
+};
 
 const SINGLE_OBJECT = "application/vnd.pgrst.object+json";
 
@@ -48,8 +54,9 @@ export function queryParams(search: string): URLSearchParams {
   return params;
 }
 
+// Rows joined as text: much faster than json_agg for a caller under row-level security.
 const answerSql = (columns: Columns, names: string[], source: string) =>
-  `select coalesce(json_agg(r), '[]'::json)::text as body from (select ${renderColumns(columns, names)} from ${source}) r`;
+  `select '[' || coalesce(string_agg(row_to_json(r)::text, ','), '') || ']' as body from (select ${renderColumns(columns, names)} from ${source}) r`;
 
 function rowsOf(body: unknown): Record<string, unknown>[] {
   const rows = Array.isArray(body) ? body : [body];
@@ -71,6 +78,7 @@ export class Rest {
   constructor(
     private readonly pool: pg.Pool,
     private readonly catalogue: Catalogue,
+    private readonly limiter: Limiter,
   ) {}
 
   async handle(
@@ -192,6 +200,14 @@ export class Rest {
     const args = await readJson(request);
     if (!args || typeof args !== "object" || Array.isArray(args))
       throw restError(400, "invalid_body", "arguments must be a JSON object");
+    const counted = COUNTED_PROCEDURES[name];
+    if (counted && claims.sub) {
+      const key = [`rpc:${name}:${claims.sub}`];
+      await this.limiter.check(key, counted, () =>
+        restError(429, "over_request_rate_limit", "Too many attempts. Try again later."),
+      );
+      await this.limiter.record(key);
+    }
     const binds = new Binds();
     const named = Object.entries(args).map(([key, value]) => {
       const type = procedure.args.get(key);
@@ -214,7 +230,7 @@ export class Rest {
       claims,
       async (client) => (await client.query(sql, binds.values)).rows[0].body,
     );
-    if (body === null) return send(response, 204, null);
-    send(response, 200, body);
+    if (procedure.returnsVoid) return send(response, 204, null);
+    send(response, 200, body ?? "null");
   }
 }

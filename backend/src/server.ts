@@ -3,7 +3,9 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type pg from "pg";
 import { Auth } from "./auth.js";
 import { loadCatalogue } from "./database.js";
-import { Functions } from "./functions.js";
+import { Functions, type AiSettings } from "./functions.js";
+import { Limiter } from "./limits.js";
+import { Mailer } from "./mail.js";
 import { ApiError, asRecord, bearer, readJson, restError, sendJson } from "./http.js";
 import { queryParams, Rest } from "./rest.js";
 import { Storage } from "./storage.js";
@@ -16,36 +18,75 @@ export interface ServerOptions {
   callers: pg.Pool;
   tokens: Tokens;
   storageRoot: string;
-  aiFixtures: string;
+  ai: AiSettings;
   confirmSignups: boolean;
+  /** Development mode: mail is printed and the outbox is readable from this computer. */
+  development: boolean;
   testHooks: boolean;
-  /** Mail of the outbox, shown to a developer (no mail is sent). */
-  onMail?: (recipient: string, purpose: string, code: string) => void;
 }
 
 type Caller = { claims: Claims | null; failure: ApiError | null };
 
 const CORS_HEADERS = {
-  "Access-Control-Allow-Origin": "*",
   "Access-Control-Allow-Methods": "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS",
   "Access-Control-Allow-Headers":
     "authorization, apikey, content-type, prefer, accept, range, x-upsert, x-client-info, x-vellacor-version, x-vellacor-ai-consent, cache-control",
   "Access-Control-Expose-Headers": "content-range, content-type",
 };
 
-export async function createBackend(options: ServerOptions): Promise<Server> {
+// Pages that may read the authentication answers: the program's own pages and pages served on
+// this computer. The other paths need a bearer token and may answer any page.
+const APP_ORIGIN = "vellacor://localhost";
+const trustedOrigin = (origin: string) =>
+  origin === APP_ORIGIN || /^http:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?$/.test(origin);
+
+const isLoopbackPeer = (request: IncomingMessage) =>
+  ["127.0.0.1", "::1", "::ffff:127.0.0.1"].includes(request.socket.remoteAddress ?? "");
+
+/** Bytes of a refused body read and dropped before its connection is simply closed. */
+const DRAIN_BYTES = 128 * 1024 * 1024;
+
+function drain(request: IncomingMessage): Promise<boolean> {
+  if (request.complete) return Promise.resolve(true);
+  if (request.destroyed) return Promise.resolve(false);
+  return new Promise((done) => {
+    let size = 0;
+    request.on("data", (chunk: Buffer) => {
+      size += chunk.length;
+      if (size > DRAIN_BYTES) done(false);
+    });
+    request.once("end", () => done(true));
+    request.once("error", () => done(false));
+    request.once("close", () => done(request.complete));
+    request.resume();
+  });
+}
+
+export interface Backend {
+  server: Server;
+  /** Tells the backend the address it is reached at, once it listens. */
+  setPublicUrl(url: string): void;
+}
+
+export async function createBackend(options: ServerOptions): Promise<Backend> {
   const { pool, tokens } = options;
+  let publicUrl = "http://127.0.0.1";
   const catalogue = await loadCatalogue(pool);
+  const mailer = new Mailer(pool, options.development);
+  const limiter = new Limiter(pool);
   const auth = new Auth(pool, tokens, {
     confirmSignups: options.confirmSignups,
-    onMail: options.onMail,
+    mailer,
+    limiter,
+    publicUrl: () => publicUrl,
   });
-  const rest = new Rest(options.callers, catalogue);
+  const rest = new Rest(options.callers, catalogue, limiter);
   const storage = new Storage(pool, tokens, options.storageRoot);
-  const functions = new Functions(pool, storage, options.aiFixtures);
+  const functions = new Functions(pool, storage, options.ai);
 
   // The bearer token decides who calls; without one, the public key in `apikey` makes the call
-  // anonymous. A bad or expired token is a failure whenever the route needs a caller.
+  // anonymous. A bad or expired token, or one of an ended session, is a failure whenever the
+  // route needs a caller.
   async function callerOf(request: IncomingMessage): Promise<Caller> {
     const apikey = request.headers.apikey;
     const token = bearer(request) ?? (typeof apikey === "string" ? apikey : null);
@@ -55,11 +96,25 @@ export async function createBackend(options: ServerOptions): Promise<Server> {
         failure: restError(401, "no_token", "No API key or bearer token found in the request"),
       };
     const verified = await tokens.verify(token);
-    if (verified.ok) return { claims: verified.claims, failure: null };
-    const failure = verified.expired
-      ? restError(401, "jwt_expired", "JWT expired")
-      : restError(401, "invalid_jwt", "Invalid JWT");
-    return { claims: null, failure };
+    if (!verified.ok) {
+      const failure = verified.expired
+        ? restError(401, "jwt_expired", "JWT expired")
+        : restError(401, "invalid_jwt", "Invalid JWT");
+      return { claims: null, failure };
+    }
+    const claims = verified.claims;
+    if (claims.role === "authenticated") {
+      const live = await pool.query(
+        "select 1 from auth.sessions where id = $1 and user_id = $2 and ended_at is null",
+        [/^[0-9a-f-]{36}$/.test(claims.session_id ?? "") ? claims.session_id : null, claims.sub],
+      );
+      if (live.rows.length === 0)
+        return {
+          claims: null,
+          failure: restError(401, "session_not_found", "The session of this token has ended"),
+        };
+    }
+    return { claims, failure: null };
   }
 
   const required = (caller: Caller): Claims => {
@@ -76,7 +131,10 @@ export async function createBackend(options: ServerOptions): Promise<Server> {
     const caller = await callerOf(request);
     let match: RegExpExecArray | null;
     if ((match = /^\/auth\/v1\/([a-z]+)$/.exec(path))) {
-      const open = match[1] === "health" || match[1] === "authorize";
+      const open =
+        match[1] === "health" ||
+        match[1] === "authorize" ||
+        (match[1] === "verify" && request.method === "GET");
       if (!open) required(caller);
       return auth.handle(request, response, match[1], params, caller.claims);
     }
@@ -103,36 +161,64 @@ export async function createBackend(options: ServerOptions): Promise<Server> {
     if ((match = /^\/functions\/v1\/([a-z-]+)$/.exec(path))) {
       return functions.handle(request, response, match[1], required(caller));
     }
+    if (path === "/dev/v1/outbox" && options.development && isLoopbackPeer(request)) {
+      return sendJson(response, 200, await mailer.outbox(params.get("email") ?? ""));
+    }
     if (options.testHooks && (match = /^\/test\/v1\/([a-z-]+)$/.exec(path))) {
-      return testHook(request, response, match[1], params);
+      return testHook(request, response, match[1]);
     }
     throw restError(404, "not_found", "Not found");
   }
 
-  // Hooks for the test suites only (started with test hooks on): the mail outbox, confirming an
-  // address change, and tokens with a chosen lifetime.
-  async function testHook(
-    request: IncomingMessage,
-    response: ServerResponse,
-    name: string,
-    params: URLSearchParams,
-  ) {
-    if (name === "outbox")
-      return sendJson(response, 200, await auth.outbox(params.get("email") ?? ""));
+  // Hooks for the test suites only (started with test hooks on): tokens with a chosen lifetime,
+  // the grants of every function, a filled attachment space, and the maker's reply to a report.
+  async function testHook(request: IncomingMessage, response: ServerResponse, name: string) {
     const body = asRecord(await readJson(request));
-    if (name === "confirm-email-change")
-      return sendJson(response, 200, {
-        confirmed: await auth.confirmEmailChange(String(body.email)),
-      });
     if (name === "token")
       return sendJson(response, 200, {
         access_token: await auth.tokenFor(String(body.email), Number(body.expiresIn)),
       });
+    if (name === "grants") {
+      const grants = await pool.query(
+        `select n.nspname || '.' || p.proname as name,
+           array(select distinct case when a.grantee = 0 then 'public' else pg_get_userbyid(a.grantee) end
+             from aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+             where a.privilege_type = 'EXECUTE' and a.grantee <> p.proowner order by 1)::text[] as grantees
+         from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+         where n.nspname in ('public', 'internal', 'auth', 'extensions') order by 1`,
+      );
+      return sendJson(response, 200, grants.rows);
+    }
+    if (name === "fill-attachments") {
+      // Records of `count` objects of `bytes` each (no files), standing for a full space.
+      await pool.query(
+        `insert into internal.objects (bucket, name, owner, size, content_type)
+         select 'vellacor-attachments', $1 || '/filler_' || i || '.jpg', $1::uuid, $3, 'image/jpeg'
+         from generate_series(1, $2::int) i`,
+        [body.owner, body.count, body.bytes],
+      );
+      return sendJson(response, 200, {});
+    }
+    if (name === "reply") {
+      await pool.query(
+        `update public.bug_reports set reply = $2, replied_version = $3, wall_public = $4,
+           replied_at = now(), status = 'replied' where id = $1`,
+        [body.reportId, body.reply, body.version ?? null, body.wallPublic === true],
+      );
+      return sendJson(response, 200, {});
+    }
     throw restError(404, "not_found", "Not found");
   }
 
-  return createServer((request, response) => {
+  const server = createServer((request, response) => {
     for (const [name, value] of Object.entries(CORS_HEADERS)) response.setHeader(name, value);
+    const origin = request.headers.origin ?? "";
+    if (!(request.url ?? "").startsWith("/auth/")) {
+      response.setHeader("Access-Control-Allow-Origin", "*");
+    } else if (trustedOrigin(origin)) {
+      response.setHeader("Access-Control-Allow-Origin", origin);
+      response.setHeader("Vary", "Origin");
+    }
     if (request.method === "OPTIONS") {
       response.writeHead(204);
       response.end();
@@ -143,8 +229,18 @@ export async function createBackend(options: ServerOptions): Promise<Server> {
         error instanceof ApiError ? error : restError(500, "internal", "Internal error");
       if (!(error instanceof ApiError)) console.error(error);
       if (response.headersSent) return response.destroy();
-      request.resume();
-      sendJson(response, failure.status, failure.body);
+      // A refused body may still be arriving: it is read and dropped before the answer, so the
+      // client sees the answer rather than a closed connection; a flood past the cap is cut off.
+      void drain(request).then((drained) => {
+        if (!drained) return response.destroy();
+        sendJson(response, failure.status, failure.body);
+      });
     });
   });
+  // Idle connections stay open longer than clients keep them (undici: 4 s by default), so a
+  // client never starts a request on a connection the server is just closing, also on a busy
+  // machine whose timers run late.
+  server.keepAliveTimeout = 65_000;
+  server.headersTimeout = 66_000;
+  return { server, setPublicUrl: (url) => void (publicUrl = url) };
 }

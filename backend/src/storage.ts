@@ -1,19 +1,44 @@
 // File storage under /storage/v1/: two buckets, each object owned by the user whose id is the
 // owner segment of its path. Bytes live on disk under a hashed name; their record in PostgreSQL.
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
-import { readFile } from "node:fs/promises";
+import { createReadStream, createWriteStream, mkdirSync, renameSync, rmSync } from "node:fs";
 import { join } from "node:path";
+import { pipeline } from "node:stream/promises";
+import { Transform } from "node:stream";
 import type pg from "pg";
-import { asRecord, readBody, readJson, send, sendJson, storageError } from "./http.js";
+import { asRecord, readJson, sendJson, storageError } from "./http.js";
 import { randomToken, sha256, type Claims, type Tokens } from "./tokens.js";
 
-// The user id stands at this segment of an object path; chat images repeat the bucket's name first.
-const BUCKETS: Record<string, { ownerSegment: number; prefix?: string }> = {
-  "vellacor-attachments": { ownerSegment: 0 },
-  "chat-images": { ownerSegment: 1, prefix: "chat-images" },
+interface Bucket {
+  /** The user id stands at this segment of an object path. */
+  ownerSegment: number;
+  /** Chat images repeat the bucket's name first. */
+  prefix?: string;
+  maxObjectBytes: number;
+  /** Per user: bytes and objects. */
+  quota?: { bytes: number; objects: number };
+}
+
+const BUCKETS: Record<string, Bucket> = {
+  "vellacor-attachments": {
+    ownerSegment: 0,
+    maxObjectBytes: 20 * 1024 * 1024,
+    quota: { bytes: 524_288_000, objects: 20_000 },
+  },
+  "chat-images": { ownerSegment: 1, prefix: "chat-images", maxObjectBytes: 8 * 1024 * 1024 },
 };
 const MAX_SIGN_SECONDS = 365 * 24 * 3600;
+
+/** The attachment space of a user: used bytes, the limit and the number of objects. */
+export const ATTACHMENT_QUOTA = BUCKETS["vellacor-attachments"].quota!;
+
+const tooLarge = () =>
+  storageError(413, "Payload too large", "The object exceeded the maximum allowed size");
+const quotaFull = () =>
+  storageError(403, "QuotaExceeded", "The attachment storage quota of this account is full");
+
+/** Types served for display; everything else is served as a download. */
+const INLINE_TYPE = /^(image\/(jpeg|png|gif|webp|heic|heif)|audio\/[a-z0-9.+-]+)$/;
 
 const notFound = () => storageError(404, "not_found", "Object not found");
 
@@ -108,6 +133,8 @@ export class Storage {
     return join(this.root, bucket, sha256(name));
   }
 
+  // The body streams to a staging file, counted against the bucket's object limit; the record is
+  // written under the owner's lock, so parallel uploads cannot pass the quota together.
   private async upload(
     request: IncomingMessage,
     response: ServerResponse,
@@ -115,32 +142,73 @@ export class Storage {
     name: string,
     upsert: boolean,
   ) {
-    const body = await readBody(request);
-    const type = (request.headers["content-type"] ?? "application/octet-stream")
-      .split(";")[0]
-      .trim();
-    const owner = name.split("/")[BUCKETS[bucket].ownerSegment].toLowerCase();
-    const record = await this.pool
-      .query(
-        `insert into internal.objects (bucket, name, owner, size, content_type) values ($1, $2, $3, $4, $5)
-       on conflict (bucket, name) do update set size = excluded.size, content_type = excluded.content_type, updated_at = now()
-         where $6
-       returning id`,
-        [bucket, name, owner, body.length, type, upsert],
-      )
-      .catch((error) => {
-        // The token outlived its user (the account was deleted).
-        if (error?.code === "23503") throw storageError(401, "Unauthorized", "User not found");
-        throw error;
-      });
-    if (record.rows.length === 0)
-      throw storageError(409, "Duplicate", "The resource already exists");
+    const { maxObjectBytes, ownerSegment, quota } = BUCKETS[bucket];
+    if (Number(request.headers["content-length"] ?? 0) > maxObjectBytes) throw tooLarge();
+    const given = (request.headers["content-type"] ?? "").split(";")[0].trim().toLowerCase();
+    const type = /^[a-z]+\/[a-z0-9.+-]{1,100}$/.test(given) ? given : "application/octet-stream";
+    const owner = name.split("/")[ownerSegment].toLowerCase();
     const target = this.file(bucket, name);
     mkdirSync(join(this.root, bucket), { recursive: true });
     const staging = `${target}.${randomToken(6)}.part`;
-    writeFileSync(staging, body);
-    renameSync(staging, target);
-    sendJson(response, 200, { Id: record.rows[0].id, Key: `${bucket}/${name}` });
+    let size = 0;
+    const counter = new Transform({
+      transform(chunk: Buffer, _encoding, done) {
+        size += chunk.length;
+        done(size > maxObjectBytes ? tooLarge() : null, chunk);
+      },
+    });
+    try {
+      await pipeline(request, counter, createWriteStream(staging, { mode: 0o600 }));
+      const id = await this.recordUpload(bucket, name, owner, size, type, upsert, quota);
+      renameSync(staging, target);
+      sendJson(response, 200, { Id: id, Key: `${bucket}/${name}` });
+    } finally {
+      rmSync(staging, { force: true });
+    }
+  }
+
+  private async recordUpload(
+    bucket: string,
+    name: string,
+    owner: string,
+    size: number,
+    type: string,
+    upsert: boolean,
+    quota: Bucket["quota"],
+  ): Promise<string> {
+    const client = await this.pool.connect();
+    try {
+      await client.query("begin");
+      await client.query("select pg_advisory_xact_lock(hashtext($1))", [`quota:${owner}`]);
+      if (quota) {
+        const usage = await client.query(
+          `select coalesce(sum(size), 0)::bigint as bytes, count(*)::int as objects
+           from internal.objects where bucket = $1 and owner = $2 and name <> $3`,
+          [bucket, owner, name],
+        );
+        const { bytes, objects } = usage.rows[0];
+        if (Number(bytes) + size > quota.bytes || objects + 1 > quota.objects) throw quotaFull();
+      }
+      const record = await client.query(
+        `insert into internal.objects (bucket, name, owner, size, content_type) values ($1, $2, $3, $4, $5)
+         on conflict (bucket, name) do update set size = excluded.size, content_type = excluded.content_type, updated_at = now()
+           where $6
+         returning id`,
+        [bucket, name, owner, size, type, upsert],
+      );
+      if (record.rows.length === 0)
+        throw storageError(409, "Duplicate", "The resource already exists");
+      await client.query("commit");
+      return record.rows[0].id;
+    } catch (error) {
+      await client.query("rollback").catch(() => undefined);
+      // The token outlived its user (the account was deleted).
+      if ((error as { code?: string })?.code === "23503")
+        throw storageError(401, "Unauthorized", "User not found");
+      throw error;
+    } finally {
+      client.release();
+    }
   }
 
   private async record(bucket: string, name: string) {
@@ -158,10 +226,20 @@ export class Storage {
     return { ...row, size: Number(row.size), bucket_id: bucket };
   }
 
+  // Stored bytes are never run as a page: images and audio are shown with their type, everything
+  // else is a download, and no type is guessed from the content.
   private async download(response: ServerResponse, bucket: string, name: string) {
     const row = await this.record(bucket, name);
     if (!row) throw notFound();
-    send(response, 200, await readFile(this.file(bucket, name)), row.content_type);
+    const inline = INLINE_TYPE.test(row.content_type);
+    response.writeHead(200, {
+      "Content-Type": row.content_type,
+      "Content-Length": String(row.size),
+      "X-Content-Type-Options": "nosniff",
+      "Content-Security-Policy": "sandbox",
+      ...(inline ? {} : { "Content-Disposition": "attachment" }),
+    });
+    await pipeline(createReadStream(this.file(bucket, name)), response);
   }
 
   private async remove(bucket: string, name: string): Promise<boolean> {
@@ -173,6 +251,7 @@ export class Storage {
     return result.rows.length > 0;
   }
 
+  // Every path is checked before anything is deleted: one foreign path refuses the whole request.
   private async removeMany(
     request: IncomingMessage,
     response: ServerResponse,
@@ -180,15 +259,22 @@ export class Storage {
     claims: Claims | null,
   ) {
     const prefixes = asRecord(await readJson(request)).prefixes;
-    if (!Array.isArray(prefixes))
-      throw storageError(400, "InvalidRequest", "prefixes must be a list of paths");
-    const removed = [];
-    for (const prefix of prefixes) {
+    if (!Array.isArray(prefixes) || prefixes.length > 1000)
+      throw storageError(400, "InvalidRequest", "prefixes must be a list of at most 1000 paths");
+    const names = prefixes.map((prefix) => {
       const [, name] = this.locate([bucket, ...String(prefix).replace(/^\/+/, "").split("/")]);
-      if (await this.remove(bucket, this.owned(bucket, name, claims)))
-        removed.push({ name, bucket_id: bucket });
-    }
-    sendJson(response, 200, removed);
+      return this.owned(bucket, name, claims);
+    });
+    const removed = await this.pool.query(
+      "delete from internal.objects where bucket = $1 and name = any($2) returning name",
+      [bucket, names],
+    );
+    for (const row of removed.rows) rmSync(this.file(bucket, row.name), { force: true });
+    sendJson(
+      response,
+      200,
+      removed.rows.map((row) => ({ name: row.name, bucket_id: bucket })),
+    );
   }
 
   private async sign(

@@ -7,6 +7,7 @@ import {
   call,
   clientFor,
   signUp,
+  readOutbox,
   startBackend,
   uniqueEmail,
   type Backend,
@@ -29,8 +30,7 @@ const refresh = (token: string) =>
   call(backend, "POST", "/auth/v1/token?grant_type=refresh_token", {
     body: { refresh_token: token },
   });
-const outbox = async (email: string) =>
-  (await call(backend, "GET", `/test/v1/outbox?email=${encodeURIComponent(email)}`)).body;
+const outbox = (email: string) => readOutbox(backend, email);
 
 test("health answers without a key", async () => {
   const reply = await call(backend, "GET", "/auth/v1/health", { token: null });
@@ -122,8 +122,8 @@ describe("recovery codes", () => {
       200,
     );
     const [mail] = await outbox(me.user.email);
-    assert.equal(mail.purpose, "recovery");
-    assert.match(mail.code, /^\d{6}$/);
+    assert.equal(mail.kind, "recovery");
+    assert.match(mail.code!, /^\d{6}$/);
     const verify = (token: string) =>
       call(backend, "POST", "/auth/v1/verify", {
         body: { email: me.user.email, token, type: "recovery" },
@@ -133,7 +133,7 @@ describe("recovery codes", () => {
     const session = await verify(` ${mail.code} `);
     assert.equal(session.status, 200);
     assert.equal(session.body.user.id, me.user.id);
-    assert.equal((await verify(mail.code)).status, 403);
+    assert.equal((await verify(mail.code!)).status, 403);
     const changed = await call(backend, "PUT", "/auth/v1/user", {
       token: session.body.access_token,
       body: { password: "brand new secret" },
@@ -153,7 +153,7 @@ describe("recovery codes", () => {
         body: { email: me.user.email, token: wrong, type: "recovery" },
       });
     const late = await call(backend, "POST", "/auth/v1/verify", {
-      body: { email: me.user.email, token: mail.code, type: "recovery" },
+      body: { email: me.user.email, token: mail.code!, type: "recovery" },
     });
     assert.equal(late.status, 403);
   });
@@ -174,7 +174,7 @@ describe("the user record", () => {
     me = await signUp(backend, "record");
   });
 
-  test("an address change stays pending until confirmed", async () => {
+  test("an address change stays pending until the mailed link is opened", async () => {
     const target = uniqueEmail("moved");
     const put = await call(
       backend,
@@ -188,10 +188,14 @@ describe("the user record", () => {
     assert.equal(put.status, 200);
     assert.equal(put.body.email, me.user.email);
     assert.equal(put.body.new_email, target);
-    assert.equal((await outbox(target))[0].purpose, "email_change");
-    await call(backend, "POST", "/test/v1/confirm-email-change", {
-      body: { email: me.user.email },
-    });
+    const [mail] = await outbox(target);
+    assert.equal(mail.kind, "email_change");
+    const pending = await call(backend, "GET", "/auth/v1/user", { token: me.access_token });
+    assert.equal(pending.body.new_email, target);
+    const opened = await fetch(mail.link!, { redirect: "manual" });
+    assert.equal(opened.status, 200);
+    assert.match(await opened.text(), /e-mail address is now/);
+    assert.equal((await fetch(mail.link!)).status, 403);
     const user = await call(backend, "GET", "/auth/v1/user", { token: me.access_token });
     assert.equal(user.body.email, target);
     assert.equal(user.body.new_email, undefined);
@@ -251,17 +255,26 @@ describe("browser sign-in", () => {
       body: { auth_code: code, code_verifier: codeVerifier },
     });
 
-  test("authorize shows a sign-in page, then returns to the loopback address with a code for the verifier", async () => {
+  const submit = (form: Record<string, string>) =>
+    fetch(`${backend.url}/auth/v1/authorize`, {
+      method: "POST",
+      headers: { "Content-Type": "application/x-www-form-urlencoded" },
+      body: new URLSearchParams({ ...query(), action: "continue", ...form }),
+      redirect: "manual",
+    });
+  const codeOf = (reply: Response) =>
+    new URL(reply.headers.get("location")!).searchParams.get("code")!;
+
+  test("a new address signs up through the page and returns to the loopback address with a code for the verifier", async () => {
     const page = await authorize(query());
     assert.equal(page.status, 200);
-    assert.match(await page.text(), /<form/);
+    assert.match(await page.text(), /<form method="post"/);
     const email = uniqueEmail("oauth");
-    const redirected = await authorize(query({ email }));
+    const redirected = await submit({ email });
     assert.equal(redirected.status, 302);
     const location = new URL(redirected.headers.get("location")!);
     assert.equal(`${location.origin}${location.pathname}`, redirect);
-    const code = location.searchParams.get("code")!;
-    assert.ok(code);
+    const code = codeOf(redirected);
     const session = await exchange(code);
     assert.equal(session.status, 200);
     assert.equal(session.body.user.email, email);
@@ -270,10 +283,24 @@ describe("browser sign-in", () => {
     assert.equal((await exchange(code)).status, 400);
   });
 
+  test("an address of an existing account needs its password or a mailed code", async () => {
+    const owner = await signUp(backend, "owned");
+    const email = owner.user.email;
+    assert.equal((await submit({ email })).status, 401);
+    assert.equal((await submit({ email, password: "not it" })).status, 401);
+    const withPassword = await submit({ email, password: "correct horse" });
+    assert.equal(withPassword.status, 302);
+    assert.equal((await exchange(codeOf(withPassword))).body.user.id, owner.user.id);
+    assert.equal((await submit({ email, action: "send_code" })).status, 200);
+    const [mail] = await outbox(email);
+    assert.equal(mail.kind, "magiclink");
+    const withCode = await submit({ email, code: mail.code! });
+    assert.equal(withCode.status, 302);
+  });
+
   test("a code with the wrong verifier is refused", async () => {
-    const redirected = await authorize(query({ email: uniqueEmail("verifier") }));
-    const code = new URL(redirected.headers.get("location")!).searchParams.get("code")!;
-    assert.equal((await exchange(code, "f".repeat(96))).status, 400);
+    const redirected = await submit({ email: uniqueEmail("verifier") });
+    assert.equal((await exchange(codeOf(redirected), "f".repeat(96))).status, 400);
   });
 
   const refusals: [string, Record<string, string>][] = [
@@ -283,8 +310,8 @@ describe("browser sign-in", () => {
   ];
   for (const [name, extra] of refusals) {
     test(`refuses ${name}`, async () => {
-      const reply = await authorize(query({ email: uniqueEmail("refused"), ...extra }));
-      assert.equal(reply.status, 400);
+      assert.equal((await authorize(query(extra))).status, 400);
+      assert.equal((await submit({ email: uniqueEmail("refused"), ...extra })).status, 400);
     });
   }
 });

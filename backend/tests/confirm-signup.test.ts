@@ -1,7 +1,7 @@
 // Sign-up with e-mail confirmation: no session until the mailed code is verified.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { call, startBackend, uniqueEmail, type Backend } from "./harness.js";
+import { call, readOutbox, startBackend, uniqueEmail, type Backend } from "./harness.js";
 
 let backend: Backend;
 
@@ -27,9 +27,8 @@ test("a sign-up answers the user without a session, and the mailed code signs in
   assert.equal(early.status, 400);
   assert.equal(early.body.error_code, "email_not_confirmed");
 
-  const [mail] = (await call(backend, "GET", `/test/v1/outbox?email=${encodeURIComponent(email)}`))
-    .body;
-  assert.equal(mail.purpose, "signup");
+  const [mail] = await readOutbox(backend, email);
+  assert.equal(mail.kind, "signup");
   const verified = await call(backend, "POST", "/auth/v1/verify", {
     body: { email, token: mail.code, type: "signup" },
   });

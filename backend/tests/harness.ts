@@ -1,9 +1,22 @@
-// Starts a backend for a test file on a free port and talks to it over raw HTTP.
+// Starts a backend for a test file on a free port and talks to it over raw HTTP. Tests of other
+// folders use it too: `startBackend()` answers the URL and the public key, `readOutbox` the mail.
 import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 
-const MAIN = new URL("../src/main.js", import.meta.url).pathname;
+// Compiled, this file sits in backend/build/tests/; read as source, in backend/tests/.
+const MAIN = [
+  new URL("../src/main.js", import.meta.url).pathname,
+  new URL("../build/src/main.js", import.meta.url).pathname,
+].find((file) => existsSync(file))!;
+
+export interface StartOptions {
+  /** More command-line options, such as ["--token-ttl", "5"] or ["--confirm-signups"]. */
+  args?: string[];
+  /** More environment, such as the VELLACOR_AI_* provider settings. */
+  env?: Record<string, string>;
+}
 
 export interface Backend {
   url: string;
@@ -14,20 +27,25 @@ export interface Backend {
   stop(signal?: NodeJS.Signals): Promise<number | null>;
 }
 
-export async function startBackend(extra: string[] = []): Promise<Backend> {
+export async function startBackend(options: StartOptions | string[] = {}): Promise<Backend> {
+  const { args = [], env = {} } = Array.isArray(options) ? { args: options } : options;
   const child = spawn(
     process.execPath,
-    [MAIN, "--json", "--test-hooks", "--exit-on-stdin-end", ...extra],
+    [MAIN, "--json", "--test-hooks", "--exit-on-stdin-end", ...args],
     {
       stdio: ["pipe", "pipe", "inherit"],
+      env: { ...process.env, ...env },
     },
   );
   const exited = new Promise<number | null>((resolve) =>
     child.once("exit", (code) => resolve(code)),
   );
   const line = await new Promise<string>((resolve, reject) => {
+    // The first line tells where the backend listens; later ones (printed mail) are read and
+    // dropped, so the pipe never fills.
     const lines = createInterface({ input: child.stdout! });
     lines.once("line", resolve);
+    lines.on("line", () => undefined);
     child.once("exit", (code) =>
       reject(new Error(`backend exited with ${code} before it was ready`)),
     );
@@ -41,6 +59,21 @@ export async function startBackend(extra: string[] = []): Promise<Backend> {
       return exited;
     },
   };
+}
+
+export interface Mail {
+  to: string;
+  kind: "signup" | "recovery" | "email_change" | "magiclink";
+  code: string | null;
+  link: string | null;
+  sentAt: string;
+}
+
+/** The mail sent to `email`, oldest first (development mode's loopback outbox). */
+export async function readOutbox(backend: Backend, email: string): Promise<Mail[]> {
+  const response = await fetch(`${backend.url}/dev/v1/outbox?email=${encodeURIComponent(email)}`);
+  if (!response.ok) throw new Error(`outbox answered ${response.status}`);
+  return response.json() as Promise<Mail[]>;
 }
 
 export interface Reply {
@@ -72,7 +105,16 @@ export async function call(
   Object.assign(headers, options.headers);
   const body =
     options.raw ?? (options.body === undefined ? undefined : JSON.stringify(options.body));
-  const response = await fetch(backend.url + path, { method, headers, body, redirect: "manual" });
+  const response = await fetch(backend.url + path, {
+    method,
+    headers,
+    body,
+    redirect: "manual",
+  }).catch((error) => {
+    throw new Error(
+      `${method} ${path}: ${error.cause?.code ?? ""} ${error.cause?.message ?? error.message}`,
+    );
+  });
   const text = await response.text();
   let parsed: unknown = text;
   try {
@@ -86,6 +128,7 @@ export async function call(
 export interface Session {
   access_token: string;
   refresh_token: string;
+  expires_in: number;
   user: { id: string; email: string };
 }
 

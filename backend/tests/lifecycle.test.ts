@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { describe, test } from "node:test";
-import { call, startBackend } from "./harness.js";
+import { call, signUp, startBackend } from "./harness.js";
 
 /** Processes whose command line names the folder (the cluster's postgres runs inside it). */
 function processesIn(folder: string): number[] {
@@ -42,4 +42,28 @@ test("closing the harness's pipe stops the backend as well", async () => {
   await exited;
   assert.deepEqual(processesIn(backend.folder), []);
   assert.equal(existsSync(backend.folder), false);
+});
+
+test("with a short token lifetime an access token expires and the refresh token renews it", async () => {
+  const backend = await startBackend(["--token-ttl", "1"]);
+  try {
+    const session = await signUp(backend, "ttl");
+    assert.equal(session.expires_in, 1);
+    await new Promise((resolve) => setTimeout(resolve, 2100));
+    const late = await call(backend, "GET", "/rest/v1/tasks?select=id", {
+      token: session.access_token,
+    });
+    assert.equal(late.status, 401);
+    assert.equal(late.body.code, "jwt_expired");
+    const renewed = await call(backend, "POST", "/auth/v1/token?grant_type=refresh_token", {
+      body: { refresh_token: session.refresh_token },
+    });
+    assert.equal(renewed.status, 200);
+    const fresh = await call(backend, "GET", "/rest/v1/tasks?select=id", {
+      token: renewed.body.access_token,
+    });
+    assert.equal(fresh.status, 200);
+  } finally {
+    await backend.stop();
+  }
 });

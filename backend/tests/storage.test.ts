@@ -1,5 +1,5 @@
 // File storage and functions: byte-exact round trips, per-user paths, signed links, the account
-// deletion and the canned AI replies.
+// deletion.
 import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
 import { after, before, describe, test } from "node:test";
@@ -160,24 +160,6 @@ describe("objects", () => {
 });
 
 describe("functions", () => {
-  test("the AI functions answer their canned replies to a signed-in user only", async () => {
-    const chat = await call(backend, "POST", "/functions/v1/deepseek-proxy", {
-      token: alice.access_token,
-      body: { messages: [] },
-    });
-    assert.equal(chat.status, 200);
-    assert.equal(typeof JSON.parse(chat.body.choices[0].message.content), "object");
-    const asr = await call(backend, "POST", "/functions/v1/tencent-asr", {
-      token: alice.access_token,
-      body: { audio: "" },
-    });
-    assert.equal(typeof asr.body.text, "string");
-    assert.equal(
-      (await call(backend, "POST", "/functions/v1/gemini-proxy", { body: {} })).status,
-      401,
-    );
-  });
-
   test("delete-account checks the user id and removes only the caller", async () => {
     const [doomed, keeper] = await Promise.all([
       signUp(backend, "doomed"),

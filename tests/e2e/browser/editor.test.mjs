@@ -141,6 +141,33 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
   await page.close();
 });
 
+test("an unsaved new task survives a reload as the draft, and saving it clears the draft", async () => {
+  const page = await openPage(storedWorkspace());
+  await page.click(".tw-new-task");
+  await page.fill("textarea[name=title]", "Call the plumber");
+  await page.click("[data-chip=checklist]");
+  await page.fill('input[aria-label="Step 1"]', "Find the invoice");
+  await page.waitForFunction(
+    (key) => JSON.parse(localStorage.getItem(key) ?? "{}").accounts?.guest?.taskDrafts?.add,
+    WORKSPACE_KEY,
+  );
+  await page.reload();
+  await page.waitForSelector(".desktop-workspace");
+  await page.click(".tw-new-task");
+  assert.equal(await page.inputValue("textarea[name=title]"), "Call the plumber");
+  assert.equal(await page.inputValue('input[aria-label="Step 1"]'), "Find the invoice");
+  await page.click("button[type=submit]");
+  await page.waitForSelector(".tw-editor", { state: "detached" });
+  const [task] = await storedTasks(page);
+  assert.equal(task.title, "Call the plumber");
+  const stored = JSON.parse(await page.evaluate((key) => localStorage.getItem(key), WORKSPACE_KEY));
+  assert.equal(stored.accounts.guest.taskDrafts?.add, undefined);
+  await page.click(".tw-new-task");
+  assert.equal(await page.inputValue("textarea[name=title]"), "");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("Escape on a changed form asks first, and Escape again closes only the question", async () => {
   const page = await openPage(storedWorkspace());
   await page.click(".tw-new-task");

@@ -1,17 +1,13 @@
 // The unfinished new task of each editor slot, kept in the account (`taskDrafts`) so that it
 // survives closing the window, and the bookkeeping that pairs slots with the phone's forms.
+import type { TaskDraft } from "../../tasks/editor/taskDraft";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account } from "../../tasks/workspaceTypes";
 
+export type { TaskDraft };
+
 export const DRAFT_SLOTS = ["add", "goal", "calendar"] as const;
 export type DraftSlot = (typeof DRAFT_SLOTS)[number];
-
-export interface TaskDraft {
-  task: Task;
-  candidates?: Task[];
-  pickedIds?: string[];
-  sourceText?: string;
-}
 
 export interface DraftSyncCache {
   phone: Record<string, unknown>;

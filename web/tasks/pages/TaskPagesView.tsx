@@ -18,6 +18,8 @@ import type { Wish } from "../../trackers/wishes/wishlist";
 import type { DiaryJournal } from "../../trackers/diary/diaryJournal";
 import { createTask } from "../taskRecord";
 import { saveTask } from "../edits/saveTask";
+import type { TaskDraft } from "../editor/taskDraft";
+import { draftSlotOfPage, readTaskDraft, setTaskDraft } from "../../cloud/drafts/taskDrafts";
 import { CalendarFileTools } from "./CalendarFileTools";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
 import type { TaskPage } from "./taskListFilter";
@@ -59,6 +61,13 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
   const uiPreferences = useMemo(() => viewPreferences(preferences), [preferences]);
   const wishlist = isObject(preferences) ? preferences.wishlist : undefined;
   const { updateAccount, showPage } = frame;
+  const draftSlot = draftSlotOfPage(page);
+  const newTaskDraft = useMemo(() => readTaskDraft(account, draftSlot), [account, draftSlot]);
+  const onTaskDraftChange = useCallback(
+    (draft: TaskDraft | null) =>
+      updateAccount((current) => setTaskDraft(current, draftSlot, draft)),
+    [updateAccount, draftSlot],
+  );
 
   const onTodayOrderChange = useCallback(
     (day: string, ids: string[] | null) =>
@@ -122,6 +131,8 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       renderTaskExtras={renderTaskExtras}
       toolbar={page === "calendar" ? <CalendarFileTools account={account} locale={locale} /> : null}
       capture={capture}
+      newTaskDraft={newTaskDraft}
+      onTaskDraftChange={onTaskDraftChange}
       categories={categories}
       categoryParents={categoryParents}
       todayOrderIds={todayOrderIds}

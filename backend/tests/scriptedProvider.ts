@@ -1,0 +1,83 @@
+// A scripted stand-in for an OpenAI-compatible provider, for tests: it listens on a loopback
+// port, answers POST /chat/completions from a queue of prepared replies (a completion, an error
+// status, or a stall that never answers), and records every request it received.
+import { createServer, type Server, type ServerResponse } from "node:http";
+
+export type Scripted =
+  | { kind: "completion"; content: string; finishReason?: string }
+  | { kind: "error"; status: number; body?: unknown }
+  | { kind: "stall" };
+
+export interface RecordedRequest {
+  path: string;
+  headers: Record<string, string | string[] | undefined>;
+  body: any;
+}
+
+export interface ScriptedProvider {
+  /** The base address to give the backend as VELLACOR_AI_BASE_URL. */
+  baseUrl: string;
+  requests: RecordedRequest[];
+  /** Queues replies, answered in order; with the queue empty the answer is 500. */
+  queue(...replies: Scripted[]): void;
+  stop(): Promise<void>;
+}
+
+export const completion = (content: unknown, finishReason = "stop"): Scripted => ({
+  kind: "completion",
+  content: typeof content === "string" ? content : JSON.stringify(content),
+  finishReason,
+});
+
+export async function startScriptedProvider(): Promise<ScriptedProvider> {
+  const replies: Scripted[] = [];
+  const requests: RecordedRequest[] = [];
+  const stalled: ServerResponse[] = [];
+  const server: Server = createServer(async (request, response) => {
+    const chunks: Buffer[] = [];
+    for await (const chunk of request) chunks.push(chunk);
+    let body: unknown = null;
+    try {
+      body = JSON.parse(Buffer.concat(chunks).toString("utf8"));
+    } catch {
+      body = null;
+    }
+    requests.push({ path: request.url ?? "", headers: request.headers, body });
+    const reply = replies.shift() ?? { kind: "error", status: 500 };
+    if (reply.kind === "stall") return void stalled.push(response);
+    const [status, answer] =
+      reply.kind === "error"
+        ? [reply.status, reply.body ?? { error: { message: "scripted failure" } }]
+        : [
+            200,
+            {
+              id: `cmpl-${requests.length}`,
+              object: "chat.completion",
+              model: (body as { model?: string })?.model,
+              choices: [
+                {
+                  index: 0,
+                  message: { role: "assistant", content: reply.content },
+                  finish_reason: reply.finishReason ?? "stop",
+                },
+              ],
+              usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
+            },
+          ];
+    response.writeHead(status, { "Content-Type": "application/json" });
+    response.end(JSON.stringify(answer));
+  });
+  await new Promise<void>((ready) => server.listen(0, "127.0.0.1", ready));
+  const address = server.address();
+  const port = typeof address === "object" && address ? address.port : 0;
+  return {
+    baseUrl: `http://127.0.0.1:${port}/v1`,
+    requests,
+    queue: (...more) => void replies.push(...more),
+    async stop() {
+      for (const response of stalled) response.destroy();
+      server.closeAllConnections();
+      await new Promise<void>((done) => server.close(() => done()));
+    },
+  };
+}
