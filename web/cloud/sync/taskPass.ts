@@ -145,10 +145,16 @@ export async function runTaskPass(context: SyncContext): Promise<void> {
   };
 
   // 8. Upload the tasks that are newer than their rows.
+  let listed: Task[] | undefined;
+  let byId = new Map<string, Task>();
   for (const { id } of accountNow()?.tasks ?? []) {
     context.guard();
     const account = accountNow()!;
-    const task = account.tasks.find((item) => item.id === id);
+    if (account.tasks !== listed) {
+      listed = account.tasks;
+      byId = new Map(listed.map((item) => [item.id, item]));
+    }
+    const task = byId.get(id);
     if (!task || task.assignmentId || task.sharedTaskRole) continue;
     if (account.deleted?.[id] !== undefined) continue;
     const row = rowById.get(id);
