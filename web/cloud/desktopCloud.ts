@@ -526,6 +526,8 @@ export class DesktopCloud {
   fetchDiaryRows = (cursor: string | null | undefined) => rowSync.fetchDiaryRows(this, cursor);
   /** Stores diary rows; an empty list needs no request. */
   upsertDiaryRows = (rows: readonly unknown[]) => rowSync.upsertDiaryRows(this, rows);
+  /** One diary exchange for the diary panel's sync button. */
+  syncDiary = () => rowSync.syncDiaryNow(this);
   /** The signed-in user's expense rows written since the cursor (one page). */
   fetchExpenseRows = (cursor: string | null | undefined) => rowSync.fetchExpenseRows(this, cursor);
   /** Stores expense rows; an empty list needs no request. */

@@ -184,30 +184,49 @@ export async function runDiaryExchange(
   return { journal: result, fullPage: rows.length >= ROW_PAGE_SIZE };
 }
 
+/** One diary exchange of the signed-in owner's journal, stored over edits made meanwhile. */
+async function exchangeDiary(
+  client: SyncClient,
+  userId: string,
+  owner: string,
+  guard: () => void,
+  overlap: boolean,
+): Promise<boolean> {
+  const start = normalizeDiaryJournal(
+    client.store.getSnapshot().data.accounts[owner]?.diaryJournal,
+  );
+  const { journal, fullPage } = await runDiaryExchange(client, start, userId, guard, overlap);
+  const current = client.store.getSnapshot().data.accounts[owner]?.diaryJournal;
+  const next = adoptJournal(normalizeDiaryJournal(current), start, journal);
+  if (!sameJson(next, current)) {
+    client.updateRemote((workspace) => replaceMember(workspace, owner, "diaryJournal", next));
+    void client.store.flush();
+  }
+  return fullPage;
+}
+
+/** The diary panel's own sync: one exchange; failures reach the caller. */
+export async function syncDiaryNow(client: SyncClient): Promise<void> {
+  const userId = client.userId();
+  const epoch = client.epoch;
+  const owner = client.store.getSnapshot().data.owner;
+  await exchangeDiary(client, userId, owner, () => client.ensure(epoch, owner), true);
+}
+
 export async function syncDiaryInternal(context: SyncContext): Promise<void> {
-  const { client: cloud, owner, userId, caches: engine } = context;
-  if (engine.diaryTableMissing) return;
-  const account = gateOpen(context);
-  if (!account) return;
-  const start = normalizeDiaryJournal(account.diaryJournal);
+  const { client, owner, userId, caches } = context;
+  if (caches.diaryTableMissing || !gateOpen(context)) return;
   try {
-    const { journal, fullPage } = await runDiaryExchange(
-      cloud,
-      start,
+    caches.diaryBacklog = await exchangeDiary(
+      client,
       userId,
+      owner,
       context.guard,
-      !engine.diaryBacklog,
+      !caches.diaryBacklog,
     );
-    engine.diaryBacklog = fullPage;
-    const current = cloud.store.getSnapshot().data.accounts[owner]?.diaryJournal;
-    const next = adoptJournal(normalizeDiaryJournal(current), start, journal);
-    if (!sameJson(next, current)) {
-      cloud.updateRemote((workspace) => replaceMember(workspace, owner, "diaryJournal", next));
-      void cloud.store.flush();
-    }
   } catch (error) {
     if (isCloudError(error) && error.status === 404) {
-      engine.diaryTableMissing = true;
+      caches.diaryTableMissing = true;
       return;
     }
     throw error;
