@@ -62,6 +62,12 @@ add_test(NAME DesktopReminders.NotificationsLabelsAndCompanion
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_reminders_companion.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopReminders.NotificationsLabelsAndCompanion PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+# Password sign-in through the page against the local backend; the session survives a restart
+# in a real keyring and nowhere else.
+add_test(NAME DesktopCloud.SignInKeptInTheKeyring
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sign_in.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopCloud.SignInKeptInTheKeyring PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

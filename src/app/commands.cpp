@@ -215,6 +215,11 @@ const Command kCommands[] = {
      [](App& app, const Call&) {
        return answer(oauth::cancel_oauth_loopback(app.state.oauth_access));
      }},
+    // The backend the page's cloud client talks to: {"url", "anonKey", "chinaUrl"}, or null.
+    {"read_backend_config", Sync,
+     [](App& app, const Call&) -> Answer {
+       return shell::Payload{app.state.backend.page_value()};
+     }},
     {"apple_reauthorize", Async, [](App&, const Call&) { return refuse("unavailable"); }},
     {"speech_start", Async,
      [](App&, const Call& call) -> Answer {

@@ -13,9 +13,14 @@
 
 namespace vellacor {
 
-Program::Program(std::vector<config::WindowDefinition> windows,
-                 std::span<const std::string> fetch_scope)
-    : windows_(std::move(windows)), fetch_(fetch_scope) {}
+Program::Program(std::vector<config::WindowDefinition> windows, config::BackendConfig backend)
+    : Program(std::move(windows), backend, config::fetch_scope(backend.origins())) {}
+
+Program::Program(std::vector<config::WindowDefinition> windows, config::BackendConfig backend,
+                 std::vector<std::string> fetch_scope)
+    : windows_(std::move(windows)), fetch_scope_(std::move(fetch_scope)), fetch_(fetch_scope_) {
+  state_.backend = std::move(backend);
+}
 
 shell::Callbacks Program::callbacks() {
   return shell::Callbacks{
