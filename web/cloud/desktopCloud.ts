@@ -31,6 +31,7 @@ import { syncChoice } from "./sync/syncChoice";
 import type { AttachmentQuotaUsage } from "./sync/syncClient";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
+import { listFriends, type Friendship } from "./social/friends";
 
 export type { AttachmentQuotaUsage };
 
@@ -497,6 +498,9 @@ export class DesktopCloud {
       return reply;
     };
   }
+
+  /** The user's friendships, newest first, each with the other party's profile. */
+  friends = (): Promise<Friendship[]> => listFriends(this);
 
   // --- account session (accountSession.ts) -------------------------------------------------
 
