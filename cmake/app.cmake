@@ -119,3 +119,9 @@ set_tests_properties(ReminderDesktopNotification.RealServer PROPERTIES TIMEOUT 1
 add_test(NAME SessionVault.RealKeyring
   COMMAND ${CMAKE_SOURCE_DIR}/tests/storage/session_keyring_e2e.sh $<TARGET_FILE:vellacor-cmd>)
 set_tests_properties(SessionVault.RealKeyring PROPERTIES TIMEOUT 120)
+
+# The recognizer's real-time factor on the spoken test sentence.
+add_executable(vellacor-bench-speech tests/bench/speech_bench.cpp)
+target_link_libraries(vellacor-bench-speech PRIVATE vellacor_core)
+target_compile_definitions(vellacor-bench-speech PRIVATE
+  SPEECH_BENCH_WAV="${CMAKE_SOURCE_DIR}/tests/speech/fixtures/remind-buy-milk.wav")

@@ -14,8 +14,13 @@ page() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
 focus() { /usr/bin/python3 "$here/page_focus.py" vellacor 60 "$@"; }
 
 # The keyring: a login keyring created and unlocked with a test password, on the private bus.
-eval "$(printf 'vellacor-test' | gnome-keyring-daemon --unlock --components=secrets)"
-session_pids+=("$GNOME_KEYRING_PID")
+printf 'vellacor-test' | gnome-keyring-daemon --foreground --unlock --components=secrets \
+  >"$work/keyring.env" 2>"$work/keyring.log" &
+session_pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/keyring.env" ]] && break; sleep 0.1; done
+set -a
+source "$work/keyring.env"
+set +a
 
 # The local backend, ended with the session.
 (cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
@@ -58,6 +63,7 @@ xdotool type --delay 20 "$password"
 page --press "Sign in" || fail "Sign in could not be pressed"
 page "Sign out" >/dev/null || { screenshot cloud-sign-in-failed; fail "not signed in"; }
 wait_for_workspace '"owner":"supabase:' || fail "the workspace did not switch to the account"
+sleep 3 # the page paints after the accessibility tree has the button
 screenshot cloud-signed-in
 echo "signed in through the page"
 
@@ -73,5 +79,6 @@ echo "the session is in the keyring only"
 stop_program
 open_settings
 page "Sign out" >/dev/null || { screenshot cloud-not-restored; fail "not signed in after a restart"; }
+sleep 3
 screenshot cloud-restored
 echo "still signed in after a restart"

@@ -13,7 +13,7 @@ import {
 
 let backend: LocalBackend;
 beforeAll(async () => {
-  backend = await startLocalBackend(["--confirm-signups", "--access-token-seconds", "2"]);
+  backend = await startLocalBackend(["--confirm-signups", "--token-ttl", "2"]);
 }, 240_000);
 afterAll(() => backend?.stop());
 

@@ -463,8 +463,8 @@ describe("browser sign-in", () => {
     const fake = fakeCloud();
     const pending = fake.cloud.oauth("apple");
     const outcome = failure(pending);
-    for (let i = 0; i < 20 && fake.opened.length === 0; i += 1)
-      await vi.advanceTimersByTimeAsync(0);
+    // The digest of the verifier takes real time; immediates are not faked.
+    while (fake.opened.length === 0) await new Promise((resolve) => setImmediate(resolve));
     await vi.advanceTimersByTimeAsync(179_999);
     expect(fake.cancelled).toBe(0);
     await vi.advanceTimersByTimeAsync(1);

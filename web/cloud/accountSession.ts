@@ -22,7 +22,7 @@ import {
   normalizeEmail,
   ownerKey,
 } from "./cloudHelpers";
-import type { DesktopCloud } from "./desktopCloud";
+import type { SessionHost } from "./cloudClientTypes";
 
 const OAUTH_WAIT_MS = 180_000;
 const LOGOUT_TIMEOUT_MS = 8_000;
@@ -44,14 +44,14 @@ const fail = (code: string, status = 0) => new DesktopCloudError(code, status);
 // --- the two queues --------------------------------------------------------------------------
 
 /** Runs a step after every earlier authentication step; answers the step's own outcome. */
-export function serializeAuth<T>(cloud: DesktopCloud, step: () => Promise<T>): Promise<T> {
+export function serializeAuth<T>(cloud: SessionHost, step: () => Promise<T>): Promise<T> {
   const run = cloud.authQueue.catch(() => {}).then(step);
   cloud.authQueue = run;
   return run;
 }
 
 /** Stores the session text (null removes it); writes reach the vault in the order asked. */
-export function persistSession(cloud: DesktopCloud, text: string | null): Promise<void> {
+export function persistSession(cloud: SessionHost, text: string | null): Promise<void> {
   const write = cloud.credentialQueue.catch(() => {}).then(() => cloud.writeSession(text));
   cloud.credentialQueue = write;
   return write;
@@ -83,12 +83,12 @@ function signedOutWorkspace(workspace: Workspace): Workspace {
   };
 }
 
-async function flushOrFail(cloud: DesktopCloud): Promise<void> {
+async function flushOrFail(cloud: SessionHost): Promise<void> {
   if (!(await cloud.store.flush())) throw fail("storage");
 }
 
 /** Makes a session current and the workspace the account's own. */
-async function installSession(cloud: DesktopCloud, next: AuthSession): Promise<void> {
+async function installSession(cloud: SessionHost, next: AuthSession): Promise<void> {
   let epoch = cloud.epoch;
   await flushOrFail(cloud);
   cloud.ensure(epoch);
@@ -125,7 +125,7 @@ async function installSession(cloud: DesktopCloud, next: AuthSession): Promise<v
 }
 
 /** Ends a session the backend refused, without telling it and without a flush. */
-function endRejectedSession(cloud: DesktopCloud): void {
+function endRejectedSession(cloud: SessionHost): void {
   cloud.cancelRequests();
   cloud.session = null;
   cloud.restorePending = false;
@@ -137,7 +137,7 @@ function endRejectedSession(cloud: DesktopCloud): void {
 // --- restore at start-up ---------------------------------------------------------------------
 
 /** Restores the stored session: renewed when it runs out within a minute, then verified. */
-export async function restoreSession(cloud: DesktopCloud): Promise<void> {
+export async function restoreSession(cloud: SessionHost): Promise<void> {
   const epoch = cloud.epoch;
   const text = await cloud.readSession();
   cloud.ensure(epoch);
@@ -162,7 +162,7 @@ export async function restoreSession(cloud: DesktopCloud): Promise<void> {
 }
 
 /** What a failed restore leaves: a refused session ends, a passing failure is retried. */
-export function failRestore(cloud: DesktopCloud, error: unknown): void {
+export function failRestore(cloud: SessionHost, error: unknown): void {
   if (cloud.disposed || isCloudError(error, "accountChanged")) return;
   const code = error instanceof DesktopCloudError ? error.code : "storage";
   if (code === "auth") {
@@ -175,7 +175,7 @@ export function failRestore(cloud: DesktopCloud, error: unknown): void {
 }
 
 /** Tries a restore that failed for a passing reason again; a success runs a sync. */
-export function retryRestore(cloud: DesktopCloud): Promise<void> | undefined {
+export function retryRestore(cloud: SessionHost): Promise<void> | undefined {
   const due = () => cloud.restorePending && !cloud.disposed && cloud.state.user === null;
   if (!due() || cloud.restoring) return cloud.restoring;
   cloud.restoring = serializeAuth(cloud, async () => {
@@ -198,7 +198,7 @@ export function retryRestore(cloud: DesktopCloud): Promise<void> | undefined {
 
 // --- the access token ------------------------------------------------------------------------
 
-async function renew(cloud: DesktopCloud, epoch: number, old: AuthSession): Promise<AuthSession> {
+async function renew(cloud: SessionHost, epoch: number, old: AuthSession): Promise<AuthSession> {
   let reply: unknown;
   try {
     reply = await cloud.request("/auth/v1/token?grant_type=refresh_token", {
@@ -223,7 +223,7 @@ async function renew(cloud: DesktopCloud, epoch: number, old: AuthSession): Prom
 }
 
 /** A usable access token; one renewal serves every caller that finds it running out. */
-export async function token(cloud: DesktopCloud): Promise<string> {
+export async function token(cloud: SessionHost): Promise<string> {
   const epoch = cloud.epoch;
   const current = cloud.session;
   if (!current) throw fail("auth");
@@ -242,7 +242,7 @@ export async function token(cloud: DesktopCloud): Promise<string> {
 
 // --- sign-in with a password, sign-up, recovery ----------------------------------------------
 
-function passwordGrant(cloud: DesktopCloud, email: string, password: string): Promise<unknown> {
+function passwordGrant(cloud: SessionHost, email: string, password: string): Promise<unknown> {
   return cloud.request("/auth/v1/token?grant_type=password", {
     method: "POST",
     anonymous: true,
@@ -250,13 +250,13 @@ function passwordGrant(cloud: DesktopCloud, email: string, password: string): Pr
   });
 }
 
-function sessionOf(cloud: DesktopCloud, reply: unknown): AuthSession {
+function sessionOf(cloud: SessionHost, reply: unknown): AuthSession {
   const next = parseAuthSession(reply, cloud.now());
   if (!next) throw fail("auth");
   return next;
 }
 
-export function login(cloud: DesktopCloud, email: string, password: string): Promise<void> {
+export function login(cloud: SessionHost, email: string, password: string): Promise<void> {
   return serializeAuth(cloud, async () => {
     await installSession(cloud, sessionOf(cloud, await passwordGrant(cloud, email, password)));
     await cloud.sync(false).catch(() => {});
@@ -265,7 +265,7 @@ export function login(cloud: DesktopCloud, email: string, password: string): Pro
 
 /** True when signed in at once, false when the backend first asks for the mailed confirmation. */
 export async function signup(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   email: string,
   password: string,
   name: string,
@@ -299,7 +299,7 @@ export async function signup(
 }
 
 /** Asks the backend to mail a six-digit recovery code to the address. */
-export function resetPassword(cloud: DesktopCloud, email: string): Promise<unknown> {
+export function resetPassword(cloud: SessionHost, email: string): Promise<unknown> {
   return cloud.request("/auth/v1/recover", {
     method: "POST",
     anonymous: true,
@@ -309,7 +309,7 @@ export function resetPassword(cloud: DesktopCloud, email: string): Promise<unkno
 
 /** Signs in with the mailed code and sets the new password; its failure reaches the caller. */
 export async function verifyPasswordReset(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   email: string,
   code: string,
   password: string,
@@ -330,7 +330,7 @@ export async function verifyPasswordReset(
 
 /** Stores a fresh user record of the signed-in user in the session. */
 export async function saveAccountUser(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   user: unknown,
   id: string,
   epoch: number,
@@ -356,17 +356,17 @@ export async function saveAccountUser(
   return next;
 }
 
-function accountGuard(cloud: DesktopCloud) {
+function accountGuard(cloud: SessionHost) {
   const id = cloud.userId();
   return { id, epoch: cloud.epoch, owner: ownerKey(id) };
 }
 
-function checkGuard(cloud: DesktopCloud, guard: ReturnType<typeof accountGuard>): void {
+function checkGuard(cloud: SessionHost, guard: ReturnType<typeof accountGuard>): void {
   cloud.ensure(guard.epoch, guard.owner);
   if (cloud.session && cloud.session.user.id !== guard.id) throw fail("accountChanged");
 }
 
-export function requestEmailChange(cloud: DesktopCloud, address: string): Promise<AuthUser> {
+export function requestEmailChange(cloud: SessionHost, address: string): Promise<AuthUser> {
   const email = normalizeEmail(address);
   const guard = accountGuard(cloud);
   const current = String(cloud.session?.user.email ?? "")
@@ -383,7 +383,7 @@ export function requestEmailChange(cloud: DesktopCloud, address: string): Promis
   });
 }
 
-export function refreshAccountUser(cloud: DesktopCloud): Promise<AuthUser> {
+export function refreshAccountUser(cloud: SessionHost): Promise<AuthUser> {
   const guard = accountGuard(cloud);
   return serializeAuth(cloud, async () => {
     checkGuard(cloud, guard);
@@ -395,12 +395,12 @@ export function refreshAccountUser(cloud: DesktopCloud): Promise<AuthUser> {
 // --- browser sign-in -------------------------------------------------------------------------
 
 /** Signs in through the system browser and the shell's loopback listener. */
-export function oauth(cloud: DesktopCloud, provider: string): Promise<void> {
+export function oauth(cloud: SessionHost, provider: string): Promise<void> {
   if (!cloud.platform.isDesktop) return Promise.reject(fail("invalid"));
   return serializeAuth(cloud, () => browserSignIn(cloud, provider));
 }
 
-async function browserSignIn(cloud: DesktopCloud, provider: string): Promise<void> {
+async function browserSignIn(cloud: SessionHost, provider: string): Promise<void> {
   const { platform } = cloud;
   const epoch = cloud.epoch;
   const { verifier, challenge } = await createPkcePair();
@@ -450,7 +450,7 @@ async function browserSignIn(cloud: DesktopCloud, provider: string): Promise<voi
 }
 
 async function exchangeCode(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   epoch: number,
   url: string,
   redirectUri: string,
@@ -483,7 +483,7 @@ async function exchangeCode(
 }
 
 /** Ends a waiting browser sign-in without error; true when one was waiting. */
-export function cancelOAuth(cloud: DesktopCloud): boolean {
+export function cancelOAuth(cloud: SessionHost): boolean {
   const cancel = cloud.oauthCancel;
   cancel?.();
   return cancel !== null;
@@ -491,7 +491,7 @@ export function cancelOAuth(cloud: DesktopCloud): boolean {
 
 // --- sign-out and deletion -------------------------------------------------------------------
 
-export function logout(cloud: DesktopCloud): Promise<void> {
+export function logout(cloud: SessionHost): Promise<void> {
   return serializeAuth(cloud, async () => {
     await flushOrFail(cloud);
     if (cloud.session) {
@@ -511,7 +511,7 @@ export function logout(cloud: DesktopCloud): Promise<void> {
 // An Apple-linked account is confirmed with Apple first; answers the confirmation, or null
 // when the deletion ends quietly because the user cancelled.
 async function appleConfirmation(
-  cloud: DesktopCloud,
+  cloud: SessionHost,
   user: AuthUser,
   epoch: number,
   owner: string,
@@ -533,7 +533,7 @@ async function appleConfirmation(
 }
 
 /** Deletes the cloud account, signs out and purges the account's local data. */
-export async function deleteAccount(cloud: DesktopCloud): Promise<void> {
+export async function deleteAccount(cloud: SessionHost): Promise<void> {
   const id = cloud.userId();
   const key = ownerKey(id);
   const epoch = cloud.epoch;
@@ -576,7 +576,7 @@ export async function deleteAccount(cloud: DesktopCloud): Promise<void> {
 }
 
 /** Removes the local data of every account marked for deletion, attachments first. */
-export async function purgeDeletedAccounts(cloud: DesktopCloud): Promise<void> {
+export async function purgeDeletedAccounts(cloud: SessionHost): Promise<void> {
   const accounts = cloud.store.getSnapshot().data.accounts;
   const marked = Object.keys(accounts).filter((key) => accounts[key]?.pendingDeletion === true);
   for (const key of marked) {

@@ -8,7 +8,7 @@ import { nativeFetch } from "../shell/nativeFetch";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import type { Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
-import type { AuthSession, AuthUser } from "./authSession";
+import type { AuthSession } from "./authSession";
 import {
   BACKEND_CONFIG,
   CLIENT_VERSION,
@@ -25,33 +25,20 @@ import {
 import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
+import type { DesktopCloudState, Fetcher, RequestOptions, SessionHost } from "./cloudClientTypes";
 import { mapReply } from "./replyMapping";
 import * as rowSync from "./sync/rowSync";
 import { syncChoice } from "./sync/syncChoice";
-import type { AttachmentQuotaUsage } from "./sync/syncClient";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
 import { listFriends, type Friendship } from "./social/friends";
 
-export type { AttachmentQuotaUsage };
-
-export interface DesktopCloudState {
-  /** The signed-in user's record, null when nobody is signed in. */
-  user: AuthUser | null;
-  /** False until the stored sign-in was restored or given up. */
-  ready: boolean;
-  sync: "disabled" | "syncing" | "idle" | "error";
-  /** Time of the last finished sync run. */
-  lastSync: string | null;
-  /** The code of the last failure, null after a success. */
-  error: string | null;
-  attachmentQuotaExceeded?: boolean;
-  attachmentQuotaUsage?: AttachmentQuotaUsage;
-  /** Titles of tasks the backend refused in the last sync run. */
-  refusedTasks?: string[];
-}
-
-export type Fetcher = (url: string, init: RequestInit) => Promise<Response>;
+export type {
+  AttachmentQuotaUsage,
+  DesktopCloudState,
+  Fetcher,
+  RequestOptions,
+} from "./cloudClientTypes";
 
 export interface DesktopCloudOptions {
   fetch?: Fetcher;
@@ -77,25 +64,6 @@ export type ProcedureTransport = (
 
 const PROCEDURE_TIMEOUT_MS = 8_000;
 
-export interface RequestOptions {
-  method?: string;
-  /** A value sent as JSON text. */
-  body?: unknown;
-  /** A body sent as it is; wins over `body`. */
-  rawBody?: BodyInit;
-  /** Applied after the standard headers, so they may replace them. */
-  headers?: Record<string, string>;
-  /** With the client key as bearer, without a session and the account check. */
-  anonymous?: boolean;
-  /** With a GET of /auth/v1/user: only the epoch is checked, not the owner. */
-  identityCheck?: boolean;
-  /** Time limit of one attempt, in milliseconds. */
-  timeout?: number;
-  signal?: AbortSignal;
-  /** A success reply's body as a blob. */
-  binary?: boolean;
-}
-
 /** Where a browser-preview page keeps its session text. */
 export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
 
@@ -114,7 +82,7 @@ function signedOut(): Promise<never> {
   return Promise.reject(new DesktopCloudError("auth"));
 }
 
-export class DesktopCloud {
+export class DesktopCloud implements SessionHost {
   readonly fetcher: Fetcher;
   readonly config: BackendConfig;
   readonly now: () => number;

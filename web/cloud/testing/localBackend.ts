@@ -29,38 +29,35 @@ export interface LocalBackend {
   stop(): Promise<void>;
 }
 
-/** Starts the stand-in; `args` are its own options (for example --access-token-seconds 2). */
+/** Starts the stand-in; `args` are its own options (for example --token-ttl 2). */
 export async function startLocalBackend(args: string[] = []): Promise<LocalBackend> {
   await buildBackend();
-  const child = spawn(
-    process.execPath,
-    [MAIN, "--json", "--test-hooks", "--exit-on-stdin-end", ...args],
-    { stdio: ["pipe", "pipe", "inherit"] },
-  );
+  const child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end", ...args], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
   const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
   const line = await new Promise<string>((resolve, reject) => {
-    createInterface({ input: child.stdout! }).once("line", resolve);
+    // The first line tells where the backend listens; the mail it prints later is dropped.
+    const lines = createInterface({ input: child.stdout! });
+    lines.once("line", resolve);
+    lines.on("line", () => undefined);
     child.once("exit", (code) => reject(new Error(`the backend exited with ${code}`)));
   });
   const ready = JSON.parse(line) as { url: string; anonKey: string };
   const config = { url: ready.url, anonKey: ready.anonKey, chinaUrl: "" };
 
-  async function outbox(email: string): Promise<{ kind: string; code: string }[]> {
-    const query = `?email=${encodeURIComponent(email)}`;
-    const development = await fetch(`${config.url}/dev/v1/outbox${query}`);
-    if (development.ok) return development.json();
-    const rows = (await (await fetch(`${config.url}/test/v1/outbox${query}`)).json()) as {
-      purpose: string;
-      code: string;
-    }[];
-    return rows.map((row) => ({ kind: row.purpose, code: row.code }));
+  // The development outbox: every mail to an address, oldest first.
+  async function outbox(email: string): Promise<{ kind: string; code: string | null }[]> {
+    const reply = await fetch(`${config.url}/dev/v1/outbox?email=${encodeURIComponent(email)}`);
+    if (!reply.ok) throw new Error(`the outbox answered ${reply.status}`);
+    return reply.json();
   }
 
   return {
     config,
     async mailedCode(email, kind) {
       const mail = (await outbox(email)).filter((message) => message.kind === kind).at(-1);
-      if (!mail) throw new Error(`no ${kind} mail to ${email}`);
+      if (!mail?.code) throw new Error(`no ${kind} mail to ${email}`);
       return mail.code;
     },
     async stop() {

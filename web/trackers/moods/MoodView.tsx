@@ -1,5 +1,6 @@
 // The "Mood and review" page: a mood per day with its month grid and figures, the diary, the
 // weekly portrait and the yearly review.
+import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { useState } from "react";
 import { shiftDayKey } from "../../calendar/dayMath";
 import { chineseTextTag, translate } from "../../shell/localisation";
@@ -46,6 +47,13 @@ function inlineMoodNames(locale: string): Record<string, string> {
         sad: "Sad",
         angry: "Angry",
       };
+}
+
+/** A recent entry's day: short weekday, short month and day, and the year only when it differs. */
+export function recentDayLabel(day: string, today: string, locale: string): string {
+  const options: Intl.DateTimeFormatOptions = { weekday: "short", month: "short", day: "numeric" };
+  if (day.slice(0, 4) !== today.slice(0, 4)) options.year = "numeric";
+  return new Date(`${day}T12:00:00`).toLocaleDateString(locale, options);
 }
 
 // The locale's narrow weekday names, Monday first (Sunday first when the week starts then).
@@ -130,7 +138,7 @@ export function MoodView(props: MoodViewProps) {
     try {
       setPortrait(await props.askWeeklyPortrait(request));
     } catch (error) {
-      setPortrait(error instanceof Error ? error.message : String(error));
+      setPortrait(cloudErrorText(locale, error));
     } finally {
       setRunning(false);
     }
@@ -204,8 +212,8 @@ export function MoodView(props: MoodViewProps) {
             {props.askWeeklyPortrait
               ? portrait
               : isZh
-                ? zh`登入後即可使用多爾沃、語音及照片分析。目前沒有可用的週報畫像。`
-                : "Sign in to use Dorvo, voice and photo analysis. No weekly portrait is available."}
+                ? zh`登入後即可使用多爾沃、語音及照片分析。`
+                : "Sign in to use Dorvo, voice and photo analysis."}
           </p>
         </div>
       )}
@@ -358,8 +366,8 @@ export function MoodView(props: MoodViewProps) {
                   aria-pressed={item.day === day}
                   onClick={() => select(item.day)}
                 >
-                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />} {item.day} ·{" "}
-                  {moodName(item.mood)} {item.note}
+                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />}{" "}
+                  {recentDayLabel(item.day, today, locale)} · {moodName(item.mood)} {item.note}
                 </button>
               ))
             )}
