@@ -126,7 +126,7 @@ test("the limit, a text without codes, and Choose friends signed out", async () 
 
   await page.click('button:text-is("Choose friends")');
   await page.waitForSelector('.sidebar-nav-button[data-page="settings"][aria-current="page"]');
-  assert.equal(await page.locator(".parcel-panel").count(), 0);
+  await page.waitForSelector(".parcel-panel", { state: "detached" });
   assert.deepEqual(errors, []);
   await context.close();
 });
