@@ -35,16 +35,17 @@ test: build
 	node --test tests/e2e/browser/
 	npx tsc -p backend/tsconfig.json
 	node --test backend/build/tests/
+	npx vitest run --config vitest.cloud.config.ts
 
 lint: deps
 	npx tsc --noEmit -p tsconfig.json
 	npx depcruise web --config .dependency-cruiser.cjs
-	npx prettier --check web scripts bench backend
+	npx prettier --check web scripts bench backend tests/cloud
 	npx tsc --noEmit -p backend/tsconfig.json
 	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp')
 
 format: deps
-	npx prettier --write web scripts bench backend
+	npx prettier --write web scripts bench backend tests/cloud
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp')
 
 bench: build

@@ -41,6 +41,8 @@ median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 o=$(median "${ours[@]}") b=$(median "${bare[@]}")
 awk -v o="$o" -v b="$b" 'BEGIN { printf "start-up to the first command: median %.1f ms, bare WebKitGTK window %.1f ms, ratio %.2f (aim <= 1.2)\n", o / 1000, b / 1000, o / b }'
 
+# The sync figures run against the backend stand-in, so it is built first.
+npx tsc -p backend/tsconfig.json
 if compgen -G "bench/*.bench.ts" >/dev/null; then
   npx vitest run --config vitest.bench.config.ts
 fi
@@ -50,5 +52,4 @@ node bench/editor-open.mjs dist
 node bench/today-render.mjs dist
 node bench/calendar-render.mjs dist
 
-npx tsc -p backend/tsconfig.json
 node backend/build/bench/backend.bench.js

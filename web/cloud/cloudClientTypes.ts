@@ -22,6 +22,8 @@ export interface DesktopCloudState {
   error: string | null;
   attachmentQuotaExceeded?: boolean;
   attachmentQuotaUsage?: AttachmentQuotaUsage;
+  /** Titles of tasks the backend refused in the last sync run. */
+  refusedTasks?: string[];
 }
 
 export type Fetcher = (url: string, init: RequestInit) => Promise<Response>;

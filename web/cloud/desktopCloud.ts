@@ -30,6 +30,11 @@ import * as feedback from "./feedbackCalls";
 import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
 import { mapReply } from "./replyMapping";
+import * as rowSync from "./sync/rowSync";
+import { syncChoice } from "./sync/syncChoice";
+import type { SyncPass } from "./sync/syncContext";
+import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
+import { listFriends, type Friendship } from "./social/friends";
 
 export type {
   AttachmentQuotaUsage,
@@ -50,7 +55,17 @@ export interface DesktopCloudOptions {
   assistantCopyLookup?: (locale: string, key: string, fallback?: string) => string | undefined;
   /** The shell's sign-in listener, browser and attachment store. */
   platform?: CloudPlatform;
+  /** The passes of a sync run, in order (the standard list when absent). */
+  syncPasses?: readonly SyncPass[];
 }
+
+/** Calls a backend procedure by name with its arguments; answers the parsed reply. */
+export type ProcedureTransport = (
+  procedure: string,
+  args: Record<string, unknown>,
+) => Promise<unknown>;
+
+const PROCEDURE_TIMEOUT_MS = 8_000;
 
 /** Where a browser-preview page keeps its session text. */
 export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
@@ -114,6 +129,7 @@ export class DesktopCloud implements SessionHost {
   offStore: (() => void) | undefined;
   /** Caches of the signed-in account, emptied by `cancelRequests`. */
   readonly accountCaches = new Set<{ clear(): void }>();
+  readonly syncEngine: SyncEngine;
 
   // Constructing the client sends nothing.
   constructor(
@@ -129,6 +145,7 @@ export class DesktopCloud implements SessionHost {
     this.writeSession = options.writeSession ?? defaultWriteSession;
     this.assistantCopyLookup = options.assistantCopyLookup;
     this.platform = options.platform ?? defaultPlatform;
+    this.syncEngine = new SyncEngine(this, options.syncPasses);
   }
 
   // --- published state -------------------------------------------------------------------
@@ -407,15 +424,10 @@ export class DesktopCloud implements SessionHost {
     if (this.state.user) await this.sync(false).catch(() => {});
   }
 
-  // A change of the workspace's owner ends the work of the account it leaves.
+  // A change of the workspace's owner ends the work of the account it leaves; a local edit of
+  // a synchronised record asks for a sync run.
   private watchOwner(): void {
-    let owner = this.store.getSnapshot().data.owner;
-    this.offStore = this.store.subscribe(() => {
-      const next = this.store.getSnapshot().data.owner;
-      if (next === owner) return;
-      owner = next;
-      this.cancelRequests();
-    });
+    this.offStore = this.syncEngine.watchChanges();
   }
 
   dispose(): void {
@@ -423,28 +435,43 @@ export class DesktopCloud implements SessionHost {
     this.cancelRequests();
     this.offStore?.();
     this.offStore = undefined;
+    this.syncEngine.dispose();
     this.listeners.clear();
   }
 
-  /** One sync run of the signed-in account; sync runs are not part of this client yet. */
-  async sync(_forced = false): Promise<void> {}
+  // --- sync runs (sync/) -------------------------------------------------------------------
 
-  /** Switches cloud sync of the current account on or off; switching on starts a run. */
-  async setCloudSync(enabled: boolean): Promise<void> {
+  /** The run that serves this request: forced (the default) for explicit requests. */
+  sync = (forced = true): Promise<void> => this.syncEngine.sync(forced);
+  scheduleSync = (edit = false): void => this.syncEngine.scheduleSync(edit);
+  automaticSyncActive = (): boolean => this.syncEngine.automaticSyncActive();
+  startScheduler = (target?: ActivityTarget): void => this.syncEngine.startScheduler(target);
+  /** Runs a view's task at once and every interval while the user is active; answers the stop. */
+  pollWhileActive = (task: () => Promise<unknown>, intervalMs: number): (() => void) =>
+    this.syncEngine.pollWhileActive(task, intervalMs);
+  setCloudSync = (enabled: boolean): Promise<void> => this.syncEngine.setCloudSync(enabled);
+  syncChoice = (forceRead = true): Promise<void> =>
+    syncChoice(this, this.syncEngine.caches, forceRead);
+
+  /** The backend's procedures for the signed-in owner of the current account. */
+  parcelTransport(): ProcedureTransport {
     this.userId();
-    this.store.update((workspace) => {
-      const account = workspace.accounts[workspace.owner];
-      if (!account) return workspace;
-      return {
-        ...workspace,
-        accounts: {
-          ...workspace.accounts,
-          [workspace.owner]: { ...account, cloudSyncEnabled: enabled },
-        },
-      };
-    });
-    if (enabled) await this.sync(true);
+    const epoch = this.epoch;
+    const owner = this.store.getSnapshot().data.owner;
+    return async (procedure, args) => {
+      this.ensure(epoch, owner);
+      const reply = await this.request(`/rest/v1/rpc/${encodeURIComponent(procedure)}`, {
+        method: "POST",
+        body: args,
+        timeout: PROCEDURE_TIMEOUT_MS,
+      });
+      this.ensure(epoch, owner);
+      return reply;
+    };
   }
+
+  /** The user's friendships, newest first, each with the other party's profile. */
+  friends = (): Promise<Friendship[]> => listFriends(this);
 
   // --- account session (accountSession.ts) -------------------------------------------------
 
@@ -483,15 +510,18 @@ export class DesktopCloud implements SessionHost {
 
   // --- calls of features that are not part of this client yet ------------------------------
 
-  /** The signed-in user's changed expense rows. */
-  fetchExpenseRows(_cursor: string | null): Promise<unknown[]> {
-    return signedOut();
-  }
+  // --- diary and expense rows (sync/rowSync.ts) -------------------------------------------
 
+  /** The signed-in user's diary rows written since the cursor (one page). */
+  fetchDiaryRows = (cursor: string | null | undefined) => rowSync.fetchDiaryRows(this, cursor);
+  /** Stores diary rows; an empty list needs no request. */
+  upsertDiaryRows = (rows: readonly unknown[]) => rowSync.upsertDiaryRows(this, rows);
+  /** One diary exchange for the diary panel's sync button. */
+  syncDiary = () => rowSync.syncDiaryNow(this);
+  /** The signed-in user's expense rows written since the cursor (one page). */
+  fetchExpenseRows = (cursor: string | null | undefined) => rowSync.fetchExpenseRows(this, cursor);
   /** Stores expense rows; an empty list needs no request. */
-  upsertExpenseRows(rows: readonly unknown[]): Promise<unknown[]> {
-    return rows.length === 0 ? Promise.resolve([]) : signedOut();
-  }
+  upsertExpenseRows = (rows: readonly unknown[]) => rowSync.upsertExpenseRows(this, rows);
 
   extractText(_text: string, _locale: string, _options?: unknown): Promise<never> {
     return signedOut();

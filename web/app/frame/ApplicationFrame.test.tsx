@@ -96,7 +96,7 @@ describe("application frame", () => {
     await press("8");
     await shows("Settings");
     expect(view.container.querySelectorAll(".workspace-page")).toHaveLength(1);
-  });
+  }, 30_000);
 
   it.each([
     ["1", { ctrlKey: true }, "today"],

@@ -26,6 +26,8 @@ import { useShortcuts } from "./useShortcuts";
 import { openUpdateDownload } from "../../updates/updateDownload";
 import { useFrameTaskActions } from "../../frameContext/taskActions";
 import { useStoreState } from "../../frameContext/useStoreState";
+import { ParcelsContext } from "../../parcels/view/parcelsContext";
+import { useParcelController } from "./useParcelController";
 
 // Chunks of their own, so the first load does not grow with them.
 const TodayBanners = lazy(() => import("../notices/TodayBanners"));
@@ -67,6 +69,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const openPage = useOpenRequest(page, owner, setPage, companion);
   const actions = useFrameActions(store, locale, setStatus, openPage, setPage);
   const services = useMemo(() => ({ store, cloud }), [store, cloud]);
+  const parcels = useParcelController(store, cloud);
 
   const focus = useFocusTimer(store, workspace, locale, actions);
   const taskActions = useFrameTaskActions({
@@ -184,103 +187,108 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
       focus={focus}
       desktop={desktop}
     >
-      <div className="desktop-workspace">
-        <TitleBar
-          locale={locale}
-          alwaysOnTop={workspace.settings.alwaysOnTop}
-          onToggleAlwaysOnTop={toggleAlwaysOnTop}
-          onCompanion={() => void enterCompanion()}
-        />
-        <div className="workspace-body">
-          <Sidebar
+      <ParcelsContext.Provider value={parcels.controller}>
+        <div className="desktop-workspace">
+          <TitleBar
             locale={locale}
-            pages={pages}
-            page={page}
-            onNavigate={setPage}
-            onAccount={() => {
-              setPage("settings");
-              setProfileFocus((count) => count + 1);
-            }}
-            hour={new Date(now).getHours()}
-            counts={counts}
-            cloud={cloudState}
-            saveStatus={saveStatus}
-            onOpenPalette={openPalette}
+            alwaysOnTop={workspace.settings.alwaysOnTop}
+            onToggleAlwaysOnTop={toggleAlwaysOnTop}
+            onCompanion={() => void enterCompanion()}
           />
-          <main className="workspace-main" data-page={page}>
-            {page === "today" && (
+          <div className="workspace-body">
+            <Sidebar
+              locale={locale}
+              pages={pages}
+              page={page}
+              onNavigate={setPage}
+              onAccount={() => {
+                setPage("settings");
+                setProfileFocus((count) => count + 1);
+              }}
+              hour={new Date(now).getHours()}
+              counts={counts}
+              parcelCount={parcels.pendingCount}
+              cloud={cloudState}
+              saveStatus={saveStatus}
+              onOpenPalette={openPalette}
+            />
+            <main className="workspace-main" data-page={page}>
+              {page === "today" && (
+                <Suspense fallback={null}>
+                  <TodayBanners locale={locale} onDownload={download} />
+                </Suspense>
+              )}
+              {saveStatus === "error" && (
+                <div className="workspace-error" role="alert">
+                  <span>
+                    {isZh
+                      ? zh`資料尚未保存，請重試後再離開。`
+                      : "Changes are not saved. Retry before leaving."}
+                  </span>
+                  <button type="button" onClick={() => void store.flush()}>
+                    {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
+                  </button>
+                </div>
+              )}
+              {status && (
+                <StatusLine
+                  locale={locale}
+                  text={status}
+                  onUndo={taskActions.undo}
+                  onClose={() => setStatus("")}
+                />
+              )}
+              <Suspense
+                fallback={
+                  <section className="workspace-page" aria-label={label} aria-busy="true" />
+                }
+              >
+                <PageView
+                  key={owner}
+                  page={page}
+                  owner={owner}
+                  account={account}
+                  locale={locale}
+                  label={label}
+                  profileFocus={profileFocus}
+                />
+              </Suspense>
+            </main>
+            {taskActions.importPreview && (
               <Suspense fallback={null}>
-                <TodayBanners locale={locale} onDownload={download} />
+                <ImportPreviewDialog
+                  locale={locale}
+                  tasks={taskActions.importPreview.tasks}
+                  onCancel={taskActions.cancelImport}
+                  onConfirm={() => void taskActions.confirmImport()}
+                />
               </Suspense>
             )}
-            {saveStatus === "error" && (
-              <div className="workspace-error" role="alert">
-                <span>
-                  {isZh
-                    ? zh`資料尚未保存，請重試後再離開。`
-                    : "Changes are not saved. Retry before leaving."}
-                </span>
-                <button type="button" onClick={() => void store.flush()}>
-                  {translate(locale, "common.retry", isZh ? zh`重試` : "Retry")}
-                </button>
-              </div>
+            {paletteOpen && (
+              <Suspense fallback={null}>
+                <FramePalette
+                  locale={locale}
+                  pages={pages}
+                  tasks={account.tasks}
+                  actions={paletteActions}
+                  onClose={() => setPaletteOwner(null)}
+                />
+              </Suspense>
             )}
-            {status && (
-              <StatusLine
-                locale={locale}
-                text={status}
-                onUndo={taskActions.undo}
-                onClose={() => setStatus("")}
-              />
-            )}
-            <Suspense
-              fallback={<section className="workspace-page" aria-label={label} aria-busy="true" />}
-            >
-              <PageView
-                key={owner}
-                page={page}
-                owner={owner}
-                account={account}
-                locale={locale}
-                label={label}
-                profileFocus={profileFocus}
-              />
-            </Suspense>
-          </main>
-          {taskActions.importPreview && (
-            <Suspense fallback={null}>
-              <ImportPreviewDialog
-                locale={locale}
-                tasks={taskActions.importPreview.tasks}
-                onCancel={taskActions.cancelImport}
-                onConfirm={() => void taskActions.confirmImport()}
-              />
-            </Suspense>
-          )}
-          {paletteOpen && (
-            <Suspense fallback={null}>
-              <FramePalette
-                locale={locale}
-                pages={pages}
-                tasks={account.tasks}
-                actions={paletteActions}
-                onClose={() => setPaletteOwner(null)}
-              />
-            </Suspense>
+          </div>
+          {focus.timer && (
+            <FocusFooter
+              timer={focus.timer}
+              title={account.tasks.find((task) => task.id === focus.timer!.taskId)?.title}
+              now={now}
+              locale={locale}
+              onTogglePause={focus.togglePause}
+              onEnd={focus.end}
+              onComplete={() => void focus.complete()}
+            />
           )}
         </div>
-        {focus.timer && (
-          <FocusFooter
-            timer={focus.timer}
-            title={account.tasks.find((task) => task.id === focus.timer!.taskId)?.title}
-            now={now}
-            locale={locale}
-            onTogglePause={focus.togglePause}
-            onEnd={focus.end}
-            onComplete={() => void focus.complete()}
-          />
-        )}
-      </div>
+      </ParcelsContext.Provider>
     </FrameProviders>
   );
 }

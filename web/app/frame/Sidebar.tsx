@@ -19,6 +19,8 @@ export interface SidebarProps {
   onAccount: () => void;
   hour: number;
   counts: { left: number; done: number };
+  /** Pickup codes still to collect, shown beside the parcels page. */
+  parcelCount?: number;
   cloud: DesktopCloudState;
   saveStatus: SaveStatus;
   onOpenPalette: () => void;
@@ -99,6 +101,16 @@ export function Sidebar(props: SidebarProps) {
                   </span>
                   <span className="visually-hidden">
                     {isZh ? zh`，${counts.left} 件待辦` : `, ${counts.left} to do`}
+                  </span>
+                </>
+              )}
+              {page === "parcels" && (props.parcelCount ?? 0) > 0 && (
+                <>
+                  <span className="sidebar-badge" aria-hidden="true">
+                    {props.parcelCount! > 99 ? "99+" : props.parcelCount}
+                  </span>
+                  <span className="visually-hidden">
+                    {isZh ? zh`，${props.parcelCount} 件待取` : `, ${props.parcelCount} to pick up`}
                   </span>
                 </>
               )}

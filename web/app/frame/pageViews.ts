@@ -18,7 +18,7 @@ const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps
   history: () => import("../../tasks/pages/TaskPagesView"),
   moods: () => import("../../trackers/moods/MoodsPage"),
   settings: () => import("../../settings/SettingsPage"),
-  parcels: () => import("./PagePlaceholder"),
+  parcels: () => import("../../parcels/ParcelsPage"),
   expenses: () => import("../../money/ExpensesPage"),
   tools: () => import("../../tools/ToolsPage"),
 };

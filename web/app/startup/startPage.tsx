@@ -88,4 +88,5 @@ export async function startPage(root: Root): Promise<void> {
     </StrictMode>,
   );
   void cloud.initialize();
+  cloud.startScheduler();
 }

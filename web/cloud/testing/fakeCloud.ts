@@ -70,7 +70,12 @@ function abortable(answer: Answer, signal: AbortSignal | null | undefined): Prom
 }
 
 export function fakeCloud(
-  options: DesktopCloudOptions & { workspace?: Workspace; flush?: () => boolean } = {},
+  options: DesktopCloudOptions & {
+    workspace?: Workspace;
+    flush?: () => boolean;
+    /** Sync runs really run; without it `sync` does nothing, for tests of other calls. */
+    runSync?: boolean;
+  } = {},
 ): FakeCloud {
   const clock = { now: Date.parse("2026-05-04T09:00:00Z") };
   const routes: Route[] = [];
@@ -137,6 +142,7 @@ export function fakeCloud(
     platform,
     ...options,
   });
+  if (!options.runSync) cloud.sync = async () => {};
   Object.assign(fake, {
     cloud,
     store,

@@ -4,6 +4,7 @@ import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/wor
 import { createWorkspace } from "../../tasks/workspace";
 import type { Account } from "../../tasks/workspaceTypes";
 import { ParcelController, type ParcelCloud, type ParcelTransport } from "./parcelController";
+import { validateTask } from "../../tasks/validateTask";
 import { readParcelLedger } from "./parcelLedger";
 import type { SharedParcel } from "./sharedParcels";
 
@@ -99,6 +100,17 @@ describe("adding parcels from text", () => {
       },
     });
     expect(controller.getSnapshot().pendingCount).toBe(1);
+  });
+
+  it("creates reminder tasks that the task model accepts", async () => {
+    const { controller, account } = setup();
+    const text = `${MESSAGE}\n【丰巢】您的快递已放入丰巢快递柜，取件码：12345678\n取件码 5-1-2002`;
+    expect(await controller.addText(text, title)).toBe(3);
+    expect(account().tasks.length).toBeGreaterThanOrEqual(2);
+    for (const task of account().tasks) {
+      expect(task.reminderAt).toBeUndefined();
+      expect(() => validateTask(task)).not.toThrow();
+    }
   });
 
   it("adds the same code again at another place", async () => {

@@ -2,6 +2,7 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../../shell/testing/render";
+import { DesktopCloudError } from "../../cloud/cloudError";
 import type { PhotoAttachments, PhotoCloud } from "../photos/photoStore";
 import type { DiaryJournal } from "./diaryJournal";
 import { DiaryPanel } from "./DiaryPanel";
@@ -30,7 +31,7 @@ const attachments: PhotoAttachments = {
     return blob;
   },
 };
-let cloud: PhotoCloud | null = null;
+let cloud: (PhotoCloud & { syncDiary?: () => Promise<void> }) | null = null;
 URL.createObjectURL = (blob: Blob) => `blob:test/${blob.size}`;
 URL.revokeObjectURL = () => {};
 
@@ -211,5 +212,47 @@ describe("DiaryPanel", () => {
       expect(host.journal.entries["2025-03-12"].deletedAt).toBeDefined();
       expect(view!.container.querySelectorAll(".diary-history-row")).toHaveLength(0);
     });
+  });
+});
+
+describe("the diary's own sync", () => {
+  const status = () => view!.container.querySelector(".cloud-feedback")?.textContent;
+  const failure = () => view!.container.querySelector(".cloud-error")?.textContent;
+
+  it("drops the unsaved text for the stored one and says the diary is synced", async () => {
+    const host = mount({ entries: { "2025-03-12": entry("2025-03-12", "old") } });
+    cloud = {
+      uploadAccountAttachmentBlob: vi.fn(),
+      signAccountAttachmentUrl: vi.fn(),
+      syncDiary: async () =>
+        host.replace({ entries: { "2025-03-12": entry("2025-03-12", "from phone") } }),
+    };
+    await host.show();
+    expect(view!.container.querySelector(".cloud-connect-icon")).not.toBeNull();
+    await type("typed, not saved");
+    await click("Sync");
+    expect(textarea().value).toBe("from phone");
+    expect(status()).toBe("Diary synced");
+  });
+
+  it.each([
+    [new DesktopCloudError("network"), "Could not connect. Check your network and retry."],
+    ["odd", "Sync failed"],
+  ])("shows a failure (%s) as %s", async (thrown, text) => {
+    cloud = {
+      uploadAccountAttachmentBlob: vi.fn(),
+      signAccountAttachmentUrl: vi.fn(),
+      syncDiary: () => Promise.reject(thrown),
+    };
+    await mount({ entries: {} }).show();
+    await click("Sync");
+    expect(failure()).toBe(text);
+  });
+
+  it("offers no sync without a signed-in client", async () => {
+    await mount({ entries: {} }).show();
+    const labels = [...view!.container.querySelectorAll("button")].map((b) => b.textContent);
+    expect(labels).not.toContain("Sync");
+    expect(view!.container.querySelector(".cloud-connect-icon")).toBeNull();
   });
 });

@@ -2,6 +2,8 @@
 // entries.
 import { chineseTextTag } from "../../shell/localisation";
 import { useState } from "react";
+import { isCloudError } from "../../cloud/cloudError";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { dayKey } from "../../tasks/dates";
 import { PhotoImage } from "../photos/PhotoImage";
 import { PHOTO_TYPES, type PhotoRef } from "../photos/photoRefs";
@@ -31,8 +33,11 @@ export interface DiaryPanelProps {
   owner: string;
   /** The signed-in user's id, or null. */
   userId: string | null;
-  /** The client photos are uploaded through: set only while cloud sync is on for a user. */
-  cloud: PhotoCloud | null;
+  /**
+   * The client photos are uploaded through: set only while cloud sync is on for a user. With
+   * `syncDiary` the panel offers its own sync of the diary.
+   */
+  cloud: (PhotoCloud & { syncDiary?: () => Promise<void> }) | null;
   attachments?: PhotoAttachments;
 }
 
@@ -100,6 +105,31 @@ export function DiaryPanel({
     setFeedback(isZh ? zh`已儲存日記` : "Saved");
   };
 
+  const syncDiary = async () => {
+    if (!cloud?.syncDiary || busy) return;
+    setBusy(true);
+    setFeedback("");
+    setError("");
+    try {
+      await cloud.syncDiary();
+      setDraft(null);
+      setFeedback(isZh ? zh`日記已同步` : "Diary synced");
+    } catch (failure) {
+      setError(
+        isCloudError(failure)
+          ? cloudErrorText(locale, failure)
+          : failure instanceof Error && failure.message
+            ? failure.message
+            : isZh
+              ? zh`同步失敗`
+              : "Sync failed",
+      );
+    } finally {
+      setBusy(false);
+    }
+  };
+  const canSync = userId !== null && cloud?.syncDiary !== undefined;
+
   const pickPhoto = async (file: File | undefined) => {
     if (!file || tooLong) return;
     setBusy(true);
@@ -126,6 +156,11 @@ export function DiaryPanel({
   return (
     <section className="cloud-sync-card diary-panel" aria-busy={busy}>
       <div className="cloud-sync-heading">
+        {canSync && (
+          <span className="cloud-connect-icon" aria-hidden="true">
+            ☁
+          </span>
+        )}
         <h2>{isZh ? zh`每日日記` : "Daily Diary"}</h2>
         <span className="cloud-muted">
           {isZh ? zh`${entries.length} 篇紀錄` : `${entries.length} entries`}
@@ -192,6 +227,11 @@ export function DiaryPanel({
             }}
           />
         </label>
+        {canSync && (
+          <button type="button" disabled={busy} onClick={() => void syncDiary()}>
+            {isZh ? zh`同步` : "Sync"}
+          </button>
+        )}
       </div>
       {feedback && (
         <p className="cloud-feedback" role="status">

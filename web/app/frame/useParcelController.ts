@@ -1,0 +1,34 @@
+// The frame's one parcel controller for its store and cloud client: started when the frame
+// mounts, disposed of when it unmounts, with the count of pending pickup codes.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
+import { ParcelController } from "../../parcels/ledger/parcelController";
+import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
+
+const noController = {
+  subscribe: () => () => {},
+  getSnapshot: () => 0,
+};
+
+export function useParcelController(
+  store: WorkspaceStore,
+  cloud: DesktopCloud,
+): { controller: ParcelController | null; pendingCount: number } {
+  const [controller, setController] = useState<ParcelController | null>(null);
+
+  useEffect(() => {
+    const created = new ParcelController(store, cloud);
+    created.start();
+    setController(created);
+    return () => {
+      created.dispose();
+      setController((current) => (current === created ? null : current));
+    };
+  }, [store, cloud]);
+
+  const pendingCount = useSyncExternalStore(
+    controller?.subscribe ?? noController.subscribe,
+    controller ? () => controller.getSnapshot().pendingCount : noController.getSnapshot,
+  );
+  return { controller, pendingCount };
+}
