@@ -1,8 +1,10 @@
 // The diary panel: the entry of a chosen day, saved as typed, its photos, and the recent
 // entries.
 import { useState } from "react";
+import { displayDay } from "../../shell/display/values";
 import { dayKey } from "../../tasks/dates";
 import { PhotoImage } from "../photos/PhotoImage";
+import "./diary.css";
 import { PHOTO_TYPES, type PhotoRef } from "../photos/photoRefs";
 import {
   addPhoto,
@@ -209,7 +211,7 @@ export function DiaryPanel({
             className={`diary-history-row${entry.dateKey === day ? " is-active" : ""}`}
             onClick={() => void select(entry.dateKey)}
           >
-            <strong>{entry.dateKey}</strong> {entry.text.slice(0, 60)}
+            <strong>{displayDay(entry.dateKey, locale)}</strong> {entry.text.slice(0, 60)}
           </button>
         ))}
       </div>

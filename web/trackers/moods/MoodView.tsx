@@ -2,6 +2,7 @@
 // weekly portrait and the yearly review.
 import { useState } from "react";
 import { shiftDayKey } from "../../calendar/dayMath";
+import { displayDay } from "../../shell/display/values";
 import { translate } from "../../shell/localisation";
 import { Mascot } from "../../shell/mascot/Mascot";
 import { dayKey } from "../../tasks/dates";
@@ -19,6 +20,7 @@ import {
   moodOfDay,
   weeklyPortraitCounts,
 } from "./moods";
+import "./moods.css";
 
 const MOOD_NAMES: Record<string, [string, string]> = {
   excited: ["興奮", "Excited"],
@@ -127,7 +129,7 @@ export function MoodView(props: MoodViewProps) {
     <section className="workspace-mood" aria-label={title}>
       <div className="page-heading">
         <h1>{title}</h1>
-        <div className="tw-segmented page-heading-actions" role="tablist" aria-label={title}>
+        <div className="segmented page-heading-actions" role="tablist" aria-label={title}>
           {(
             [
               ["mood", ["心情", "Mood"]],
@@ -338,8 +340,11 @@ export function MoodView(props: MoodViewProps) {
                   aria-pressed={item.day === day}
                   onClick={() => select(item.day)}
                 >
-                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />} {item.day} ·{" "}
-                  {moodName(item.mood)} {item.note}
+                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />}
+                  <span className="workspace-mood-history-day">
+                    {displayDay(item.day, locale, { now: now() })} · {moodName(item.mood)}
+                  </span>
+                  {item.note && <span className="workspace-mood-history-note">{item.note}</span>}
                 </button>
               ))
             )}

@@ -16,6 +16,7 @@ import {
   earliestReviewYear,
   yearReviewStats,
 } from "./yearStats";
+import "./review.css";
 
 export interface YearlyReviewProps {
   tasks: readonly Task[];
