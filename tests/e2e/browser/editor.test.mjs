@@ -231,3 +231,41 @@ test("editing one occurrence of a weekly series leaves the others as they were",
   assert.deepEqual(stored.recurrenceState.revisions ?? [], []);
   await page.close();
 });
+
+test("an existing task's title reads in whole words under its eyebrow, actions below it", async () => {
+  const task = {
+    id: "call-1",
+    title: "Call the dentist about the crown",
+    note: "",
+    category: "",
+    priority: 50,
+    estimatedMinutes: 15,
+    taskType: "schedule",
+    taskCategory: "schedule",
+    isCompleted: false,
+    completedDates: [],
+    createdAt: "2026-01-01T00:00:00.000Z",
+    scheduledStart: `${localDay()}T16:00:00`,
+    startTime: `${localDay()}T16:00:00`,
+  };
+  for (const theme of ["light", "dark"]) {
+    const page = await openPage(storedWorkspace({ tasks: [task], settings: { theme } }));
+    await page.click('.tw-row-main:has-text("Call the dentist")');
+    const heading = page.locator(".tw-editor-header h2");
+    await heading.waitFor();
+    const box = await heading.boundingBox();
+    const lineHeight = await heading.evaluate((node) =>
+      parseFloat(getComputedStyle(node).lineHeight),
+    );
+    // Whole words over the header's width, not one letter per line.
+    assert.ok(
+      box.width >= 250 && box.height < lineHeight * 2.5,
+      `heading ${box.width}×${box.height}`,
+    );
+    const eyebrow = await page.locator(".tw-editor-header .tw-eyebrow").boundingBox();
+    assert.ok(eyebrow.width >= 60, `eyebrow ${eyebrow.width}`);
+    await page.screenshot({ path: path.join(ARTIFACTS, `editor-existing-${theme}.png`) });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
