@@ -5,7 +5,9 @@
 //   node scripts/simplified-phrases.mjs --check   fails when the table is out of date
 //
 // A piece is the text between the values of a template tagged `zh` (the tag made by
-// chineseTextTag), taken whole, or the text given to toSimplifiedChinese as a literal.
+// chineseTextTag), taken whole, the text given to toSimplifiedChinese as a literal, or the
+// Chinese text of a pair given to a picker named `text` (`text("工具", "Tools")`, the
+// tools page's form).
 // OpenCC converts Taiwan usage to mainland usage with mainland phrases; the terms in
 // MAINLAND_TERMS then replace words it leaves in Taiwan usage, and the rows in FIXED_ROWS
 // are chosen by hand and win over both. Pieces that need no change are left out.
@@ -92,6 +94,14 @@ export function collectPieces(files) {
         isTextLiteral(node.arguments[1])
       ) {
         pieces.add(node.arguments[1].text);
+      } else if (
+        ts.isCallExpression(node) &&
+        calleeName(node.expression) === "text" &&
+        node.arguments.length === 2 &&
+        isTextLiteral(node.arguments[0]) &&
+        isTextLiteral(node.arguments[1])
+      ) {
+        pieces.add(node.arguments[0].text);
       }
       ts.forEachChild(node, visit);
     };

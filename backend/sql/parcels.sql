@@ -2,9 +2,9 @@
 -- request that the friend accepts or declines:
 --   none -> pending (owner chooses the friend) -> accepted (friend accepts) -> none (declined,
 --   stopped by either side, or no longer chosen by the owner)
--- A published parcel is seen by its owner and by every recipient who accepted. Marking it
--- picked up needs the revision the caller saw, so two people cannot overwrite each other. A
--- withdrawn (retired) parcel is never published again under the same task.
+-- A published parcel is seen by its owner and by every recipient who accepted, until a day after
+-- it was picked up. Marking it picked up needs the revision the caller saw, so two people cannot
+-- overwrite each other. A withdrawn (retired) parcel is never published again under its task.
 
 create table public.parcel_sharing_requests (
   id uuid primary key default gen_random_uuid(),
@@ -80,7 +80,7 @@ begin
   with visible as (
     select p as parcel, p.id::text as key from shared_parcels p
     where p.retired_at is null and internal.parcel_reader(me, p.owner_id)
-      and (p.owner_id = me or not p.collected or p.expires_at > now())
+      and (not p.collected or p.expires_at > now())
       and (p_year is null or extract(year from p.created_at) = p_year)
       and (p_after is null or p.id::text > p_after)
     order by key

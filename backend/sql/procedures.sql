@@ -279,29 +279,30 @@ grant execute on function public.send_task_nudge(uuid) to authenticated;
 -- ----------------------------------------------------------------------------------------------
 -- Presence and gender of the caller's own profile.
 
+-- Both run as the caller: the row policy of profiles keeps them to the caller's own row.
 create function public.set_presence_hidden(p_hidden boolean) returns boolean
-language plpgsql security definer set search_path = public as $$
+language plpgsql set search_path = public as $$
 declare
   result boolean;
 begin
   if p_hidden is null then
-    perform internal.refuse('p_hidden must be true or false');
+    raise exception 'p_hidden must be true or false' using errcode = '22023';
   end if;
-  update profiles set presence_hidden = p_hidden, updated_at = now() where id = internal.me()
+  update profiles set presence_hidden = p_hidden, updated_at = now() where id = auth.uid()
     returning presence_hidden into result;
   return result;
 end $$;
 grant execute on function public.set_presence_hidden(boolean) to authenticated;
 
 create function public.set_my_gender(p_gender text) returns text
-language plpgsql security definer set search_path = public as $$
+language plpgsql set search_path = public as $$
 declare
   result text;
 begin
   update profiles set
       gender = case when p_gender in ('female', 'male') then p_gender end,
       updated_at = now()
-    where id = internal.me() returning gender into result;
+    where id = auth.uid() returning gender into result;
   return result;
 end $$;
 grant execute on function public.set_my_gender(text) to authenticated;

@@ -190,7 +190,8 @@ function page(
 </form></body></html>`;
   response.writeHead(status, {
     "Content-Type": "text/html; charset=utf-8",
-    "Content-Security-Policy": "default-src 'none'; form-action 'self'; frame-ancestors 'none'",
+    "Content-Security-Policy":
+      "default-src 'none'; form-action 'self' http://127.0.0.1:* http://localhost:* http://[::1]:*; frame-ancestors 'none'",
     "X-Frame-Options": "DENY",
   });
   response.end(html);

@@ -10,6 +10,8 @@ import {
   readFileSync,
   renameSync,
   rmSync,
+  statSync,
+  utimesSync,
 } from "node:fs";
 import { homedir, tmpdir, userInfo } from "node:os";
 import { join } from "node:path";
@@ -27,6 +29,8 @@ const INITDB_OPTIONS = [
   "--no-sync",
   "--wal-segsize=1",
 ];
+
+const TEMPLATE_KEEP_MS = 7 * 24 * 3600 * 1000;
 
 // When run as root, PostgreSQL runs as this unprivileged user (it refuses to run as root).
 const SERVICE_USER = { uid: 65534, gid: 65534 };
@@ -118,7 +122,11 @@ async function stopPostgres(child: ChildProcess): Promise<void> {
 async function ensureTemplate(user: string): Promise<string> {
   const root = templateRoot();
   const template = join(root, `template-${schemaHash()}`);
-  if (existsSync(join(template, "PG_VERSION"))) return template;
+  if (existsSync(join(template, "PG_VERSION"))) {
+    const now = new Date();
+    utimesSync(template, now, now);
+    return template;
+  }
   mkdirSync(root, { recursive: true });
   const building = mkdtempSync(join(root, "building-"));
   try {
@@ -143,11 +151,13 @@ async function ensureTemplate(user: string): Promise<string> {
     } catch {
       // Another start finished the same template first.
     }
-    // Templates of earlier schemas are no longer used.
+    // Templates of other schemas may still serve another checkout: only those unused for a
+    // week go (every start marks its template as used).
     for (const entry of readdirSync(root)) {
-      if (entry.startsWith("template-") && join(root, entry) !== template) {
-        rmSync(join(root, entry), { recursive: true, force: true });
-      }
+      const other = join(root, entry);
+      if (!entry.startsWith("template-") || other === template) continue;
+      const used = statSync(other, { throwIfNoEntry: false })?.mtimeMs ?? Date.now();
+      if (Date.now() - used > TEMPLATE_KEEP_MS) rmSync(other, { recursive: true, force: true });
     }
   } finally {
     rmSync(building, { recursive: true, force: true });

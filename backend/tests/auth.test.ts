@@ -201,6 +201,40 @@ describe("the user record", () => {
     assert.equal(user.body.new_email, undefined);
   });
 
+  test("the mailed code also completes an address change, and the link returns to a loopback page", async () => {
+    const mover = await signUp(backend, "mover");
+    const target = uniqueEmail("moved-by-code");
+    await call(
+      backend,
+      "PUT",
+      `/auth/v1/user?redirect_to=${encodeURIComponent("http://127.0.0.1:53682/email-confirmed")}`,
+      { token: mover.access_token, body: { email: target } },
+    );
+    const [mail] = await outbox(target);
+    assert.equal(
+      new URL(mail.link!).searchParams.get("redirect_to"),
+      "http://127.0.0.1:53682/email-confirmed",
+    );
+    const verified = await call(backend, "POST", "/auth/v1/verify", {
+      body: { email: target, token: mail.code, type: "email_change" },
+    });
+    assert.equal(verified.status, 200);
+    assert.equal(verified.body.user.email, target);
+    assert.equal(verified.body.user.new_email, undefined);
+    const again = await signUp(backend, "mover-two");
+    const next = uniqueEmail("moved-by-link");
+    await call(
+      backend,
+      "PUT",
+      `/auth/v1/user?redirect_to=${encodeURIComponent("http://127.0.0.1:53682/email-confirmed")}`,
+      { token: again.access_token, body: { email: next } },
+    );
+    const [linkMail] = await outbox(next);
+    const opened = await fetch(linkMail.link!, { redirect: "manual" });
+    assert.equal(opened.status, 303);
+    assert.equal(opened.headers.get("location"), "http://127.0.0.1:53682/email-confirmed");
+  });
+
   test("an address of another user is email_exists", async () => {
     const other = await signUp(backend, "other");
     const reply = await call(backend, "PUT", "/auth/v1/user", {

@@ -151,6 +151,20 @@ describe("parcel sharing", () => {
     assert.deepEqual([...first.parcels.map((p: { id: string }) => p.id), ...rest], all);
   });
 
+  test("a block hides the owner's parcels from an accepted recipient", async () => {
+    const block = await call(backend, "POST", "/rest/v1/user_blocks", {
+      token: bob.access_token,
+      body: { blocker_id: bob.user.id, blocked_id: alice.user.id },
+    });
+    assert.equal(block.status, 201);
+    const blocked = (await snapshot(bob)).body;
+    assert.deepEqual([blocked.parcels, blocked.incomingShares], [[], []]);
+    await call(backend, "DELETE", `/rest/v1/user_blocks?blocker_id=eq.${bob.user.id}`, {
+      token: bob.access_token,
+    });
+    assert.ok((await snapshot(bob)).body.parcels.length > 0);
+  });
+
   test("declining stops the sharing, and dropping a recipient removes the request", async () => {
     const share = (await snapshot(bob)).body.incomingShares[0];
     assert.equal(

@@ -105,7 +105,7 @@ describe("saving with the overlap question", () => {
 });
 
 describe("deleting with undo", () => {
-  it("offers the undo, which brings the task back under a new id and empties the trash", async () => {
+  it("offers the undo, which brings the task back under a new id and leaves a restorable trash row", async () => {
     const frame = await mount(workspaceWith(meeting), () => true);
     await act(() => frame.actions().onDelete(meeting));
     expect(tasksOf(frame.store)).toEqual([]);
@@ -117,7 +117,9 @@ describe("deleting with undo", () => {
     expect(back.id).not.toBe("meeting");
     expect(frame.status()).toBe("");
     expect(frame.actions().undo).toBeUndefined();
-    expect(trashSnapshots(frame.store.getSnapshot().data.accounts.guest)).toEqual({});
+    const snapshots = trashSnapshots(frame.store.getSnapshot().data.accounts.guest);
+    expect(frame.actions().trashItems.map((item) => item.title)).toEqual(["Team meeting"]);
+    expect(snapshots.meeting?.task.title).toBe("Team meeting");
   });
 
   it("drops the focus timer of a deleted task", async () => {

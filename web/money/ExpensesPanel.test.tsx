@@ -165,6 +165,24 @@ describe("ExpensesPanel", () => {
     expect($(".expense-list").textContent).not.toContain("Rent");
   });
 
+  it("adds a recurring rule that is stored and generates this month's entry", async () => {
+    const stored = storedAccount();
+    await open(stored);
+    await click(buttonNamed("Recurring (0)"));
+    await type(byLabel("Rule title"), "Rent");
+    await type(byLabel("Rule amount"), "500");
+    await click(buttonNamed("Add rule"));
+    expect(buttonNamed("Recurring (1)")).toBeDefined();
+    const rules = Object.values((stored.recurring as { rules: Record<string, unknown> }).rules);
+    expect(rules).toEqual([
+      expect.objectContaining({ title: "Rent", amountMinor: 50000, frequency: "monthly" }),
+    ]);
+    expect($(".recurring-expenses-box").textContent).toContain("Rent · Monthly");
+    await view.unmount();
+    await open(stored);
+    expect($(".expense-list").textContent).toContain("Rent");
+  });
+
   it("refuses a file over 1 MiB before reading it", async () => {
     const stored = storedAccount();
     await open(stored);

@@ -80,6 +80,16 @@ export function ExpensesPanel({
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
   const text = (chinese: string, english: string) => (isZh ? chinese : english);
+  const modeLabels: Record<string, string> = {
+    separate: text(zh`各幣別分開`, "Each currency apart"),
+    budgetOnly: text(zh`只換算預算`, "Convert for the budget"),
+    all: text(zh`全部換算`, "Convert everything"),
+  };
+  const frequencyLabels: Record<string, string> = {
+    monthly: text(zh`每月`, "Monthly"),
+    weekly: text(zh`每週`, "Weekly"),
+    yearly: text(zh`每年`, "Yearly"),
+  };
 
   const [openedAt] = useState(() => new Date());
   const rules = useMemo(() => normalizeRecurringRules(storedRecurring), [storedRecurring]);
@@ -231,13 +241,7 @@ export function ExpensesPanel({
     };
     onRecurringChange((stored): RecurringMoneyRules => {
       const current = normalizeRecurringRules(stored);
-      return {
-        ...current,
-        rules: {
-          ...current.rules,
-          [rule.id]: normalizeRecurringRules({ rules: [rule] }).rules[rule.id],
-        },
-      };
+      return normalizeRecurringRules({ ...current, rules: { ...current.rules, [rule.id]: rule } });
     });
     setRuleTitle("");
     setRuleAmount("");
@@ -283,7 +287,7 @@ export function ExpensesPanel({
           />
           {userId && cloud && (
             <button type="button" disabled={busy} onClick={() => void sync()}>
-              Sync
+              {text(zh`同步`, "Sync")}
             </button>
           )}
         </div>
@@ -291,7 +295,7 @@ export function ExpensesPanel({
 
       <div className="expense-budget-bar">
         <label>
-          Home currency
+          {text(zh`本位幣`, "Home currency")}
           <select
             value={homeCurrency}
             onChange={(event) =>
@@ -304,13 +308,15 @@ export function ExpensesPanel({
           </select>
         </label>
         <label>
-          Rate mode
+          {text(zh`換算方式`, "Rate mode")}
           <select
             value={currencyMode}
             onChange={(event) => change((current) => setCurrencyMode(current, event.target.value))}
           >
             {CURRENCY_MODES.map((mode) => (
-              <option key={mode}>{mode}</option>
+              <option key={mode} value={mode}>
+                {modeLabels[mode]}
+              </option>
             ))}
           </select>
         </label>
@@ -437,9 +443,11 @@ export function ExpensesPanel({
               value={ruleFrequency}
               onChange={(event) => setRuleFrequency(event.target.value as RecurringFrequency)}
             >
-              <option value="monthly">{text(zh`每月`, "Monthly")}</option>
-              <option value="weekly">{text(zh`每週`, "Weekly")}</option>
-              <option value="yearly">{text(zh`每年`, "Yearly")}</option>
+              {(["monthly", "weekly", "yearly"] as const).map((frequency) => (
+                <option key={frequency} value={frequency}>
+                  {frequencyLabels[frequency]}
+                </option>
+              ))}
             </select>
             <button type="button" onClick={addRule}>
               {text(zh`新增規則`, "Add rule")}
@@ -448,7 +456,7 @@ export function ExpensesPanel({
           {Object.values(rules.rules).map((rule) => (
             <div className="expense-row" key={rule.id}>
               <span>
-                {rule.title} · {rule.frequency}
+                {rule.title} · {frequencyLabels[rule.frequency] ?? rule.frequency}
               </span>
               <span>{formatMoney(rule.amountMinor, rule.currency, locale)}</span>
             </div>
@@ -474,7 +482,7 @@ export function ExpensesPanel({
                 change((current) => deleteLedgerEntry(current, entry.id, now));
               }}
             >
-              Delete
+              {text(zh`刪除`, "Delete")}
             </button>
           </li>
         ))}

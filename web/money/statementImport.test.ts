@@ -210,6 +210,11 @@ describe("cells", () => {
     ["１２.５０", "USD", 1250],
     ["12,345", "EUR", 1234500],
     ["abc", "USD", null],
+    ["12.300", "EUR", null],
+    ["12.3000", "USD", null],
+    ["12.30", "EUR", 1230],
+    ["12.300", "KWD", 12300],
+    ["12.0", "JPY", null],
   ])("amount %s in %s", (text, currency, minor) => {
     expect(parseStatementAmount(text, currency)).toBe(minor);
   });

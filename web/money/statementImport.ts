@@ -241,7 +241,12 @@ export function parseStatementAmount(text: string, currency: string): number | n
   const value = text.normalize("NFKC").trim();
   const digits = currencyDigits(currency);
   if (digits === 3 && /^\d{1,3},\d{3}$/.test(value)) return null;
-  if (/^\d+(?:,\d{3})*(?:\.\d+)?$/.test(value)) return parseAmountMinor(value, currency);
+  const pointed = /^\d+(?:,\d{3})*(?:\.(\d+))?$/.exec(value);
+  if (pointed) {
+    // The written fraction counts as it stands: "12.300" has three digits, even in zeros.
+    if ((pointed[1] ?? "").length > digits) return null;
+    return parseAmountMinor(value, currency);
+  }
   const decimalComma = /^(\d+(?:\.\d+)*),(\d{1,3})$/.exec(value);
   if (!decimalComma || decimalComma[2].length > digits) return null;
   return parseAmountMinor(`${decimalComma[1].replaceAll(".", "")}.${decimalComma[2]}`, currency);

@@ -18,7 +18,11 @@ export function AboutSection({
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
   const [quitFailed, setQuitFailed] = useState(false);
-  const open = (path: string) => void openExternal(`https://${MAKER_SITE}${path}`).catch(() => {});
+  const [linkFailed, setLinkFailed] = useState(false);
+  const open = (path: string) => {
+    setLinkFailed(false);
+    openExternal(`https://${MAKER_SITE}${path}`).catch(() => setLinkFailed(true));
+  };
   const quit = () => {
     setQuitFailed(false);
     quitDesktop().catch(() => setQuitFailed(true));
@@ -38,6 +42,11 @@ export function AboutSection({
           <PressButton onClick={quit}>{isZh ? zh`完全退出 Vellacor` : "Quit Vellacor"}</PressButton>
         )}
       </div>
+      {linkFailed && (
+        <p className="settings-note" role="alert">
+          {isZh ? zh`無法開啟連結。` : "Could not open the link."}
+        </p>
+      )}
       <UpdateCheck locale={locale} onDownload={onDownload} />
       {quitFailed && (
         <p className="settings-note" role="alert">

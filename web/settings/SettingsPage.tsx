@@ -22,7 +22,8 @@ import { PermissionsSection } from "./PermissionsSection";
 import "./settingsPage.css";
 
 function periodHidden(account: PageViewProps["account"]): boolean {
-  const prefs = account.appViewPrefs;
+  const preferences = account.cloudPreferences;
+  const prefs = isObject(preferences) ? preferences.appViewPrefs : undefined;
   return (
     isObject(prefs) && isObject(prefs.sectionVisibility) && prefs.sectionVisibility.period === false
   );

@@ -60,6 +60,13 @@ export function WorkTab({ text, now, stored, salaryCurrency, onChange }: WorkTab
     Math.floor((status.nextChange.getTime() - now.getTime()) / 60_000),
   );
 
+  const phaseLabels = {
+    working: text("上班中", "At work"),
+    beforeWork: text("還沒上班", "Before work"),
+    afterWork: text("已下班", "Off work"),
+    restDay: text("休息日", "Day off"),
+  };
+
   return (
     <div className="tool-section">
       <div className="cloud-actions">
@@ -100,7 +107,7 @@ export function WorkTab({ text, now, stored, salaryCurrency, onChange }: WorkTab
         </label>
       </div>
       <div className="tool-metrics">
-        <strong className="work-phase">{status.phase}</strong>
+        <strong className="work-phase">{phaseLabels[status.phase]}</strong>
         <span>
           {fillPlaceholders(text("距離下一階段 {n} 分", "{n}m to next change"), {
             n: minutesToNext,

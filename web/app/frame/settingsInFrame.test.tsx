@@ -135,6 +135,31 @@ describe("settings page", () => {
     expect(store.getSnapshot().data.accounts.guest.tasks).toHaveLength(1);
   });
 
+  it.each([
+    [{}, true],
+    [{ cloudPreferences: { appViewPrefs: { sectionVisibility: { period: false } } } }, false],
+    [{ cloudPreferences: { appViewPrefs: { sectionVisibility: { period: true } } } }, true],
+  ])("with preferences %j shows the period card: %s", async (account, shown) => {
+    await showSettings(account);
+    expect(view.container.querySelector(".period-panel") !== null).toBe(shown);
+  });
+
+  it.each(["Help and support", "Privacy policy"])(
+    "says so when %s cannot be opened",
+    async (name) => {
+      await showSettings();
+      vi.stubGlobal("open", () => {
+        throw new Error("blocked");
+      });
+      await act(async () => button(name).click());
+      await vi.waitFor(() =>
+        expect(
+          view.container.querySelector('[data-section="about"] [role="alert"]')?.textContent,
+        ).toBe("Could not open the link."),
+      );
+    },
+  );
+
   it("names the version in the about section", async () => {
     await showSettings();
     expect(view.container.querySelector('[data-section="about"] h2')?.textContent).toBe(

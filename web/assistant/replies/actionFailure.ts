@@ -7,7 +7,7 @@ const TASK_RULE_CODES = /^invalid-[a-z-]+$/;
 export function taskActionFailure(error: unknown): DesktopCloudError {
   if (error instanceof DesktopCloudError) return error;
   if (error instanceof Error && TASK_RULE_CODES.test(error.message)) {
-    return new DesktopCloudError("invalid", error.message);
+    return new DesktopCloudError("invalid");
   }
   return new DesktopCloudError("server");
 }

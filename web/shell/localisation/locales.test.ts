@@ -1,5 +1,7 @@
 import fs from "node:fs";
 import path from "node:path";
+import * as OpenCC from "opencc-js";
+import ts from "typescript";
 import { describe, expect, it } from "vitest";
 import { SUPPORTED_LOCALES, loadLocale, translate } from "./locales";
 import { categoryFromLabel, categoryLabel } from "./categories";
@@ -55,6 +57,61 @@ describe("the locale tables", () => {
     expect(translate("zh-TW", key, "")).toBe(zhTW);
     expect(translate("zh-CN", key, "")).toBe(zhCN);
     expect(translate("en", key, "")).toBe(en);
+  });
+});
+
+// Every literal of the page sources that has the shape of a locale key ("group.name…").
+function keyLiterals(dir: string): Set<string> {
+  const keys = new Set<string>();
+  for (const entry of fs.readdirSync(dir, { recursive: true, encoding: "utf8" })) {
+    if (!/\.tsx?$/.test(entry) || /\.test\.tsx?$/.test(entry)) continue;
+    const file = path.join(dir, entry);
+    const source = ts.createSourceFile(file, fs.readFileSync(file, "utf8"), ts.ScriptTarget.Latest);
+    const visit = (node: ts.Node) => {
+      if (
+        (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node)) &&
+        /^[a-z][A-Za-z0-9]*(\.[A-Za-z0-9_]+)+$/.test(node.text)
+      )
+        keys.add(node.text);
+      ts.forEachChild(node, visit);
+    };
+    visit(source);
+  }
+  return keys;
+}
+
+// Literals of that shape that are not keys: host names and the file type, which name the
+// product, and the stem the day counts are built from.
+const isKey = (text: string) =>
+  !text.split(".").includes("vellacor") && text !== "historyHub.dayCount";
+// Keys the pages build from a stem.
+const BUILT_KEYS = ["historyHub.dayCountOne", "historyHub.dayCountOther"];
+
+// Parsing every page source takes a while on a busy machine.
+describe("the texts the pages read", { timeout: 60_000 }, () => {
+  const keys = [...keyLiterals(path.resolve(__dirname, "../.."))].filter(isKey).concat(BUILT_KEYS);
+
+  it.each(["zh-TW", "zh-CN", "en"])("all have a text in %s", async (code) => {
+    await loadLocale(code);
+    const missing = keys.filter((key) => !translate(code, key, "").trim());
+    expect(missing).toEqual([]);
+    // A table that lacks a key falls back to zh-TW: the key must be in the table itself.
+    const table = JSON.parse(read(code));
+    const absent = keys.filter(
+      (key) =>
+        typeof key.split(".").reduce<unknown>((v, s) => (v as never)?.[s], table) !== "string",
+    );
+    expect(absent).toEqual([]);
+  });
+
+  it("are written in Simplified characters in zh-CN", () => {
+    const toSimplified = OpenCC.Converter({ from: "tw", to: "cn" });
+    const texts = keyPaths(JSON.parse(read("zh-CN")))
+      .map((key) =>
+        key.split(".").reduce<unknown>((v, s) => (v as never)[s], JSON.parse(read("zh-CN"))),
+      )
+      .filter((text): text is string => typeof text === "string");
+    expect(texts.filter((text) => toSimplified(text) !== text)).toEqual([]);
   });
 });
 

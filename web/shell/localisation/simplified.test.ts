@@ -1,6 +1,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import ts from "typescript";
 import { beforeAll, describe, expect, it } from "vitest";
 import {
   FIXED_ROWS,
@@ -98,11 +99,87 @@ describe("the phrase-table generator", () => {
         'const c = toSimplifiedChinese(locale, "重新整理");',
         "const d = other`不是這個`;",
         'const e = toSimplifiedChinese(locale, text + "也不是");',
+        'const f = text("工具", "Tools");',
+        'const g = text(locale, "不是配對");',
       ].join("\n"),
     );
     expect([...collectPieces([file])].sort()).toEqual(
-      ["）個", "登出", "重新整理", "顯示全部（"].sort(),
+      ["）個", "工具", "登出", "重新整理", "顯示全部（"].sort(),
     );
     fs.rmSync(dir, { recursive: true });
+  });
+});
+
+// Files and folders whose Chinese texts are data (words a parser or the assistant reads) or
+// hand-written per-language tables, not inline pairs.
+const DATA_FILES = [
+  "assistant/context/",
+  "assistant/extraction/",
+  "assistant/followUps/",
+  "assistant/heuristics/",
+  "assistant/replies/cannedReplies.ts",
+  "assistant/replies/cannedReplyTexts.ts",
+  "parcels/recognizer/",
+  "money/categoryGuess.ts",
+  "money/statementImport.ts",
+  "calendar/lunar.ts",
+  "shell/localisation/menuLabels.ts",
+  "tasks/categories/categoryNames.ts",
+  "tasks/copy/taskCopyTraditional.ts",
+  "tasks/copy/taskCopySimplified.ts",
+  "tasks/timing/timingTexts.ts",
+  "tasks/goals/goalTexts.ts",
+  "calendarPage/calendarTexts.ts",
+  "tasks/editor/TaskEditor.tsx",
+];
+// Stored names and search words, which are never shown as they stand.
+const DATA_TEXTS = new Set(["未分類", "其他", "new add task 新增 任務"]);
+
+// The Chinese literals of a source file that no Simplified conversion sees.
+function bareChinese(file: string): string[] {
+  const text = fs.readFileSync(file, "utf8");
+  if (!/\p{Script=Han}/u.test(text)) return [];
+  const kind = file.endsWith(".tsx") ? ts.ScriptKind.TSX : ts.ScriptKind.TS;
+  const source = ts.createSourceFile(file, text, ts.ScriptTarget.Latest, true, kind);
+  const found: string[] = [];
+  const visit = (node: ts.Node) => {
+    if (
+      ts.isTaggedTemplateExpression(node) &&
+      /^(zh|chineseTextTag\(.*\))$/.test(node.tag.getText())
+    )
+      return;
+    if (ts.isCallExpression(node) && /toSimplifiedChinese$/.test(node.expression.getText())) return;
+    if (
+      ts.isCallExpression(node) &&
+      node.expression.getText() === "text" &&
+      node.arguments.length === 2
+    ) {
+      node.arguments.slice(1).forEach(visit);
+      return;
+    }
+    const literal =
+      ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node) || ts.isJsxText(node)
+        ? node.text
+        : ts.isTemplateHead(node) || ts.isTemplateMiddle(node) || ts.isTemplateTail(node)
+          ? node.text
+          : null;
+    if (literal !== null && /\p{Script=Han}/u.test(literal) && !DATA_TEXTS.has(literal))
+      found.push(literal);
+    ts.forEachChild(node, visit);
+  };
+  visit(source);
+  return found;
+}
+
+// Parsing every page source takes a while on a busy machine.
+describe("inline Chinese texts", { timeout: 60_000 }, () => {
+  it("all go through the Simplified conversion", () => {
+    const web = path.resolve(__dirname, "../..");
+    const bare = fs
+      .readdirSync(web, { recursive: true, encoding: "utf8" })
+      .filter((file) => /\.tsx?$/.test(file) && !/\.test\.tsx?$/.test(file))
+      .filter((file) => !DATA_FILES.some((data) => file.split(path.sep).join("/").startsWith(data)))
+      .flatMap((file) => bareChinese(path.join(web, file)).map((text) => `${file}: ${text}`));
+    expect(bare).toEqual([]);
   });
 });

@@ -428,6 +428,26 @@ describe("the review list", () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 
+  it("holds the editor open while the picked candidates are being saved", async () => {
+    let release = () => {};
+    const onSave = vi.fn<TaskEditorProps["onSave"]>(
+      () => new Promise<void>((resolve) => (release = resolve)),
+    );
+    const { root, onClose } = await review(three(), { onSave });
+    await click(button(root, "Add 3"));
+    expect(onSave).toHaveBeenCalledTimes(1);
+    await act(async () => {
+      root
+        .querySelector(".tw-editor")!
+        .dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    });
+    expect(root.textContent).not.toContain("Discard changes?");
+    expect(onClose).not.toHaveBeenCalled();
+    for (let i = 0; i < 3; i += 1) await act(async () => release());
+    expect(onSave).toHaveBeenCalledTimes(3);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
   it("shows nothing when the user declined a save", async () => {
     const onSave = vi.fn(async () => {
       throw new DOMException("Overlap not confirmed", "AbortError");

@@ -182,6 +182,24 @@ describe("CategoryEditor", () => {
     expect(rows()).toEqual(["Life", "Health", "Fitness"]);
   });
 
+  it.each([
+    ["a user's own category named like a built-in's label", "Work", "Work", "Work"],
+    ["a built-in category shown by its label", "Health", "健康", "Health"],
+  ])("keeps the stored name of %s when only its parent changes", async (_, label, stored) => {
+    await show(withCategories({ type: "add", name: "Work", parent: "" }));
+    await act(async () => button(`Edit: ${label}`).click());
+    expect(nameField().value).toBe(label);
+    await fill(label, "生活");
+    await submit();
+    expect(changes.at(-1)).toEqual({
+      type: "rename",
+      name: stored,
+      nextName: stored,
+      parent: "生活",
+    });
+    expect(rows()).toContain(`  ${label}`);
+  });
+
   it("keeps a parent category from getting a parent of its own", async () => {
     await show(withCategories({ type: "add", name: "Gym", parent: "健康" }));
     await act(async () => button("Edit: Health").click());

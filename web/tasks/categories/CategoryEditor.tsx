@@ -64,6 +64,16 @@ export function categoryTree(account: Account): { name: string; children: string
 }
 
 /**
+ * The stored name a typed label stands for: the edited category keeps its own name while its
+ * name or shown label stays as it is; another label may be a built-in category's.
+ */
+export function typedName(locale: string, label: string, editing: string | null): string {
+  if (editing !== null && (label === editing || label === categoryLabel(locale, editing)))
+    return editing;
+  return categoryFromLabel(locale, label);
+}
+
+/**
  * Whether the typed label may name the category: not blank and, unless it is the edited
  * category itself, neither an existing name nor the shown label of one.
  */
@@ -73,7 +83,7 @@ export function isFreeName(
   label: string,
   editing: string | null,
 ): boolean {
-  const stored = categoryFromLabel(locale, label);
+  const stored = typedName(locale, label, editing);
   if (stored === "") return false;
   if (stored === editing) return true;
   const names = [...accountCategories(account).categories, UNCATEGORISED];
@@ -113,7 +123,7 @@ export function CategoryEditor({ account, locale, onChange, confirm }: CategoryE
       setMessage(t.unique);
       return;
     }
-    const stored = categoryFromLabel(locale, label);
+    const stored = typedName(locale, label, editing);
     const change: CategoryChange =
       editing === null
         ? { type: "add", name: stored, parent }

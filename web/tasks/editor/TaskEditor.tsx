@@ -168,7 +168,7 @@ export function TaskEditor(props: TaskEditorProps) {
   const [form, setFormState] = useState<Task>(() => clone(props.initialDraft?.task ?? task));
   const [scope, setScope] = useState<EditScope>(date !== undefined ? "single" : "all");
   const [message, setMessage] = useState("");
-  const [saving, setSaving] = useState(false);
+  const [savingForm, setSaving] = useState(false);
   const [panel, setPanel] = useState<Panel>("none");
   const [openingDay] = useState(() => dayKey());
   const [logDate, setLogDate] = useState(openingDay);
@@ -212,6 +212,8 @@ export function TaskEditor(props: TaskEditorProps) {
     },
   });
   const { candidates, picked, sourceText } = session;
+  // The form's own save and the saving of picked capture candidates both hold the editor.
+  const saving = savingForm || session.reviewSaving;
 
   const recurring = isRecurring(task);
   const shared = typeof task.assignmentId === "string" && task.assignmentId !== "";

@@ -15,7 +15,7 @@ let view: Rendered | undefined;
 const TODAY = "2026-03-10";
 
 beforeAll(async () => {
-  await loadLocale("en");
+  await Promise.all([loadLocale("en"), loadLocale("en-US")]);
   vi.stubGlobal("matchMedia", fakeMatchMedia().matchMedia);
 });
 

@@ -174,6 +174,31 @@ describe("TaskListPage", () => {
     expect($(".tw-selection-bar")).toBeNull();
   });
 
+  it("selects the rows of All to-dos, with their check boxes", async () => {
+    const inDays = (days: number) => {
+      const date = new Date();
+      date.setDate(date.getDate() + days);
+      return `${dayKey(date)}T09:00`;
+    };
+    const tasks = [
+      task("today", { deadline: inDays(0) }),
+      task("soon", { startTime: undefined, deadline: inDays(3) }),
+      task("later", { startTime: undefined, deadline: inDays(20) }),
+    ];
+    const { onDeleteMany } = await show({ tasks });
+    await click(button("All to-dos"));
+    await vi.waitFor(() => expect($(".tw-all-todos")).not.toBeNull());
+    await click(button("Select tasks"));
+    expect($$(".tw-all-todos input[type=checkbox]")).toHaveLength(3);
+    expect($(".tw-selection-bar span")!.textContent).toBe("0 / 3");
+    await click($('input[aria-label="Select tasks: soon"]')!);
+    expect($(".tw-selection-bar span")!.textContent).toBe("1 / 3");
+    await click(button("Select all"));
+    await click(button("Delete selected"));
+    expect(onDeleteMany).toHaveBeenCalledWith(expect.arrayContaining(tasks));
+    expect((onDeleteMany as ReturnType<typeof vi.fn>).mock.calls[0][0]).toHaveLength(3);
+  });
+
   it("shows the save error when the bulk delete fails", async () => {
     await show({
       tasks: [task("a")],
@@ -208,6 +233,23 @@ describe("TaskListPage", () => {
     });
     expect($$(".tw-editor")).toHaveLength(1);
     expect($("[role=dialog] h2")!.textContent).toBe("New Task");
+  });
+
+  it("keeps the open form and what was typed when the open task's row is clicked again", async () => {
+    await show({ tasks: [task("water"), task("tea")] });
+    const row = (title: string) =>
+      $$(".tw-row-main").find((main) => main.textContent?.includes(title))!;
+    await click(row("water"));
+    const title = () => $<HTMLTextAreaElement>(".tw-inspector textarea[name=title]")!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(
+        title(),
+        "water the plants",
+      );
+      title().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await click(row("water"));
+    expect(title().value).toBe("water the plants");
   });
 
   it("opens a task by the window event and ignores an unknown id", async () => {

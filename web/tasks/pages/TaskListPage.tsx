@@ -268,15 +268,18 @@ export function TaskListPage(props: TaskListPageProps) {
   const canReorder = dayView && !filtered && !selecting && props.onTodayOrderChange !== undefined;
 
   const canSelect = page !== "calendar" && page !== "goals" && props.onDeleteMany !== undefined;
+  // Selection works on the rows the view shows.
   const selectable = useMemo(() => {
+    const rows =
+      pendingGroups && allTodos
+        ? allTodos.shownPendingEntries(pendingGroups.groups, limit)
+        : shown.groups.flatMap((group) => group.entries);
     const seen = new Map<string, Task>();
-    for (const group of shown.groups) {
-      for (const { task } of group.entries) {
-        if (!isRecurring(task) && task.assignmentId === undefined) seen.set(task.id, task);
-      }
+    for (const { task } of rows) {
+      if (!isRecurring(task) && task.assignmentId === undefined) seen.set(task.id, task);
     }
     return [...seen.values()];
-  }, [shown]);
+  }, [shown, pendingGroups, allTodos, limit]);
 
   const counts = useMemo(
     () => (page === "today" ? todayCounts(tasks, today) : { left: 0, done: 0 }),
@@ -335,13 +338,18 @@ export function TaskListPage(props: TaskListPageProps) {
   const openExisting = useCallback((task: Task, date?: string) => {
     const recurring = isRecurring(task);
     const day = recurring ? date : undefined;
-    setEditor({
-      task: editorTaskView(task, day),
-      series: recurring ? task : undefined,
-      isNew: false,
-      date: day,
-      serial: ++openSerial,
-    });
+    // The task and day already open keep their form, with whatever was typed into it.
+    setEditor((open) =>
+      open !== null && !open.isNew && (open.series ?? open.task).id === task.id && open.date === day
+        ? open
+        : {
+            task: editorTaskView(task, day),
+            series: recurring ? task : undefined,
+            isNew: false,
+            date: day,
+            serial: ++openSerial,
+          },
+    );
   }, []);
 
   const openNew = useCallback(() => {
@@ -514,6 +522,7 @@ export function TaskListPage(props: TaskListPageProps) {
           onOpen={openExisting}
           onToggle={props.onToggle}
           onFocus={props.onFocus}
+          selection={selecting ? { selected, onSelect: toggleSelected } : undefined}
         />
         {moreButton(pendingCount)}
       </>

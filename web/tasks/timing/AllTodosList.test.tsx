@@ -14,7 +14,7 @@ const handlers = { onOpen: vi.fn(), onToggle: vi.fn(), onFocus: vi.fn() };
 const NOW = new Date("2026-03-10T10:30:00");
 
 beforeAll(async () => {
-  await loadLocale("en");
+  await Promise.all([loadLocale("en"), loadLocale("en-US")]);
   vi.stubGlobal("matchMedia", fakeMatchMedia().matchMedia);
 });
 

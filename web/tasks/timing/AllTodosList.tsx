@@ -19,6 +19,16 @@ export interface AllTodosListProps {
   onOpen: (task: Task, date?: string) => void;
   onToggle: (task: Task, date?: string) => void;
   onFocus: (task: Task) => void;
+  /** The rows' check boxes while the host selects tasks. */
+  selection?: { selected: ReadonlySet<string>; onSelect: (task: Task) => void };
+}
+
+/** The entries the list shows, group by group, within the limit. */
+export function shownPendingEntries(
+  groups: readonly PendingGroup[],
+  limit = Number.POSITIVE_INFINITY,
+): PendingEntry[] {
+  return groups.flatMap((group) => group.entries).slice(0, Math.max(0, limit));
 }
 
 export function entryKey(entry: PendingEntry): string {
@@ -65,6 +75,9 @@ export function AllTodosList(props: AllTodosListProps) {
                 onOpen={props.onOpen}
                 onToggle={props.onToggle}
                 onFocus={props.onFocus}
+                selecting={props.selection !== undefined}
+                selected={props.selection?.selected.has(entry.task.id) ?? false}
+                onSelect={props.selection?.onSelect}
               />
             ))}
           </section>

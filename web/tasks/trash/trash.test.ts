@@ -96,7 +96,7 @@ describe("deleting to the trash", () => {
 describe("undo of a deletion", () => {
   const copyAs = async (_source: Task, target: Task) => target;
 
-  it("brings a deleted task back under a new id and drops its trash snapshot", async () => {
+  it("brings a deleted task back under a new id, leaving no trash row it cannot restore", async () => {
     const task = createTask({ id: "a", title: "Pay rent" });
     const { after, record } = deletion(accountWith(task), [task]);
     const replacements = await undoReplacements(after, record, NOW, copyAs);
@@ -104,8 +104,11 @@ describe("undo of a deletion", () => {
     expect(restored.tasks).toHaveLength(1);
     expect(restored.tasks[0].id).not.toBe("a");
     expect(restored.tasks[0].title).toBe("Pay rent");
-    expect(restored.deleted.a).toBeDefined();
-    expect(trashSnapshots(restored)).toEqual({});
+    const snapshots = trashSnapshots(restored);
+    for (const item of trashItems(restored)) {
+      expect(snapshots[item.id]?.task, item.id).toBeDefined();
+      expect(item.title).not.toBe(item.id);
+    }
   });
 
   it("puts back a cancelled occurrence under the same id", async () => {

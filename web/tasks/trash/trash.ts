@@ -137,23 +137,20 @@ export async function undoReplacements(
 }
 
 /**
- * Puts the replacements back: a tombstoned task always (and its trash snapshot goes, so the
- * trash offers no second copy), any other only while nobody changed it since the deletion.
+ * Puts the replacements back: a tombstoned task always (as its copy under a new id), any
+ * other only while nobody changed it since the deletion. The tombstone keeps the old id
+ * deleted, and its trash snapshot stays beside it, so that the trash never lists a row it
+ * cannot restore.
  */
 export function applyUndo(account: Account, record: UndoRecord, replacements: Task[]): Account {
   let next = account;
-  const restored: string[] = [];
   record.before.forEach((task, index) => {
     const tombstoned = Object.hasOwn(next.deleted, task.id);
     const current = next.tasks.find((entry) => entry.id === task.id);
     const after = record.after.find((entry) => entry.id === task.id);
     if (tombstoned || (current !== undefined && current.updatedAt === after?.updatedAt)) {
       next = upsertTask(next, replacements[index]);
-      if (tombstoned) restored.push(task.id);
     }
   });
-  if (restored.length === 0) return next;
-  const snapshots = trashSnapshots(next);
-  for (const id of restored) delete snapshots[id];
-  return withSnapshots(next, snapshots);
+  return next;
 }

@@ -1,5 +1,6 @@
 // The diary panel: the entry of a chosen day, saved as typed, its photos, and the recent
 // entries.
+import { chineseTextTag } from "../../shell/localisation";
 import { useState } from "react";
 import { displayDay } from "../../shell/display/values";
 import { dayKey } from "../../tasks/dates";
@@ -55,7 +56,8 @@ export function DiaryPanel({
   cloud,
   attachments,
 }: DiaryPanelProps) {
-  const zh = locale.startsWith("zh");
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   const [day, setDay] = useState(() => dayKey(now()));
   const [draft, setDraft] = useState<string | null>(null);
   const [feedback, setFeedback] = useState("");
@@ -71,8 +73,8 @@ export function DiaryPanel({
   const select = async (next: string) => {
     if (!next || next === day) return;
     if (draft !== null && draft !== storedText(journal, day) && confirm) {
-      const message = zh
-        ? "這一天的日記尚未儲存，確定要切換到其他日期嗎？"
+      const message = isZh
+        ? zh`這一天的日記尚未儲存，確定要切換到其他日期嗎？`
         : "Your diary entry has unsaved changes. Switch to another day anyway?";
       if (!(await confirm(message))) return;
     }
@@ -97,7 +99,7 @@ export function DiaryPanel({
     if (tooLong) return;
     store();
     setError("");
-    setFeedback(zh ? "已儲存日記" : "Saved");
+    setFeedback(isZh ? zh`已儲存日記` : "Saved");
   };
 
   const pickPhoto = async (file: File | undefined) => {
@@ -108,14 +110,14 @@ export function DiaryPanel({
     try {
       const photo = await addPhoto(file, { kind: "diary", owner, userId, cloud, attachments, now });
       store((kept) => [...kept, photo]);
-      setFeedback(zh ? "照片已加入" : "Photo added");
+      setFeedback(isZh ? zh`照片已加入` : "Photo added");
     } catch (failure) {
       setError(
-        photoErrorText(failure, zh) ??
+        photoErrorText(failure, locale) ??
           (failure instanceof Error && failure.message
             ? failure.message
-            : zh
-              ? "上傳失敗"
+            : isZh
+              ? zh`上傳失敗`
               : "Upload failed"),
       );
     } finally {
@@ -126,9 +128,9 @@ export function DiaryPanel({
   return (
     <section className="cloud-sync-card diary-panel" aria-busy={busy}>
       <div className="cloud-sync-heading">
-        <h2>{zh ? "每日日記" : "Daily Diary"}</h2>
+        <h2>{isZh ? zh`每日日記` : "Daily Diary"}</h2>
         <span className="cloud-muted">
-          {zh ? `${entries.length} 篇紀錄` : `${entries.length} entries`}
+          {isZh ? zh`${entries.length} 篇紀錄` : `${entries.length} entries`}
         </span>
       </div>
       <input
@@ -141,7 +143,7 @@ export function DiaryPanel({
         rows={6}
         value={text}
         aria-invalid={tooLong}
-        placeholder={zh ? "寫下今天的紀錄…" : "Write today’s note..."}
+        placeholder={isZh ? zh`寫下今天的紀錄…` : "Write today’s note..."}
         onChange={(event) => {
           setDraft(event.target.value);
           setFeedback("");
@@ -152,8 +154,8 @@ export function DiaryPanel({
       </p>
       {tooLong && (
         <p className="cloud-error" role="alert">
-          {zh
-            ? `日記最多 ${DIARY_TEXT_LIMIT.toLocaleString(locale)} 字，請刪減後再儲存。`
+          {isZh
+            ? zh`日記最多 ${DIARY_TEXT_LIMIT.toLocaleString(locale)} 字，請刪減後再儲存。`
             : `A diary entry holds at most ${DIARY_TEXT_LIMIT.toLocaleString(locale)} characters. Shorten it to save.`}
         </p>
       )}
@@ -176,10 +178,10 @@ export function DiaryPanel({
       )}
       <div className="cloud-actions">
         <button type="button" className="cloud-primary" disabled={busy || tooLong} onClick={save}>
-          {zh ? "儲存" : "Save"}
+          {isZh ? zh`儲存` : "Save"}
         </button>
         <label className="import-file-btn">
-          {zh ? "加入照片" : "Add Photo"}
+          {isZh ? zh`加入照片` : "Add Photo"}
           <input
             type="file"
             accept={PHOTO_TYPES}

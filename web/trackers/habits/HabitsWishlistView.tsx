@@ -1,4 +1,5 @@
 // The "Habits & Wishlist" tabs of the goals page: check-ins of habits and the wish list.
+import { chineseTextTag } from "../../shell/localisation";
 import { useState } from "react";
 import { displayDay } from "../../shell/display/values";
 import type { Task } from "../../tasks/taskTypes";
@@ -51,18 +52,31 @@ export interface HabitsWishlistViewProps {
   attachments?: PhotoAttachments;
 }
 
-const CATEGORY_NAMES: Record<WishCategory, [string, string]> = {
-  experience: ["體驗", "Experience"],
-  purchase: ["物品", "Purchase"],
-  travel: ["旅行", "Travel"],
-  skill: ["學習", "Skill"],
-  relationship: ["關係", "Relationship"],
-  other: ["其他", "Other"],
-};
+function categoryNames(locale: string): Record<WishCategory, string> {
+  const zh = chineseTextTag(locale);
+  return locale.startsWith("zh")
+    ? {
+        experience: zh`體驗`,
+        purchase: zh`物品`,
+        travel: zh`旅行`,
+        skill: zh`學習`,
+        relationship: zh`關係`,
+        other: zh`其他`,
+      }
+    : {
+        experience: "Experience",
+        purchase: "Purchase",
+        travel: "Travel",
+        skill: "Skill",
+        relationship: "Relationship",
+        other: "Other",
+      };
+}
 
 export function HabitsWishlistView(props: HabitsWishlistViewProps) {
   const { locale, tasks, onUpdateTaskCheckIns, onUpdateWishlist, now = () => new Date() } = props;
-  const zh = locale.startsWith("zh");
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   const [tab, setTab] = useState<"habits" | "wishlist">("habits");
   const [category, setCategory] = useState<WishCategory>("experience");
   const [title, setTitle] = useState("");
@@ -123,11 +137,11 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
       }));
     } catch (failure) {
       setError(
-        photoErrorText(failure, zh) ??
+        photoErrorText(failure, locale) ??
           (failure instanceof Error && failure.message
             ? failure.message
-            : zh
-              ? "上傳失敗"
+            : isZh
+              ? zh`上傳失敗`
               : "Upload failed"),
       );
     } finally {
@@ -145,7 +159,7 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
           className={tab === "habits" ? "is-active" : ""}
           onClick={() => setTab("habits")}
         >
-          {zh ? "習慣打卡" : "Habits"} ({progress.doneToday}/{progress.total})
+          {isZh ? zh`習慣打卡` : "Habits"} ({progress.doneToday}/{progress.total})
         </button>
         <button
           type="button"
@@ -154,7 +168,7 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
           className={tab === "wishlist" ? "is-active" : ""}
           onClick={() => setTab("wishlist")}
         >
-          {zh ? "心願單" : "Wishlist"} ({wishes.length})
+          {isZh ? zh`心願單` : "Wishlist"} ({wishes.length})
         </button>
       </div>
       {tab === "habits" ? (
@@ -168,7 +182,7 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                   <strong>{habit.title}</strong>
                   <span className="habit-count">
                     {stats.todayCount}/{dailyTarget(habit)} ·{" "}
-                    {zh ? `連勝 ${stats.currentStreak}` : `${stats.currentStreak}d streak`}
+                    {isZh ? zh`連勝 ${stats.currentStreak}` : `${stats.currentStreak}d streak`}
                   </span>
                 </div>
                 <div className="habit-strip">
@@ -191,7 +205,7 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                       )
                     }
                   >
-                    {zh ? "打卡 +1" : "Check in"}
+                    {isZh ? zh`打卡 +1` : "Check in"}
                   </button>
                   {latest !== null && (
                     <button
@@ -200,7 +214,7 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                         onUpdateTaskCheckIns(habit.id, removeCheckIn(habit.checkIns, latest))
                       }
                     >
-                      {zh ? "復原一次" : "Undo"}
+                      {isZh ? zh`復原一次` : "Undo"}
                     </button>
                   )}
                 </div>
@@ -211,28 +225,28 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
       ) : (
         <div className="wishlist-view">
           <select
-            aria-label={zh ? "類別" : "Category"}
+            aria-label={isZh ? zh`類別` : "Category"}
             value={category}
             onChange={(event) => setCategory(event.target.value as WishCategory)}
           >
             {WISH_CATEGORIES.map((item) => (
               <option key={item} value={item}>
-                {CATEGORY_NAMES[item][zh ? 0 : 1]}
+                {categoryNames(locale)[item]}
               </option>
             ))}
           </select>
           <input
-            placeholder={zh ? "心願標題" : "Wish title"}
+            placeholder={isZh ? zh`心願標題` : "Wish title"}
             value={title}
             onChange={(event) => setTitle(event.target.value)}
           />
           <input
-            placeholder={zh ? "備註（選填）" : "Note (optional)"}
+            placeholder={isZh ? zh`備註（選填）` : "Note (optional)"}
             value={note}
             onChange={(event) => setNote(event.target.value)}
           />
           <button type="button" className="cloud-primary" onClick={addWish}>
-            {zh ? "加入心願" : "Add Wish"}
+            {isZh ? zh`加入心願` : "Add Wish"}
           </button>
           <div className="wishlist-cards">
             {wishes.map((wish) => (
@@ -265,7 +279,7 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                 )}
                 <div className="cloud-actions">
                   <label className="import-file-btn">
-                    {zh ? "照片" : "Photo"}
+                    {isZh ? zh`照片` : "Photo"}
                     <input
                       type="file"
                       accept={PHOTO_TYPES}
@@ -292,11 +306,11 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                     }}
                   >
                     {wish.convertedGoalId
-                      ? zh
-                        ? "已轉為目標"
+                      ? isZh
+                        ? zh`已轉為目標`
                         : "Goal linked"
-                      : zh
-                        ? "轉為目標"
+                      : isZh
+                        ? zh`轉為目標`
                         : "Convert to Goal"}
                   </button>
                   <button

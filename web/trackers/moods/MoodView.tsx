@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { shiftDayKey } from "../../calendar/dayMath";
 import { displayDay } from "../../shell/display/values";
-import { translate } from "../../shell/localisation";
+import { chineseTextTag, translate } from "../../shell/localisation";
 import { Mascot } from "../../shell/mascot/Mascot";
 import { dayKey } from "../../tasks/dates";
 import type { Account } from "../../tasks/workspaceTypes";
@@ -22,17 +22,33 @@ import {
 } from "./moods";
 import "./moods.css";
 
-const MOOD_NAMES: Record<string, [string, string]> = {
-  excited: ["興奮", "Excited"],
-  happy: ["開心", "Happy"],
-  idle: ["平靜", "Calm"],
-  thinking: ["想很多", "Thoughtful"],
-  sleepy: ["疲憊", "Tired"],
-  alert: ["緊張", "Tense"],
-  concerned: ["煩惱", "Worried"],
-  sad: ["難過", "Sad"],
-  angry: ["生氣", "Angry"],
-};
+// The inline names of the moods, the fallbacks of their locale keys.
+function inlineMoodNames(locale: string): Record<string, string> {
+  const zh = chineseTextTag(locale);
+  return locale.startsWith("zh")
+    ? {
+        excited: zh`興奮`,
+        happy: zh`開心`,
+        idle: zh`平靜`,
+        thinking: zh`想很多`,
+        sleepy: zh`疲憊`,
+        alert: zh`緊張`,
+        concerned: zh`煩惱`,
+        sad: zh`難過`,
+        angry: zh`生氣`,
+      }
+    : {
+        excited: "Excited",
+        happy: "Happy",
+        idle: "Calm",
+        thinking: "Thoughtful",
+        sleepy: "Tired",
+        alert: "Tense",
+        concerned: "Worried",
+        sad: "Sad",
+        angry: "Angry",
+      };
+}
 
 // The locale's narrow weekday names, Monday first (Sunday first when the week starts then).
 function weekdayNames(locale: string, weekStart: "monday" | "sunday"): string[] {
@@ -67,10 +83,13 @@ export function MoodView(props: MoodViewProps) {
     now = () => new Date(),
     showDiary = true,
   } = props;
-  const zh = locale.startsWith("zh");
-  const pick = (pair: [string, string]) => (zh ? pair[0] : pair[1]);
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
+  const inlineNames = inlineMoodNames(locale);
   const moodName = (mood: string) =>
-    MOOD_NAMES[mood] ? translate(locale, `mood.kinds.${mood}`, pick(MOOD_NAMES[mood])) : mood;
+    Object.hasOwn(inlineNames, mood)
+      ? translate(locale, `mood.kinds.${mood}`, inlineNames[mood])
+      : mood;
   const today = dayKey(now());
   const [tab, setTab] = useState<"mood" | "diary" | "portrait">("mood");
   const [day, setDay] = useState(today);
@@ -97,7 +116,7 @@ export function MoodView(props: MoodViewProps) {
     setDraft(null);
   };
   const clear = async () => {
-    const question = zh ? "清除這一天的心情紀錄？" : "Clear this day’s mood entry?";
+    const question = isZh ? zh`清除這一天的心情紀錄？` : "Clear this day’s mood entry?";
     if (props.confirm && !(await props.confirm(question))) return;
     const time = now();
     onUpdateAccount((stored) => clearMood(stored, day, time));
@@ -106,8 +125,8 @@ export function MoodView(props: MoodViewProps) {
   const generate = async () => {
     if (!props.askWeeklyPortrait) return;
     const counts = weeklyPortraitCounts(account, now(), weekStart);
-    const request = zh
-      ? `請根據本週心情紀錄（${counts.moods} 天）與已完成任務（${counts.tasks} 項），為我寫一段溫暖且具體的週報畫像。`
+    const request = isZh
+      ? zh`請根據本週心情紀錄（${counts.moods} 天）與已完成任務（${counts.tasks} 項），為我寫一段溫暖且具體的週報畫像。`
       : `Summarize this week warmly and concisely based on ${counts.moods} mood logs and ${counts.tasks} completed tasks.`;
     setRunning(true);
     try {
@@ -123,7 +142,7 @@ export function MoodView(props: MoodViewProps) {
     year: "numeric",
   });
   const recent = [...account.moodEntries].sort((a, b) => (a.day < b.day ? 1 : -1)).slice(0, 90);
-  const title = zh ? "心情與回顧" : "Mood and review";
+  const title = isZh ? zh`心情與回顧` : "Mood and review";
 
   return (
     <section className="workspace-mood" aria-label={title}>
@@ -132,13 +151,13 @@ export function MoodView(props: MoodViewProps) {
         <div className="segmented page-heading-actions" role="tablist" aria-label={title}>
           {(
             [
-              ["mood", ["心情", "Mood"]],
-              ["diary", ["日記", "Diary"]],
-              ["portrait", ["週報畫像", "Weekly Portrait"]],
+              ["mood", isZh ? zh`心情` : "Mood"],
+              ["diary", isZh ? zh`日記` : "Diary"],
+              ["portrait", isZh ? zh`週報畫像` : "Weekly Portrait"],
             ] as const
           )
             .filter(([key]) => key !== "diary" || showDiary)
-            .map(([key, names]) => (
+            .map(([key, name]) => (
               <button
                 key={key}
                 type="button"
@@ -147,7 +166,7 @@ export function MoodView(props: MoodViewProps) {
                 className={tab === key ? "is-active" : ""}
                 onClick={() => setTab(key)}
               >
-                {pick([...names])}
+                {name}
               </button>
             ))}
         </div>
@@ -176,18 +195,18 @@ export function MoodView(props: MoodViewProps) {
             onClick={() => void generate()}
           >
             {running
-              ? zh
-                ? "生成中…"
+              ? isZh
+                ? zh`生成中…`
                 : "Generating…"
-              : zh
-                ? "生成本週畫像"
+              : isZh
+                ? zh`生成本週畫像`
                 : "Generate Weekly Portrait"}
           </button>
           <p className="weekly-portrait-body">
             {props.askWeeklyPortrait
               ? portrait
-              : zh
-                ? "登入後即可使用多爾沃、語音及照片分析。目前沒有可用的週報畫像。"
+              : isZh
+                ? zh`登入後即可使用多爾沃、語音及照片分析。目前沒有可用的週報畫像。`
                 : "Sign in to use Dorvo, voice and photo analysis. No weekly portrait is available."}
           </p>
         </div>
@@ -200,7 +219,7 @@ export function MoodView(props: MoodViewProps) {
                 type="button"
                 onClick={() => setMonth(shiftDayKey(`${month}-01`, -1).slice(0, 7))}
               >
-                {zh ? "上個月" : "Previous month"}
+                {isZh ? zh`上個月` : "Previous month"}
               </button>
               <strong>{monthLabel}</strong>
               <button
@@ -208,7 +227,7 @@ export function MoodView(props: MoodViewProps) {
                 disabled={month >= today.slice(0, 7)}
                 onClick={() => setMonth(shiftDayKey(`${month}-01`, 31).slice(0, 7))}
               >
-                {zh ? "下個月" : "Next month"}
+                {isZh ? zh`下個月` : "Next month"}
               </button>
             </div>
             <div className="workspace-mood-weekdays" aria-hidden="true">
@@ -247,24 +266,25 @@ export function MoodView(props: MoodViewProps) {
             </div>
             <div className="workspace-review-stats">
               <div>
-                <strong>{stats.daysLogged}</strong> {zh ? "天有心情紀錄" : "days logged"} ·{" "}
+                <strong>{stats.daysLogged}</strong> {isZh ? zh`天有心情紀錄` : "days logged"} ·{" "}
                 {monthLabel}
               </div>
               <div className="workspace-review-top">
                 {stats.topMood ? (
                   <>
                     <Mascot mood={stats.topMood} /> {moodName(stats.topMood)} ·{" "}
-                    {zh ? "這個月最常出現" : "Most often this month"}
+                    {isZh ? zh`這個月最常出現` : "Most often this month"}
                   </>
                 ) : (
                   <>
-                    <strong>—</strong> {zh ? "這個月還沒有紀錄" : "Nothing logged this month"}
+                    <strong>—</strong> {isZh ? zh`這個月還沒有紀錄` : "Nothing logged this month"}
                   </>
                 )}
               </div>
               <div>
-                <strong>{stats.tasksCompleted}</strong> {zh ? "件任務已完成" : "tasks completed"} ·{" "}
-                {zh ? `共 ${stats.tasksTotal} 件` : `${stats.tasksTotal} in total`}
+                <strong>{stats.tasksCompleted}</strong>{" "}
+                {isZh ? zh`件任務已完成` : "tasks completed"} ·{" "}
+                {isZh ? zh`共 ${stats.tasksTotal} 件` : `${stats.tasksTotal} in total`}
               </div>
             </div>
           </div>
@@ -274,9 +294,9 @@ export function MoodView(props: MoodViewProps) {
                 ? translate(
                     locale,
                     "mood.titleToday",
-                    zh ? "今天心情如何？" : "How are you feeling today?",
+                    isZh ? zh`今天心情如何？` : "How are you feeling today?",
                   )
-                : (zh ? "{date}的心情" : "Mood on {date}").replace(
+                : (isZh ? zh`{date}的心情` : "Mood on {date}").replace(
                     "{date}",
                     new Date(`${day}T12:00:00`).toLocaleDateString(locale, {
                       month: "long",
@@ -286,7 +306,7 @@ export function MoodView(props: MoodViewProps) {
             </h2>
             <input
               type="date"
-              aria-label={zh ? "日期" : "Date"}
+              aria-label={isZh ? zh`日期` : "Date"}
               max={today}
               value={day}
               onChange={(event) => select(event.target.value)}
@@ -307,8 +327,8 @@ export function MoodView(props: MoodViewProps) {
             </div>
             <textarea
               className="workspace-mood-note"
-              aria-label={zh ? "備註（選填）" : "Note (optional)"}
-              placeholder={zh ? "今天發生了什麼？" : "What happened today?"}
+              aria-label={isZh ? zh`備註（選填）` : "Note (optional)"}
+              placeholder={isZh ? zh`今天發生了什麼？` : "What happened today?"}
               maxLength={2000}
               value={note}
               onChange={(event) => setDraft(event.target.value)}
@@ -316,22 +336,22 @@ export function MoodView(props: MoodViewProps) {
             {entry && (
               <div className="workspace-data-actions">
                 <button type="button" onClick={() => void clear()}>
-                  {zh ? "清除這天的心情" : "Clear this mood entry"}
+                  {isZh ? zh`清除這天的心情` : "Clear this mood entry"}
                 </button>
                 <button
                   type="button"
                   disabled={note === entry.note}
                   onClick={() => choose(entry.mood)}
                 >
-                  {zh ? "保存備註" : "Save note"}
+                  {isZh ? zh`保存備註` : "Save note"}
                 </button>
               </div>
             )}
           </div>
           <div className="page-card workspace-mood-history">
-            <h2>{zh ? "最近的心情" : "Recent moods"}</h2>
+            <h2>{isZh ? zh`最近的心情` : "Recent moods"}</h2>
             {recent.length === 0 ? (
-              <p className="workspace-mood-empty">{zh ? "還沒有心情紀錄" : "No moods yet"}</p>
+              <p className="workspace-mood-empty">{isZh ? zh`還沒有心情紀錄` : "No moods yet"}</p>
             ) : (
               recent.map((item) => (
                 <button

@@ -22,13 +22,18 @@ const female = (periodLog: PeriodLog = { records: [] }): Account => ({
   periodSettings: { ...DEFAULT_PERIOD_SETTINGS, gender: "female" },
 });
 
-async function mount(initial: Account, today: string, confirm?: (message: string) => boolean) {
+async function mount(
+  initial: Account,
+  today: string,
+  confirm?: (message: string) => boolean,
+  locale = "en",
+) {
   let stored = initial;
   const show = async () => {
     const node = (
       <PeriodCard
         account={stored}
-        locale="en"
+        locale={locale}
         today={today}
         confirm={confirm}
         onUpdateAccount={(change) => {
@@ -59,6 +64,39 @@ async function chooseDate(day: string) {
     input.dispatchEvent(new Event("input", { bubbles: true }));
   });
 }
+
+describe("PeriodCard texts", () => {
+  beforeAll(() => Promise.all([loadLocale("zh-TW"), loadLocale("zh-CN")]));
+
+  it.each([
+    ["en", "Menstrual", "Cycle day 1", ["Light", "Medium", "Heavy"], "Mood swings", "Gender"],
+    ["zh-TW", "經期", "週期第 1 天", ["少", "中", "多"], "情緒起伏", "性別"],
+    ["zh-CN", "经期", "周期第 1 天", ["少", "中", "多"], "情绪起伏", "性别"],
+  ])("in %s name the phase, flows and symptoms in words", async (locale, ...expected) => {
+    const [phase, cycleDay, flows, symptom, gender] = expected as [
+      string,
+      string,
+      string[],
+      string,
+      string,
+    ];
+    await mount(
+      female({ records: [{ start: "2025-03-10", end: null }] }),
+      "2025-03-10",
+      undefined,
+      locale,
+    );
+    const status = view!.container.querySelector(".period-status-card")!.textContent ?? "";
+    expect(status).toContain(`${phase}${cycleDay}`);
+    const chips = [...view!.container.querySelectorAll(".period-chip")].map(
+      (chip) => chip.textContent,
+    );
+    expect(chips.slice(0, 3)).toEqual(flows);
+    expect(chips).toContain(symptom);
+    expect(text()).toContain(gender);
+    if (locale === "zh-CN") expect(text()).not.toMatch(/[週經與紀錄設]/);
+  });
+});
 
 describe("PeriodCard", () => {
   it("starts a period today and refuses an end 15 days after the start", async () => {
@@ -162,9 +200,9 @@ describe("PeriodCard records", () => {
     expect(text()).toContain("Note saved ✓");
     await click("Clear note");
     expect(stored().periodLog?.records[1].note).toBeUndefined();
-    await click("heavy");
+    await click("Heavy");
     expect(stored().periodLog?.records[1].flow).toBe("heavy");
-    await click("heavy");
+    await click("Heavy");
     expect(stored().periodLog?.records[1].flow).toBeUndefined();
   });
 

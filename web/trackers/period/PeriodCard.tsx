@@ -14,7 +14,7 @@ import {
   updatePeriodRecord,
   type PeriodRecordChange,
 } from "../../calendar/dayMath";
-import { translate } from "../../shell/localisation";
+import { chineseTextTag, translate } from "../../shell/localisation";
 import { dayKey } from "../../tasks/dates";
 import type { Account } from "../../tasks/workspaceTypes";
 import { formatShortDate, logCustomDate } from "./customDate";
@@ -69,7 +69,8 @@ export function PeriodCard({
   onUpdateAccount,
   confirm,
 }: PeriodCardProps) {
-  const zh = locale.startsWith("zh");
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   const t = (key: string, fallback: string) => translate(locale, key, fallback);
   const settings = normalizePeriodSettings(account.periodSettings);
   const log = normalizePeriodLog(account.periodLog);
@@ -105,8 +106,8 @@ export function PeriodCard({
   const selectRecord = async (start: string) => {
     if (selected && start === selected.start) return;
     if (unsaved && confirm) {
-      const question = zh
-        ? "目前的備註尚未儲存，確定要切換到其他紀錄嗎？"
+      const question = isZh
+        ? zh`目前的備註尚未儲存，確定要切換到其他紀錄嗎？`
         : "Your note has unsaved changes. Switch to another record anyway?";
       if (!(await confirm(question))) return;
     }
@@ -145,11 +146,11 @@ export function PeriodCard({
     if ("error" in result) {
       setMessage(
         result.error === "choose-past-date"
-          ? zh
-            ? "請選擇今天或以前的日期"
+          ? isZh
+            ? zh`請選擇今天或以前的日期`
             : "Choose today or an earlier date"
-          : zh
-            ? "結束日需在最近一次經期開始後的 15 天內"
+          : isZh
+            ? zh`結束日需在最近一次經期開始後的 15 天內`
             : "End date must be within 15 days of the latest period start",
       );
       return;
@@ -175,15 +176,15 @@ export function PeriodCard({
   const headline = periodHeadline(status);
   const started = t("couple.periodStart", "My period started");
   const ended = t("couple.periodEnd", "My period ended");
-  const another = zh ? "補記其他日期" : "Log another date";
+  const another = isZh ? zh`補記其他日期` : "Log another date";
   const short = (day: string, withYear = false) => formatShortDate(day, locale, withYear);
 
   return (
     <section
       className="profile-card period-panel"
-      aria-label={zh ? "性別與生理期" : "Gender & period"}
+      aria-label={isZh ? zh`性別與生理期` : "Gender & period"}
     >
-      <h2 className="profile-card-heading">{zh ? "性別與生理期" : "Gender & period"}</h2>
+      <h2 className="profile-card-heading">{isZh ? zh`性別與生理期` : "Gender & period"}</h2>
       <div className="period-gender-row">
         <span>{t("couple.genderTitle", "Gender")}</span>
         <div className="period-segmented" role="radiogroup">
@@ -203,9 +204,9 @@ export function PeriodCard({
       </div>
       {female && !settings.personalEnabled && (
         <div className="period-paused-card">
-          <p>{zh ? "生理期追蹤已關閉" : "Period tracking is paused"}</p>
+          <p>{isZh ? zh`生理期追蹤已關閉` : "Period tracking is paused"}</p>
           <button type="button" onClick={() => updateSettings({ personalEnabled: true })}>
-            {zh ? "重新開啟" : "Turn back on"}
+            {isZh ? zh`重新開啟` : "Turn back on"}
           </button>
         </div>
       )}
@@ -213,11 +214,11 @@ export function PeriodCard({
         <div className="period-nonfemale-note">
           <button type="button" aria-expanded={showPast} onClick={() => setShowPast(!showPast)}>
             {showPast
-              ? zh
-                ? "收合既有紀錄"
+              ? isZh
+                ? zh`收合既有紀錄`
                 : "Hide past records"
-              : zh
-                ? "檢視既有紀錄"
+              : isZh
+                ? zh`檢視既有紀錄`
                 : "View past records"}{" "}
             ({log.records.length})
           </button>
@@ -269,7 +270,7 @@ export function PeriodCard({
             </div>
           ) : (
             <div className="period-status-card is-empty">
-              <p>{zh ? "開始記錄你的生理期" : "Start tracking your period"}</p>
+              <p>{isZh ? zh`開始記錄你的生理期` : "Start tracking your period"}</p>
               <button type="button" onClick={startToday}>
                 {started}
               </button>
@@ -287,11 +288,11 @@ export function PeriodCard({
                 onChange={(event) => setDateBox(event.target.value)}
               />
               <button type="button" onClick={() => logDate("start")}>
-                {zh ? "記錄開始" : "Log start"}
+                {isZh ? zh`記錄開始` : "Log start"}
               </button>
               {log.records.length > 0 && (
                 <button type="button" onClick={() => logDate("end")}>
-                  {zh ? "記錄結束" : "Log end"}
+                  {isZh ? zh`記錄結束` : "Log end"}
                 </button>
               )}
               <button
@@ -301,7 +302,7 @@ export function PeriodCard({
                   setMessage("");
                 }}
               >
-                {zh ? "取消" : "Cancel"}
+                {isZh ? zh`取消` : "Cancel"}
               </button>
               {message && <p role="alert">{message}</p>}
             </div>
@@ -309,8 +310,8 @@ export function PeriodCard({
           {tracking && log.records.length > 0 && (
             <div className="period-insights">
               <p>
-                {zh
-                  ? `平均週期 ${estimate.cycleDays} 天 · 平均經期 ${estimate.periodDays} 天`
+                {isZh
+                  ? zh`平均週期 ${estimate.cycleDays} 天 · 平均經期 ${estimate.periodDays} 天`
                   : `Avg cycle ${estimate.cycleDays}d · Avg period ${estimate.periodDays}d`}
                 {statistics?.minCycle != null &&
                   statistics.maxCycle != null &&
@@ -380,7 +381,7 @@ export function PeriodCard({
       )}
       {female && settings.personalEnabled && (
         <details className="period-settings-details">
-          <summary>{zh ? "設定與開關" : "Settings & switches"}</summary>
+          <summary>{isZh ? zh`設定與開關` : "Settings & switches"}</summary>
           {SWITCHES.map(([member, key, fallback]) => {
             const disabled =
               (member === "showPredictedOnCalendar" &&

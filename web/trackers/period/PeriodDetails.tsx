@@ -6,7 +6,7 @@ import {
   type PeriodRecord,
   type PeriodRecordChange,
 } from "../../calendar/dayMath";
-import { translate } from "../../shell/localisation";
+import { chineseTextTag, translate } from "../../shell/localisation";
 import { PERIOD_FLOW_KEYS, PERIOD_SYMPTOM_KEYS } from "./forecast";
 
 /** The longest note, in characters (code points). */
@@ -27,7 +27,8 @@ export interface PeriodDetailsProps {
 
 export function PeriodDetails(props: PeriodDetailsProps) {
   const { locale, record } = props;
-  const zh = locale.startsWith("zh");
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   const t = (key: string, fallback: string) => translate(locale, key, fallback);
   const stored = record.note ?? "";
   const note = props.draft ?? stored;
@@ -36,7 +37,9 @@ export function PeriodDetails(props: PeriodDetailsProps) {
   return (
     <div className="period-details-card">
       <h3>{t("couple.periodDetailsTitle", "Cycle details")}</h3>
-      <p className="cloud-muted">{zh ? `正在檢視 ${props.date} 紀錄` : `Viewing ${props.date}`}</p>
+      <p className="cloud-muted">
+        {isZh ? zh`正在檢視 ${props.date} 紀錄` : `Viewing ${props.date}`}
+      </p>
       <div className="period-chip-group">
         <span>{t("couple.periodFlowLabel", "Flow")}</span>
         {PERIOD_FLOWS.map((flow) => (
@@ -76,7 +79,7 @@ export function PeriodDetails(props: PeriodDetailsProps) {
       </div>
       <div className="period-note-box">
         <label>
-          {zh ? "備註" : "Note"}
+          {isZh ? zh`備註` : "Note"}
           <textarea
             rows={2}
             value={note}
@@ -94,10 +97,10 @@ export function PeriodDetails(props: PeriodDetailsProps) {
         </button>
         {(note !== "" || stored !== "") && (
           <button type="button" onClick={() => props.onSaveNote("")}>
-            {zh ? "清除備註" : "Clear note"}
+            {isZh ? zh`清除備註` : "Clear note"}
           </button>
         )}
-        {props.saved && <span role="status">{zh ? "備註已儲存 ✓" : "Note saved ✓"}</span>}
+        {props.saved && <span role="status">{isZh ? zh`備註已儲存 ✓` : "Note saved ✓"}</span>}
       </div>
     </div>
   );

@@ -2,7 +2,7 @@
 // deletable after a confirmation in its row.
 import { useState } from "react";
 import { dayKeyDistance, type PeriodRecord } from "../../calendar/dayMath";
-import { translate } from "../../shell/localisation";
+import { chineseTextTag, translate } from "../../shell/localisation";
 import { PERIOD_FLOW_KEYS, PERIOD_SYMPTOM_KEYS } from "./forecast";
 
 const RECENT_ROWS = 6;
@@ -18,7 +18,8 @@ export interface PeriodHistoryProps {
 
 export function PeriodHistory(props: PeriodHistoryProps) {
   const { locale, records } = props;
-  const zh = locale.startsWith("zh");
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   const t = (key: string, fallback: string) => translate(locale, key, fallback);
   const [showAll, setShowAll] = useState(false);
   const [deleting, setDeleting] = useState<string | null>(null);
@@ -67,16 +68,16 @@ export function PeriodHistory(props: PeriodHistoryProps) {
                     props.onDelete(record.start);
                   }}
                 >
-                  {zh ? "確認刪除" : "Confirm delete"}
+                  {isZh ? zh`確認刪除` : "Confirm delete"}
                 </button>
                 <button type="button" onClick={() => setDeleting(null)}>
-                  {zh ? "取消" : "Cancel"}
+                  {isZh ? zh`取消` : "Cancel"}
                 </button>
               </>
             ) : (
               <button
                 type="button"
-                aria-label={`${zh ? "刪除紀錄" : "Delete record"}: ${date}`}
+                aria-label={`${isZh ? zh`刪除紀錄` : "Delete record"}: ${date}`}
                 onClick={() => setDeleting(record.start)}
               >
                 ×
@@ -88,11 +89,11 @@ export function PeriodHistory(props: PeriodHistoryProps) {
       {records.length > RECENT_ROWS && (
         <button type="button" onClick={() => setShowAll(!showAll)}>
           {showAll
-            ? zh
-              ? "只顯示最近 6 筆"
+            ? isZh
+              ? zh`只顯示最近 6 筆`
               : "Show recent 6"
-            : zh
-              ? `顯示全部（${records.length}）`
+            : isZh
+              ? zh`顯示全部（${records.length}）`
               : `Show all (${records.length})`}
         </button>
       )}

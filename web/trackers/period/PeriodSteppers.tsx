@@ -1,7 +1,9 @@
 // The cycle and period length steppers: a step moves the override (or the estimate when
 // none is set) by one day within its bounds; "Auto" clears the override.
 import type { CycleEstimate, PeriodSettings } from "../../calendar/dayMath";
-import { translate } from "../../shell/localisation";
+import { chineseTextTag, translate } from "../../shell/localisation";
+
+type Tag = ReturnType<typeof chineseTextTag>;
 
 const STEPPERS = [
   {
@@ -9,14 +11,16 @@ const STEPPERS = [
     estimate: "cycleDays",
     min: 18,
     max: 50,
-    label: ["手動週期天數", "Cycle length"],
+    label: (zh: Tag) => zh`手動週期天數`,
+    english: "Cycle length",
   },
   {
     member: "periodLengthOverride",
     estimate: "periodDays",
     min: 1,
     max: 12,
-    label: ["手動經期天數", "Period length"],
+    label: (zh: Tag) => zh`手動經期天數`,
+    english: "Period length",
   },
 ] as const;
 
@@ -28,10 +32,12 @@ export interface PeriodSteppersProps {
 }
 
 export function PeriodSteppers({ locale, settings, estimate, onChange }: PeriodSteppersProps) {
-  const zh = locale.startsWith("zh");
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   return (
     <div className="period-steppers">
       {STEPPERS.map((stepper) => {
+        const label = isZh ? stepper.label(zh) : stepper.english;
         const override = settings[stepper.member];
         const base = override ?? estimate[stepper.estimate];
         const step = (delta: number) =>
@@ -40,10 +46,10 @@ export function PeriodSteppers({ locale, settings, estimate, onChange }: PeriodS
           });
         return (
           <div key={stepper.member} className="period-stepper">
-            <span>{stepper.label[zh ? 0 : 1]}</span>
+            <span>{label}</span>
             <button
               type="button"
-              aria-label={`${stepper.label[zh ? 0 : 1]} −1`}
+              aria-label={`${label} −1`}
               disabled={override !== null && override <= stepper.min}
               onClick={() => step(-1)}
             >
@@ -59,7 +65,7 @@ export function PeriodSteppers({ locale, settings, estimate, onChange }: PeriodS
             </span>
             <button
               type="button"
-              aria-label={`${stepper.label[zh ? 0 : 1]} +1`}
+              aria-label={`${label} +1`}
               disabled={override !== null && override >= stepper.max}
               onClick={() => step(1)}
             >
@@ -67,7 +73,7 @@ export function PeriodSteppers({ locale, settings, estimate, onChange }: PeriodS
             </button>
             {override !== null && (
               <button type="button" onClick={() => onChange({ [stepper.member]: null })}>
-                {zh ? "重設為自動" : "Auto"}
+                {isZh ? zh`重設為自動` : "Auto"}
               </button>
             )}
           </div>

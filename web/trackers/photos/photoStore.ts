@@ -1,6 +1,7 @@
 // Adding a photo to a wish or a diary entry: uploaded to the account's cloud storage when
 // the caller says so, else its bytes are kept in the local attachment store so the photo
 // is never lost. A photo that can be neither uploaded nor kept is refused.
+import { chineseTextTag } from "../../shell/localisation";
 import {
   desktopAttachmentPath,
   localAttachmentStore,
@@ -87,13 +88,15 @@ export async function addPhoto(file: File, target: PhotoTarget): Promise<PhotoRe
 }
 
 /** The message shown for a photo that was refused, or null for another error. */
-export function photoErrorText(error: unknown, zh: boolean): string | null {
+export function photoErrorText(error: unknown, locale: string): string | null {
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
   const code = error instanceof Error ? error.message : "";
   if (code === "photo-type")
-    return zh ? "僅支援 10MB 內 JPG/PNG/WebP" : "Only JPG/PNG/WebP up to 10MB";
+    return isZh ? zh`僅支援 10MB 內 JPG/PNG/WebP` : "Only JPG/PNG/WebP up to 10MB";
   if (code === "photo-not-kept") {
-    return zh
-      ? "照片無法保存在這台電腦上，未加入。"
+    return isZh
+      ? zh`照片無法保存在這台電腦上，未加入。`
       : "The photo could not be kept on this computer and was not added.";
   }
   return null;

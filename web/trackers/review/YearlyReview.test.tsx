@@ -74,7 +74,34 @@ describe("YearlyReview heat map", { timeout: 20_000 }, () => {
     view = await render(<YearlyReview tasks={[]} locale="en" now={now} />);
     const options = [...view.container.querySelectorAll("option")].map((option) => option.value);
     expect(options).toEqual(["2025", "2024"]);
-    expect(view.container.querySelector(".yr-empty")).not.toBeNull();
+    expect(view.container.querySelector(".yr-empty")?.textContent).toBe(
+      "No tasks were completed this year.",
+    );
     expect(view.container.querySelector(".yr-calendar")).toBeNull();
   });
+});
+
+describe("YearlyReview texts", { timeout: 20_000 }, () => {
+  beforeAll(() => Promise.all([loadLocale("zh-TW"), loadLocale("zh-CN")]));
+
+  it.each([
+    ["en", "Year in review", ["Health", "Uncategorized", "Side project"]],
+    ["zh-TW", "年度回顧", ["健康", "未分類", "Side project"]],
+    ["zh-CN", "年度回顾", ["健康", "未分类", "Side project"]],
+  ])(
+    "in %s read as texts, with built-in categories by their labels",
+    async (locale, title, names) => {
+      const tasks = [
+        { ...done("a", "2025-03-12"), category: "健康" },
+        { ...done("b", "2025-03-11"), category: "" },
+        { ...done("c", "2025-01-01"), category: "Side project" },
+      ];
+      view = await render(<YearlyReview tasks={tasks} locale={locale} now={now} />);
+      const text = view.container.textContent ?? "";
+      expect(view.container.querySelector("h2")?.textContent).toBe(title);
+      expect(text).not.toMatch(/\b[a-z]+[A-Z]?[a-z]*\.[a-z][A-Za-z]+\b/);
+      const categories = [...view.container.querySelectorAll(".yr-categories li span:first-child")];
+      expect(categories.map((item) => item.textContent).sort()).toEqual([...names].sort());
+    },
+  );
 });

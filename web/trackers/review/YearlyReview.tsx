@@ -2,12 +2,7 @@
 import { useCallback, useMemo, useState } from "react";
 import { dayKey } from "../../tasks/dates";
 import type { Task } from "../../tasks/taskTypes";
-import {
-  BUILTIN_CATEGORY_KEYS,
-  fillPlaceholders,
-  pluralKey,
-  translate,
-} from "../../shell/localisation";
+import { categoryLabel, fillPlaceholders, pluralKey, translate } from "../../shell/localisation";
 import { nowSnapshot } from "../../shell/time/sharedClock";
 import { YearHeatmap } from "./YearHeatmap";
 import {
@@ -42,9 +37,7 @@ export function taskCountText(locale: string, count: number): string {
 }
 
 export function reviewCategoryName(locale: string, category: string): string {
-  const name = category.trim() || "未分類";
-  const key = BUILTIN_CATEGORY_KEYS[name];
-  return key ? translate(locale, `categories.${key}`, name) : name;
+  return categoryLabel(locale, category.trim() || "未分類");
 }
 
 function fullDateFormat(locale: string): Intl.DateTimeFormat {
