@@ -135,6 +135,24 @@ describe("one collection run", () => {
     expect((journal.value.o as { orphans: object }).orphans).toEqual({});
   });
 
+  it("over 200 MiB of originals removes what has been unreferenced for an hour", async () => {
+    const MIB = 1_048_576;
+    const files = originals([
+      { taskId: "gone", id: "a", size: 150 * MIB },
+      { taskId: "kept", id: "b", size: 100 * MIB },
+    ]);
+    const store = storeOf(
+      workspaceOf({ tasks: [taskWith("kept", [entry("kept", "b")])] }, { retentionDays: 30 }),
+    );
+    expect((await collectAttachmentGarbage(store, options(files))).removed).toBe(0);
+    clock = START + HOUR - 1;
+    expect((await collectAttachmentGarbage(store, options(files))).removed).toBe(0);
+    clock = START + HOUR;
+    const summary = await collectAttachmentGarbage(store, options(files));
+    expect(summary).toMatchObject({ removed: 1, overCap: false });
+    expect(files.folder.map((file) => file.id)).toEqual(["b"]);
+  });
+
   it("uses the 30-day default retention and deletes nothing when the run only observes", async () => {
     const files = originals([{ taskId: "gone", id: "a", size: 1 }]);
     const store = storeOf(workspaceOf({}));

@@ -106,7 +106,11 @@ export async function collectAttachmentGarbage(
     failed: 0,
   };
   const data = store.getSnapshot().data;
-  const graceMs = attachmentGcConfigOf(data.accounts[owner]).retentionDays * DAY_MS;
+  // Over the cap an original waits one hour, not the chosen retention period.
+  const graceMs =
+    totalBytes > ATTACHMENT_GC_OVER_CAP_BYTES
+      ? ATTACHMENT_GC_OVER_CAP_GRACE_MS
+      : attachmentGcConfigOf(data.accounts[owner]).retentionDays * DAY_MS;
 
   let stored = readJournal(journal);
   if (!stored) warn("journal unreadable");

@@ -243,7 +243,7 @@ describe("work", () => {
     await open({ workCountdown: schedule });
     await showTab("workCountdown");
     expect(texts(".tool-metrics > *")).toEqual([
-      "working",
+      "At work",
       "480m to next change",
       "Payday 2025-03-25",
     ]);

@@ -106,6 +106,11 @@ test("habits and wishes on the goals page", async () => {
       ),
     WORKSPACE_KEY,
   );
+  const goal = (await stored(page)).tasks.find((task) => task.title === "See the northern lights");
+  assert.deepEqual(goal.structure, {
+    kind: "goal",
+    goal: { target: "See the northern lights" },
+  });
   await page.screenshot({ path: path.join(ARTIFACTS, "habits-wishlist-light.png") });
   await page.emulateMedia({ colorScheme: "dark" });
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));

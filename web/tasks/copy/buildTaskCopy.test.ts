@@ -163,3 +163,18 @@ describe("task copy inside the Linux shell", () => {
     expect(buildTaskCopy("en").micDenied).toBe(ENGLISH_COPY.micDenied);
   });
 });
+
+describe("the editor's English texts", () => {
+  it.each([
+    ["single", "Only this occurrence"],
+    ["following", "This and following occurrences"],
+    ["series", "Entire series"],
+    ["monthDay", "Day of month"],
+    ["yearDay", "Day of month"],
+    ["weeklyTarget", "Times per week"],
+  ] as const)("name %s %j in English and in languages not yet translated", (entry, text) => {
+    expect(buildTaskCopy("en")[entry]).toBe(text);
+    expect(buildTaskCopy("de")[entry]).toBe(text);
+    expect(ENGLISH_COPY[entry]).toBe(text);
+  });
+});

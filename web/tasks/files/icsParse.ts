@@ -40,6 +40,8 @@ export function unfoldIcsLines(text: string): string[] {
   if (text.includes("\0")) invalid("Calendar contains a null byte.");
   const body = text.startsWith("\ufeff") ? text.slice(1) : text;
   const physical = body.replace(/\r\n?/g, "\n").split("\n");
+  // A final line break ends the last line; it starts no line of its own.
+  if (physical.at(-1) === "") physical.pop();
   if (physical.length > ICS_MAX_LINES) calendarError("too-large", "Too many content lines.");
   const logical: string[] = [];
   for (const line of physical) {

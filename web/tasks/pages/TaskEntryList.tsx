@@ -7,7 +7,7 @@ import type { TimeFormat } from "../row/dateLabels";
 import { TaskRow } from "../row/TaskRow";
 import type { Task } from "../taskTypes";
 import { entryKey } from "./taskEntries";
-import type { ShownGroup } from "./taskGroups";
+import { groupShowsDates, type ShownGroup } from "./taskGroups";
 
 export interface MoveControls {
   /** The keys of today's open entries, in their shown order. */
@@ -24,7 +24,6 @@ export interface TaskEntryListProps {
   copy: TaskCopy;
   locale: string;
   timeFormat?: TimeFormat;
-  showDate: boolean;
   selecting: boolean;
   selected: ReadonlySet<string>;
   move?: MoveControls;
@@ -69,7 +68,7 @@ export const TaskEntryList = memo(function TaskEntryList(props: TaskEntryListPro
                     copy={copy}
                     locale={props.locale}
                     timeFormat={props.timeFormat}
-                    showDate={props.showDate}
+                    showDate={groupShowsDates(group)}
                     overdue={group.tone === "overdue" || undefined}
                     selecting={props.selecting}
                     selected={props.selected.has(entry.task.id)}

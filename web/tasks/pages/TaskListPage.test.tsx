@@ -235,6 +235,29 @@ describe("TaskListPage", () => {
     expect($("[role=dialog] h2")!.textContent).toBe("New Task");
   });
 
+  it.each([
+    ["today", ["overdue"]],
+    ["upcoming", []],
+  ])("in the %s view shows dates only where no heading names the day", async (view, dated) => {
+    const inDays = (days: number) => {
+      const date = new Date();
+      date.setDate(date.getDate() + days);
+      return `${dayKey(date)}T09:00`;
+    };
+    await show({
+      tasks: [
+        task("overdue", { startTime: undefined, deadline: inDays(-2) }),
+        task("now", { startTime: inDays(0) }),
+        task("next", { startTime: inDays(2) }),
+      ],
+    });
+    if (view === "upcoming") await click(button("Upcoming"));
+    const withDates = $$(".tw-row-main")
+      .filter((row) => row.querySelector(".tw-row-date"))
+      .map((row) => row.querySelector(".tw-row-title")!.textContent);
+    expect(withDates).toEqual(dated);
+  });
+
   it("keeps the open form and what was typed when the open task's row is clicked again", async () => {
     await show({ tasks: [task("water"), task("tea")] });
     const row = (title: string) =>

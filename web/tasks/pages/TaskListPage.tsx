@@ -554,7 +554,6 @@ export function TaskListPage(props: TaskListPageProps) {
         copy={copy}
         locale={locale}
         timeFormat={timeFormat}
-        showDate={!dayView}
         selecting={selecting}
         selected={selected}
         move={

@@ -101,7 +101,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
             createTask({
               title: wish.title,
               note: wish.note ?? "",
-              structure: { goal: { target: wish.title } },
+              structure: { kind: "goal", goal: { target: wish.title } },
             }),
           ),
         ),

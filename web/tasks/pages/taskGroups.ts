@@ -21,6 +21,14 @@ type GroupCopy = Pick<
   "overdueGroup" | "completed" | "today" | "noDate" | "tomorrow" | "yesterday"
 >;
 
+/**
+ * Whether a group's rows show their dates: not under a heading that already names the day
+ * (a date, today) or in the done group.
+ */
+export function groupShowsDates(group: Pick<TaskGroup, "key">): boolean {
+  return group.key !== "today" && group.key !== "done" && !/^\d{4}-\d{2}-\d{2}$/.test(group.key);
+}
+
 /** Whether the entry is completed on its day (today for one-off tasks). */
 export function isEntryDone(entry: TaskEntry, today: string): boolean {
   return isCompletedOn(entry.task, entry.date ?? today);

@@ -254,11 +254,8 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                 <div className="wish-card-head">
                   <strong>{wish.title}</strong>
                   <span className="pill">
-                    {
-                      (CATEGORY_NAMES[wish.category as WishCategory] ?? CATEGORY_NAMES.other)[
-                        zh ? 0 : 1
-                      ]
-                    }
+                    {categoryNames(locale)[wish.category as WishCategory] ??
+                      categoryNames(locale).other}
                   </span>
                 </div>
                 {wish.note && <p className="cloud-muted">{wish.note}</p>}

@@ -5,6 +5,7 @@ import { loadLocale } from "../../shell/localisation";
 import { fakeMatchMedia, render, type Rendered } from "../../shell/testing/render";
 import { createAccount } from "../../tasks/workspace";
 import type { Account } from "../../tasks/workspaceTypes";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { MoodView, type MoodViewProps } from "./MoodView";
 
 let view: Rendered | undefined;
@@ -89,7 +90,9 @@ describe("MoodView", () => {
     await mount(createAccount());
     await click(byText("Weekly Portrait"));
     expect(byText("Generate Weekly Portrait").disabled).toBe(true);
-    expect(query(".weekly-portrait-body").textContent).toContain("No weekly portrait is available");
+    expect(query(".weekly-portrait-body").textContent).toBe(
+      "Sign in to use Dorvo, voice and photo analysis.",
+    );
     await view!.unmount();
     view = undefined;
     const ask = vi.fn(async () => "A calm week.");
@@ -107,5 +110,32 @@ describe("MoodView", () => {
       "Summarize this week warmly and concisely based on 1 mood logs and 0 completed tasks.",
     );
     expect(query(".weekly-portrait-body").textContent).toBe("A calm week.");
+  });
+
+  it("shows a failed portrait as the cloud client's message, not the raw error", async () => {
+    const ask = vi.fn(async () => {
+      throw new Error("fetch failed: ECONNRESET");
+    });
+    await mount(createAccount(), { askWeeklyPortrait: ask });
+    await click(byText("Weekly Portrait"));
+    await click(byText("Generate Weekly Portrait"));
+    expect(query(".weekly-portrait-body").textContent).toBe(
+      cloudErrorText("en", new Error("fetch failed: ECONNRESET")),
+    );
+    expect(query(".weekly-portrait-body").textContent).not.toContain("ECONNRESET");
+  });
+
+  it("writes recent moods' days as words, with the year only when it differs", async () => {
+    await mount({
+      ...createAccount(),
+      moodEntries: [
+        { id: "a", day: "2025-03-11", mood: "happy", note: "", createdAt: "" },
+        { id: "b", day: "2024-12-30", mood: "sad", note: "", createdAt: "" },
+      ],
+    });
+    const rows = [...view!.container.querySelectorAll(".workspace-mood-history button")].map(
+      (row) => row.textContent!.trim(),
+    );
+    expect(rows).toEqual(["Tue, Mar 11 · Happy", "Mon, Dec 30, 2024 · Sad"]);
   });
 });

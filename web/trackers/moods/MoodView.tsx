@@ -1,8 +1,8 @@
 // The "Mood and review" page: a mood per day with its month grid and figures, the diary, the
 // weekly portrait and the yearly review.
+import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { useState } from "react";
 import { shiftDayKey } from "../../calendar/dayMath";
-import { displayDay } from "../../shell/display/values";
 import { chineseTextTag, translate } from "../../shell/localisation";
 import { Mascot } from "../../shell/mascot/Mascot";
 import { dayKey } from "../../tasks/dates";
@@ -48,6 +48,13 @@ function inlineMoodNames(locale: string): Record<string, string> {
         sad: "Sad",
         angry: "Angry",
       };
+}
+
+/** A recent entry's day: short weekday, short month and day, and the year only when it differs. */
+export function recentDayLabel(day: string, today: string, locale: string): string {
+  const options: Intl.DateTimeFormatOptions = { weekday: "short", month: "short", day: "numeric" };
+  if (day.slice(0, 4) !== today.slice(0, 4)) options.year = "numeric";
+  return new Date(`${day}T12:00:00`).toLocaleDateString(locale, options);
 }
 
 // The locale's narrow weekday names, Monday first (Sunday first when the week starts then).
@@ -132,7 +139,7 @@ export function MoodView(props: MoodViewProps) {
     try {
       setPortrait(await props.askWeeklyPortrait(request));
     } catch (error) {
-      setPortrait(error instanceof Error ? error.message : String(error));
+      setPortrait(cloudErrorText(locale, error));
     } finally {
       setRunning(false);
     }
@@ -206,8 +213,8 @@ export function MoodView(props: MoodViewProps) {
             {props.askWeeklyPortrait
               ? portrait
               : isZh
-                ? zh`登入後即可使用多爾沃、語音及照片分析。目前沒有可用的週報畫像。`
-                : "Sign in to use Dorvo, voice and photo analysis. No weekly portrait is available."}
+                ? zh`登入後即可使用多爾沃、語音及照片分析。`
+                : "Sign in to use Dorvo, voice and photo analysis."}
           </p>
         </div>
       )}
@@ -362,7 +369,7 @@ export function MoodView(props: MoodViewProps) {
                 >
                   {isMoodKind(item.mood) && <Mascot mood={item.mood} />}
                   <span className="workspace-mood-history-day">
-                    {displayDay(item.day, locale, { now: now() })} · {moodName(item.mood)}
+                    {recentDayLabel(item.day, today, locale)} · {moodName(item.mood)}
                   </span>
                   {item.note && <span className="workspace-mood-history-note">{item.note}</span>}
                 </button>

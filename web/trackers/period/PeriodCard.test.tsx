@@ -99,6 +99,20 @@ describe("PeriodCard texts", () => {
 });
 
 describe("PeriodCard", () => {
+  it.each([
+    [28 + 50, true],
+    [28 + 60, true],
+    [28 + 61, false],
+  ])("with the last start %i days ago shows the forecast and ovulation: %s", async (ago, shown) => {
+    const start = new Date(Date.UTC(2025, 5, 1) - ago * 86_400_000).toISOString().slice(0, 10);
+    const end = new Date(Date.parse(start) + 4 * 86_400_000).toISOString().slice(0, 10);
+    const account = female({ records: [{ start, end }] });
+    account.periodSettings = { ...account.periodSettings!, ovulationEnabled: true };
+    await mount(account, "2025-06-01");
+    expect(text().includes("Period forecast")).toBe(shown);
+    expect(text().includes("Est. ovulation")).toBe(shown);
+  });
+
   it("starts a period today and refuses an end 15 days after the start", async () => {
     const stored = await mount(female(), "2025-03-01");
     expect(text()).toContain("Start tracking your period");
@@ -114,14 +128,6 @@ describe("PeriodCard", () => {
     await chooseDate("2025-03-16");
     await click("Log end");
     expect(text()).toContain("End date must be within 15 days of the latest period start");
-  });
-
-  it("shows neither a phase nor a forecast once the status has gone stale", async () => {
-    // 28-day cycle from 2025-01-01: expected 01-29; 50 days late is past the late limit.
-    await mount(female({ records: [{ start: "2025-01-01", end: "2025-01-05" }] }), "2025-03-20");
-    expect(text()).toContain("Start tracking your period");
-    expect(view!.container.querySelector(".period-phase-badge")).toBeNull();
-    expect(text()).not.toContain("Period forecast");
   });
 
   it("applies a change to the account as stored, not as it was shown", async () => {

@@ -78,15 +78,14 @@ export function PeriodCard({
   const tracking = female && settings.personalEnabled;
   const overrides = cycleOverrides(settings);
   const status = periodStatus(log, today, overrides ?? undefined);
-  // The late limit of the status decides staleness for the whole card: a status of "none"
-  // shows the start prompt and neither a phase nor a forecast.
+  // A status of "none" shows the start prompt; the phase and the forecast have their own
+  // staleness limit, so the insights keep them for longer.
   const current = status.kind !== "none";
   const phase =
-    current && (settings.predictionEnabled || settings.ovulationEnabled)
+    settings.predictionEnabled || settings.ovulationEnabled
       ? cyclePhase(log, today, overrides)
       : null;
-  const forecast =
-    current && settings.predictionEnabled ? forecastCycles(log, today, 3, overrides) : [];
+  const forecast = settings.predictionEnabled ? forecastCycles(log, today, 3, overrides) : [];
   const estimate = estimateCycle(log, overrides ?? undefined);
   const statistics = settings.predictionEnabled ? cycleStatistics(log, overrides) : null;
   const history = recentPeriodRecords(log, 36);
