@@ -168,6 +168,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "anniversaries" && (
         <AnniversariesTab
           text={text}
+          locale={locale}
           today={today}
           stored={props.initialAnniversaries}
           onChange={props.onAnniversariesChange}
@@ -177,6 +178,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "lifeClock" && (
         <LifeClockTab
           text={text}
+          locale={locale}
           today={today}
           now={now}
           stored={props.initialLifeClock}
@@ -186,6 +188,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "workCountdown" && (
         <WorkTab
           text={text}
+          locale={locale}
           now={now}
           stored={props.initialWorkCountdown}
           salaryCurrency={props.salaryCurrency}
@@ -230,6 +233,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "prefs" && (
         <PrefsTab
           text={text}
+          locale={locale}
           preferences={props.uiPreferences}
           gcConfig={props.attachmentGcConfig}
           onPreferencesChange={props.onUiPreferencesChange}

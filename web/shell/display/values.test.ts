@@ -27,7 +27,7 @@ describe("displayNumber and displayAmount", () => {
 
   it("writes the currency of the amount, and falls back to the code when unknown", () => {
     expect(displayAmount(226, "USD", "en-US")).toBe("$226.00");
-    expect(displayAmount(226, "TWD", "zh-TW")).toMatch(/\$226/);
+    expect(displayAmount(226.4, "TWD", "zh-TW", 0)).toBe("$226");
     expect(displayAmount(226, "NOPE1", "en-US")).toBe("226 NOPE1");
   });
 });

@@ -32,14 +32,24 @@ export function displayNumber(value: number, locale: string, digits = 1): string
   return value.toLocaleString(locale, { maximumFractionDigits: digits });
 }
 
-/** An amount in major units with its currency sign, as the locale writes money. */
-export function displayAmount(value: number, currency: string, locale: string): string {
+/**
+ * An amount in major units with its currency sign, as the locale writes money; `digits`
+ * fixes the decimals (0 for an estimate in whole units), else the currency's own.
+ */
+export function displayAmount(
+  value: number,
+  currency: string,
+  locale: string,
+  digits?: number,
+): string {
   if (!Number.isFinite(value)) return "—";
   try {
     return value.toLocaleString(locale, {
       style: "currency",
       currency,
-      currencyDisplay: "narrowSymbol",
+      ...(digits === undefined
+        ? {}
+        : { minimumFractionDigits: digits, maximumFractionDigits: digits }),
     });
   } catch {
     return `${displayNumber(value, locale, 2)} ${currency}`;
