@@ -264,6 +264,13 @@ test("an existing task's title reads in whole words under its eyebrow, actions b
     );
     const eyebrow = await page.locator(".tw-editor-header .tw-eyebrow").boundingBox();
     assert.ok(eyebrow.width >= 60, `eyebrow ${eyebrow.width}`);
+    // The slider and the checkboxes take the theme's accent, not the browser's blue.
+    const accents = await page.$$eval(
+      ".tw-editor :is(input[type=range], input[type=checkbox])",
+      (nodes) => nodes.map((node) => getComputedStyle(node).accentColor),
+    );
+    assert.ok(accents.length >= 2);
+    assert.deepEqual([...new Set(accents)], ["rgb(13, 148, 136)"]);
     await page.screenshot({ path: path.join(ARTIFACTS, `editor-existing-${theme}.png`) });
     assert.deepEqual(page.errors, []);
     await page.close();
