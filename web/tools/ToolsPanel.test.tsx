@@ -304,6 +304,16 @@ describe("task lists", () => {
     expect(calls.deleteSeries).toEqual(["ruled"]);
   });
 
+  it("says so when the trash is empty and when no weekly portrait can be made yet", async () => {
+    await open({});
+    await showTab("trash");
+    expect(texts(".tool-empty")).toEqual(["The trash is empty"]);
+    await showTab("portrait");
+    expect(texts(".tool-empty")).toEqual([
+      "Sign in or add your own key to generate a weekly portrait.",
+    ]);
+  });
+
   it("lists trash items by title and day and restores or purges one", async () => {
     const { calls } = await open(
       {},

@@ -227,7 +227,21 @@ export function ToolsPanel(props: ToolsPanelProps) {
               {text("產生本週畫像", "Generate Weekly Portrait")}
             </button>
           </div>
-          {portrait && <p className="portrait-output">{portrait}</p>}
+          {portrait ? (
+            <p className="portrait-output">{portrait}</p>
+          ) : (
+            <p className="tool-empty">
+              {props.cloud || props.ownApiKey
+                ? text(
+                    "還沒有本週畫像，按上方按鈕產生。",
+                    "No weekly portrait yet. Generate one with the button above.",
+                  )
+                : text(
+                    "登入或填入自己的金鑰後即可產生週報畫像。",
+                    "Sign in or add your own key to generate a weekly portrait.",
+                  )}
+            </p>
+          )}
         </div>
       )}
       {tab === "prefs" && (
