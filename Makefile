@@ -5,7 +5,7 @@ BUILD ?= build
 BACKEND_PORT ?= 54400
 BACKEND_DATA ?=
 
-.PHONY: all deps build run test lint bench format backend backend-build
+.PHONY: all deps build run run-cloud test lint bench format backend backend-build
 
 all: build
 
@@ -21,6 +21,12 @@ run: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	ninja -C $(BUILD) vellacor
 	scripts/run.sh $(BUILD)/vellacor
+
+# The program with the local backend (data kept between starts) as its cloud.
+run-cloud: deps backend-build
+	cmake -S . -B $(BUILD) -G Ninja
+	ninja -C $(BUILD) vellacor
+	BACKEND_PORT=$(BACKEND_PORT) scripts/run-cloud.sh $(BUILD)/vellacor
 
 test: build
 	npx depcruise web --config .dependency-cruiser.cjs

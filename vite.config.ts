@@ -1,5 +1,5 @@
 import { fileURLToPath } from "node:url";
-import { defineConfig, type Plugin } from "vite";
+import { build, defineConfig, type LogLevel, type Plugin } from "vite";
 import { writeTable } from "./scripts/simplified-phrases.mjs";
 
 // The simplified phrase table follows the inline Traditional texts of the page sources:
@@ -30,11 +30,41 @@ export function clientOnlyDirectives(): Plugin {
   };
 }
 
+// The widget window's page is built on its own once the main page is written, into the
+// same folder: it shares no chunk with the main page, so nothing of it changes what the
+// main page loads.
+function widgetPage(): Plugin {
+  let logLevel: LogLevel | undefined;
+  return {
+    name: "vellacor-widget-page",
+    apply: "build",
+    configResolved: (config) => void (logLevel = config.logLevel),
+    closeBundle: async () => {
+      await build({
+        configFile: false,
+        root: "web",
+        base: "/",
+        logLevel,
+        plugins: [clientOnlyDirectives()],
+        build: {
+          outDir: "../dist",
+          emptyOutDir: false,
+          modulePreload: { polyfill: false },
+          assetsInlineLimit: 0,
+          rollupOptions: {
+            input: { widget: fileURLToPath(new URL("web/widget.html", import.meta.url)) },
+          },
+        },
+      });
+    },
+  };
+}
+
 // The built pages are embedded into the native program (see scripts/embed-assets.mjs),
 // so the output must not depend on inline scripts: the production policy forbids them.
 export default defineConfig({
   root: "web",
-  plugins: [simplifiedPhrases(), clientOnlyDirectives()],
+  plugins: [simplifiedPhrases(), clientOnlyDirectives(), widgetPage()],
   base: "/",
   build: {
     outDir: "../dist",

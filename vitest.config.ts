@@ -11,9 +11,19 @@ export default defineConfig({
         test: {
           name: zone,
           include: ["web/**/*.test.ts", "web/**/*.test.tsx"],
+          exclude: ["web/**/*.backend.test.ts"],
           env: { TZ: zone },
         },
       })),
+      // Suites against the local stand-in backend start it once, in one zone.
+      {
+        test: {
+          name: "backend",
+          include: ["web/**/*.backend.test.ts"],
+          env: { TZ: "Asia/Taipei" },
+          testTimeout: 60_000,
+        },
+      },
       // Task and calendar files also run in a zone whose daylight-saving dates differ from
       // New York's.
       {

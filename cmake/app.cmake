@@ -62,6 +62,12 @@ add_test(NAME DesktopReminders.NotificationsLabelsAndCompanion
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_reminders_companion.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopReminders.NotificationsLabelsAndCompanion PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+# Password sign-in through the page against the local backend; the session survives a restart
+# in a real keyring and nowhere else.
+add_test(NAME DesktopCloud.SignInKeptInTheKeyring
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sign_in.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopCloud.SignInKeptInTheKeyring PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)
@@ -113,3 +119,9 @@ set_tests_properties(ReminderDesktopNotification.RealServer PROPERTIES TIMEOUT 1
 add_test(NAME SessionVault.RealKeyring
   COMMAND ${CMAKE_SOURCE_DIR}/tests/storage/session_keyring_e2e.sh $<TARGET_FILE:vellacor-cmd>)
 set_tests_properties(SessionVault.RealKeyring PROPERTIES TIMEOUT 120)
+
+# The recognizer's real-time factor on the spoken test sentence.
+add_executable(vellacor-bench-speech tests/bench/speech_bench.cpp)
+target_link_libraries(vellacor-bench-speech PRIVATE vellacor_core)
+target_compile_definitions(vellacor-bench-speech PRIVATE
+  SPEECH_BENCH_WAV="${CMAKE_SOURCE_DIR}/tests/speech/fixtures/remind-buy-milk.wav")

@@ -20,7 +20,10 @@ export XDG_DATA_HOME=$data XDG_CACHE_HOME=$data/cache
 
 "$build/vellacor-bench-storage"
 "$build/vellacor-bench-window" roundtrip
+"$build/vellacor-bench-window" save
 "$build/vellacor-bench-attachments"
+# The recognizer library reports its whole configuration on standard error.
+"$build/vellacor-bench-speech" 2>"$data/speech.log" || { cat "$data/speech.log" >&2; exit 1; }
 
 # Start-up: process start to the page's first command, against a bare WebKitGTK window.
 startup_ms() {

@@ -14,6 +14,8 @@ packages=(
   dunst openbox xdotool wmctrl x11-apps x11-utils bc libglib2.0-bin at-spi2-core libatspi2.0-dev
   python3-gi gir1.2-atspi-2.0 imagemagick gstreamer1.0-plugins-bad gnome-keyring libsecret-tools
   postgresql-15 pocketsphinx pocketsphinx-en-us espeak-ng gstreamer1.0-tools
+  libgstreamer1.0-dev libicu-dev gstreamer1.0-plugins-base gstreamer1.0-pulseaudio
+  gstreamer1.0-pocketsphinx
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

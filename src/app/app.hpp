@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "config/backend_config.hpp"
 #include "desktop/app_menu.hpp"
 #include "desktop/dialog_buttons.hpp"
 #include "oauth/oauth_access.hpp"
@@ -28,6 +29,8 @@ struct AppState {
   system::QuitWatch quit_watch;
   widget::WidgetState widget_state;
 
+  // The hosted backend this installation is configured for, read once at start.
+  config::BackendConfig backend;
   // The labels of the page's alert and confirm panels.
   desktop::DialogButtons dialog_buttons;
   // Placed by the setup step once the menu bar and the tray menu exist; used on the main

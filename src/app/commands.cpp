@@ -10,6 +10,7 @@
 #include "reminders/notify.hpp"
 #include "reminders/set_reminders.hpp"
 #include "snapshot/snapshot_store.hpp"
+#include "speech/dictation.hpp"
 #include "storage/keyring.hpp"
 #include "storage/own_key_vault.hpp"
 #include "storage/session_vault.hpp"
@@ -215,32 +216,41 @@ const Command kCommands[] = {
      [](App& app, const Call&) {
        return answer(oauth::cancel_oauth_loopback(app.state.oauth_access));
      }},
+    // The backend the page's cloud client talks to: {"url", "anonKey", "chinaUrl"}, or null.
+    {"read_backend_config", Sync,
+     [](App& app, const Call&) -> Answer {
+       return shell::Payload{app.state.backend.page_value()};
+     }},
     {"apple_reauthorize", Async, [](App&, const Call&) { return refuse("unavailable"); }},
     {"speech_start", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        Args args(call.command, call.args);
        TRY_ARG(locale, args.text("locale"));
        TRY_ARG(mode, args.optional_text("mode"));
-       (void)locale, (void)mode;
-       return refuse("unavailable");
+       auto number = speech::speech_start(app.state.speech_state, locale, mode);
+       if (!number) return fail(number.error());
+       return shell::Payload{Json(*number)};
      }},
     {"speech_stop", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(session, Args(call.command, call.args).optional_u64("session"));
-       (void)session;
-       return refuse("unavailable");
+       auto phrases = speech::speech_stop(app.state.speech_state, session);
+       if (!phrases) return fail(phrases.error());
+       return shell::Payload{Json(*phrases)};
      }},
     {"speech_cancel", Async,
-     [](App&, const Call& call) -> Answer {
+     [](App& app, const Call& call) -> Answer {
        TRY_ARG(session, Args(call.command, call.args).optional_u64("session"));
-       (void)session;
-       return refuse("unavailable");
+       auto cancelled = speech::speech_cancel(app.state.speech_state, session);
+       if (!cancelled) return fail(cancelled.error());
+       return shell::Payload{Json(nullptr)};
      }},
     {"open_speech_settings", Sync,
      [](App&, const Call& call) -> Answer {
        TRY_ARG(page, Args(call.command, call.args).text("page"));
-       (void)page;
-       return refuse("unavailable");
+       auto opened = speech::open_speech_settings(page);
+       if (!opened) return fail(opened.error());
+       return shell::Payload{Json(nullptr)};
      }},
     {"get_desktop_widget", Sync,
      [](App& app, const Call&) -> Answer {

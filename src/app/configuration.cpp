@@ -16,6 +16,7 @@ constexpr std::size_t kStackBytes = 8 * 1024 * 1024;
 
 struct Job {
   config::AssetTable assets;
+  std::vector<std::string> backend_origins;
   std::optional<Configuration> built;
   bool failed = false;
 };
@@ -27,7 +28,8 @@ void* build_on_thread(void* data) {
     job->built = Configuration{
         .windows = {config::main_window()},
         .assets = job->assets,
-        .page_policy = config::page_policy(config::PolicyKind::production, job->assets),
+        .page_policy =
+            config::page_policy(config::PolicyKind::production, job->assets, job->backend_origins),
     };
   } catch (...) {
     job->failed = true;
@@ -37,8 +39,8 @@ void* build_on_thread(void* data) {
 
 }  // namespace
 
-Configuration build_configuration(config::AssetTable assets) {
-  Job job{assets, std::nullopt, false};
+Configuration build_configuration(config::AssetTable assets, const config::BackendConfig& backend) {
+  Job job{assets, backend.origins(), std::nullopt, false};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kStackBytes);

@@ -6,6 +6,7 @@
 #include "desktop/login_item.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/window_operations.hpp"
+#include "storage/posix_file.hpp"
 #include "system/quit_protocol.hpp"
 #include "system/show_workspace.hpp"
 #include "system/tray.hpp"
@@ -13,9 +14,14 @@
 
 namespace vellacor {
 
-Program::Program(std::vector<config::WindowDefinition> windows,
-                 std::span<const std::string> fetch_scope)
-    : windows_(std::move(windows)), fetch_(fetch_scope) {}
+Program::Program(std::vector<config::WindowDefinition> windows, config::BackendConfig backend)
+    : Program(std::move(windows), backend, config::fetch_scope(backend.origins())) {}
+
+Program::Program(std::vector<config::WindowDefinition> windows, config::BackendConfig backend,
+                 std::vector<std::string> fetch_scope)
+    : windows_(std::move(windows)), fetch_scope_(std::move(fetch_scope)), fetch_(fetch_scope_) {
+  state_.backend = std::move(backend);
+}
 
 shell::Callbacks Program::callbacks() {
   return shell::Callbacks{
@@ -44,6 +50,7 @@ void Program::attach(shell::Shell& shell) {
 }
 
 Result<void> Program::setup() {
+  storage::secure_data_folder();
   if (auto created = desktop::create_main_window(*app_, windows_); !created) return created;
   if (auto menu = app_->shell.set_menu_bar(desktop::build_menu(*app_)); !menu) return menu;
   auto tray_items = system::tray_items();
@@ -58,6 +65,7 @@ Result<void> Program::setup() {
 }
 
 Result<void> Program::setup_for_tool() {
+  storage::secure_data_folder();
   if (auto created = desktop::create_main_window(*app_, windows_); !created) return created;
   widget::load(*app_);
   return {};

@@ -20,9 +20,12 @@ namespace vellacor {
 // vellacor-cmd.
 class Program {
  public:
-  // The fetch bridge admits the configured scope; a test program may give another.
+  // The fetch bridge admits the scope of the configured backend; a test program may give
+  // another.
   explicit Program(std::vector<config::WindowDefinition> windows,
-                   std::span<const std::string> fetch_scope = config::fetch_scope());
+                   config::BackendConfig backend = {});
+  Program(std::vector<config::WindowDefinition> windows, config::BackendConfig backend,
+          std::vector<std::string> fetch_scope);
 
   // The callbacks to build the shell with. They reach the program only after `attach`.
   shell::Callbacks callbacks();
@@ -43,6 +46,7 @@ class Program {
   std::vector<config::WindowDefinition> windows_;
   AppState state_;
   std::optional<App> app_;
+  std::vector<std::string> fetch_scope_;
   platform::FetchBridge fetch_;
   // Last, so that the reminder thread stops before the state it works on goes away.
   std::optional<reminders::ReminderScheduler> scheduler_;

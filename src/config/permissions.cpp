@@ -18,7 +18,7 @@ constexpr std::string_view kCompanionGrants[] = {
     "read_workspace", "remove_attachment", "save_attachment", "set_autostart", "set_desktop_widget",
     "set_menu_labels", "set_reminders", "set_tray_labels", "set_window_buttons", "speech_cancel",
     "speech_start", "speech_stop", "start_oauth_loopback", "write_auth", "write_snapshot",
-    "write_workspace", "read_own_ai_key", "write_own_ai_key",
+    "write_workspace", "read_own_ai_key", "write_own_ai_key", "read_backend_config",
     // Events: listening only.
     "event_listen", "event_unlisten",
     // The fetch bridge, within the fetch scope.
@@ -38,17 +38,16 @@ constexpr PermissionSet kSets[] = {
     {"widget", "widget", kWidgetGrants},
 };
 
-std::vector<std::string> build_scope() {
+}  // namespace
+
+std::vector<std::string> fetch_scope(std::span<const std::string> backend_origins) {
   std::vector<std::string> scope;
-  scope.push_back("https://" + std::string(kBackendHost) + "/*");
-  for (auto host : kApiHosts) scope.push_back("https://" + std::string(host) + "/*");
+  for (const auto& origin : backend_origins) scope.push_back(origin + "/*");
   for (auto file : {"notice.json"sv, "windows-version.json"sv, "macos-version.json"sv}) {
     scope.push_back("https://" + std::string(kMakerSite) + "/downloads/" + std::string(file));
   }
   return scope;
 }
-
-}  // namespace
 
 std::span<const PermissionSet> permission_sets() {
   return kSets;
@@ -63,11 +62,6 @@ Result<void> permit(std::string_view window, bool own_page, std::string_view ope
     }
   }
   return fail("Command " + std::string(operation) + " not allowed by ACL");
-}
-
-std::span<const std::string> fetch_scope() {
-  static const std::vector<std::string> scope = build_scope();
-  return scope;
 }
 
 }  // namespace vellacor::config

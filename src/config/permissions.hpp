@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/result.hpp"
 
@@ -26,7 +27,8 @@ std::span<const PermissionSet> permission_sets();
 // one of the program's own.
 Result<void> permit(std::string_view window, bool own_page, std::string_view operation);
 
-// The URL patterns that the fetch bridge's operations may reach.
-std::span<const std::string> fetch_scope();
+// The URL patterns that the fetch bridge's operations may reach: the configured backend
+// origins (any path) and the maker's notice and version files.
+std::vector<std::string> fetch_scope(std::span<const std::string> backend_origins);
 
 }  // namespace vellacor::config

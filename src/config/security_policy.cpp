@@ -8,37 +8,37 @@ namespace vellacor::config {
 
 namespace {
 
-std::string origin(std::string_view scheme, std::string_view host) {
-  return std::string(scheme) + "://" + std::string(host);
+// The web-socket origin beside an origin: wss for https, ws for loopback http.
+std::string socket_origin(const std::string& origin) {
+  return origin.starts_with("https:") ? "wss" + origin.substr(5) : "ws" + origin.substr(4);
 }
 
-std::vector<std::string> connect_sources(PolicyKind kind) {
+std::vector<std::string> connect_sources(PolicyKind kind,
+                                         std::span<const std::string> backend_origins) {
   std::vector<std::string> sources{"'self'", std::string(kCommandChannelOrigin)};
   if (kind == PolicyKind::development) sources.emplace_back(kDevServerSocket);
-  sources.push_back(origin("https", kBackendHost));
-  sources.push_back(origin("wss", kBackendHost));
-  for (auto host : kApiHosts) {
-    sources.push_back(origin("https", host));
-    sources.push_back(origin("wss", host));
+  for (const auto& origin : backend_origins) {
+    sources.push_back(origin);
+    sources.push_back(socket_origin(origin));
   }
   return sources;
 }
 
-std::vector<std::string> image_sources() {
-  std::vector<std::string> sources{"'self'", "data:", "blob:", origin("https", kBackendHost)};
-  for (auto host : kApiHosts) sources.push_back(origin("https", host));
+std::vector<std::string> image_sources(std::span<const std::string> backend_origins) {
+  std::vector<std::string> sources{"'self'", "data:", "blob:"};
+  sources.insert(sources.end(), backend_origins.begin(), backend_origins.end());
   return sources;
 }
 
 }  // namespace
 
-Policy base_policy(PolicyKind kind) {
+Policy base_policy(PolicyKind kind, std::span<const std::string> backend_origins) {
   std::vector<std::string> scripts{"'self'"};
   if (kind == PolicyKind::development) scripts.emplace_back("'unsafe-inline'");
   return {
       {"default-src", {"'self'"}},
-      {"connect-src", connect_sources(kind)},
-      {"img-src", image_sources()},
+      {"connect-src", connect_sources(kind, backend_origins)},
+      {"img-src", image_sources(backend_origins)},
       {"media-src", {"'self'", "blob:", "data:"}},
       {"style-src", {"'self'", "'unsafe-inline'"}},
       {"script-src", std::move(scripts)},
@@ -60,8 +60,9 @@ std::string serialize(const Policy& policy) {
   return header;
 }
 
-std::string page_policy(PolicyKind kind, AssetTable assets) {
-  auto policy = base_policy(kind);
+std::string page_policy(PolicyKind kind, AssetTable assets,
+                        std::span<const std::string> backend_origins) {
+  auto policy = base_policy(kind, backend_origins);
   // A hash source makes browsers ignore 'unsafe-inline', which the development policy
   // relies on to run inline scripts; its pages come from the development server anyway.
   if (kind == PolicyKind::production) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,10 @@ struct Directive {
 
 using Policy = std::vector<Directive>;
 
-// The content security policy of a build, directives in the order they are sent.
-Policy base_policy(PolicyKind kind);
+// The content security policy of a build, directives in the order they are sent. The page
+// may connect to and show images from the configured backend origins (backend_config.hpp)
+// and nothing wider.
+Policy base_policy(PolicyKind kind, std::span<const std::string> backend_origins = {});
 
 // The header form: "<name> <source> <source>; <name> ...".
 std::string serialize(const Policy& policy);
@@ -33,6 +36,7 @@ std::string serialize(const Policy& policy);
 // The Content-Security-Policy header of a stored page: the base policy with the hash of
 // every stored script allowed in script-src. The pages carry no inline script or style, so
 // nothing else is added.
-std::string page_policy(PolicyKind kind, AssetTable assets);
+std::string page_policy(PolicyKind kind, AssetTable assets,
+                        std::span<const std::string> backend_origins = {});
 
 }  // namespace vellacor::config

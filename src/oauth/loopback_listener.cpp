@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <list>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -31,7 +32,11 @@ constexpr int kBindTries = 30;
 constexpr std::chrono::milliseconds kBindPause{100};
 constexpr std::size_t kReadPiece = 1'024;
 constexpr std::size_t kRequestLimit = 16'384;  // reading stops once this much has arrived
-constexpr timeval kConnectionTimeout{.tv_sec = 2, .tv_usec = 0};
+// What one connection may cost: 2 seconds without data, 5 seconds in all.
+constexpr std::chrono::seconds kReadTimeout{2};
+constexpr std::chrono::seconds kConnectionDeadline{5};
+// Connections served at once; a newer one pushes the oldest out.
+constexpr std::size_t kOpenConnectionLimit = 32;
 
 // A listening socket on 127.0.0.1, or -1. The address may be reused at once, so a
 // connection of an earlier sign-in still in TIME_WAIT does not hold the port.
@@ -96,21 +101,8 @@ bool is_loopback_peer(const sockaddr_storage& peer) {
   return false;
 }
 
-// The request as far as it has arrived: up to the end of its header block, the end of the
-// stream, an error or a timeout, or once 16 KiB are in.
-std::string read_request(int connection) {
-  std::string request;
-  char piece[kReadPiece];
-  while (request.size() < kRequestLimit && request.find("\r\n\r\n") == std::string::npos) {
-    const ssize_t got = recv(connection, piece, sizeof piece, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    request.append(piece, static_cast<std::size_t>(got));
-  }
-  return request;
-}
-
-// Errors of the write are ignored: the browser may have gone already.
+// Errors of the write are ignored: the browser may have gone already. The socket does not
+// wait; an answer is far smaller than its send buffer.
 void send_answer(int connection, std::string_view answer) {
   while (!answer.empty()) {
     const ssize_t sent = send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -136,55 +128,116 @@ struct Listener {
   std::uint64_t generation = 0;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// One accepted connection and its request as far as it has arrived.
+struct Connection {
+  UniqueFd socket;
+  Clock::time_point accepted;
+  Clock::time_point last_data;
+  std::string request;
+  bool ended = false;  // end of stream or a read error
+
+  // Whole when the header block is in, 16 KiB have arrived or the stream has ended.
+  bool whole() const {
+    return ended || request.size() >= kRequestLimit ||
+           request.find("\r\n\r\n") != std::string::npos;
+  }
+  bool due(Clock::time_point now) const {
+    return whole() || now - last_data >= kReadTimeout || now - accepted >= kConnectionDeadline;
+  }
+};
+
+// Reads what has arrived without waiting; answers whether anything did.
+bool read_arrived(Connection& connection, Clock::time_point now) {
+  bool arrived = false;
+  char piece[kReadPiece];
+  while (!connection.whole()) {
+    const ssize_t got = recv(connection.socket.get(), piece, sizeof piece, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (got <= 0) {
+      connection.ended = true;
+      break;
+    }
+    connection.request.append(piece, static_cast<std::size_t>(got));
+    connection.last_data = now;
+    arrived = true;
+  }
+  return arrived;
+}
+
 enum class Served { Refused, Delivered };
 
-// Answers one connection; a valid redirect is handed to the page.
-Served serve(App& app, const Listener& listener, int connection) {
-  // The accepted socket blocks (it does not inherit the listener's non-blocking mode), and
-  // each read and write waits at most 2 seconds.
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &kConnectionTimeout, sizeof kConnectionTimeout);
-  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &kConnectionTimeout, sizeof kConnectionTimeout);
-  const auto request = read_request(connection);
+// Judges a connection's request as it is and answers it; a valid redirect is handed to the
+// page.
+Served serve(App& app, const Listener& listener, const Connection& connection) {
+  const int socket = connection.socket.get();
   std::optional<Callback> callback;
-  if (attachments::valid_utf8(request)) {
-    callback = callback_from_request(request, listener.expected_path, listener.port);
+  if (attachments::valid_utf8(connection.request)) {
+    callback = callback_from_request(connection.request, listener.expected_path, listener.port);
   }
   if (!callback) {
-    send_answer(connection, http_answer("400 Bad Request", kRefusalBody));
+    send_answer(socket, http_answer("400 Bad Request", kRefusalBody));
     return Served::Refused;
   }
-  send_answer(connection,
+  send_answer(socket,
               http_answer("200 OK", callback->signed_in ? kReceivedPage : kNotCompletedPage));
   app.shell.emit(kCallbackEvent, callback->url);
   system::show_workspace(app);
   return Served::Delivered;
 }
 
-void listen_for_callback(App app, const ListenerRuntime& runtime, const Listener& listener) {
-  auto& access = app.state.oauth_access;
-  const auto started = runtime.now();
-  bool delivered = false;
-  while (runtime.now() - started < kListenLimit &&
-         access.generation.load() == listener.generation) {
+enum class Accepted { Some, None, Failed };
+
+// Takes every connection waiting at the listening socket. Peers off the loopback address are
+// closed without an answer; past the limit of open connections the oldest one is dropped,
+// so that idle connections cannot keep a real redirect waiting.
+Accepted accept_waiting(const Listener& listener, std::list<Connection>& open,
+                        Clock::time_point now) {
+  bool some = false;
+  for (;;) {
     sockaddr_storage peer{};
     socklen_t peer_length = sizeof peer;
     const int accepted = accept4(listener.socket.get(), reinterpret_cast<sockaddr*>(&peer),
-                                 &peer_length, SOCK_CLOEXEC);
+                                 &peer_length, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (accepted < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        runtime.sleep(runtime.poll);
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return some ? Accepted::Some : Accepted::None;
+      return Accepted::Failed;
+    }
+    UniqueFd socket(accepted);
+    if (!is_loopback_peer(peer)) continue;
+    if (open.size() == kOpenConnectionLimit) open.pop_front();
+    open.push_back(Connection{.socket = std::move(socket), .accepted = now, .last_data = now});
+    some = true;
+  }
+}
+
+// Serves every connection at once, none waiting for another, and checks the 180-second limit
+// and a cancel between every pass; sleeps one poll when a pass found nothing new.
+void listen_for_callback(App app, const ListenerRuntime& runtime, const Listener& listener) {
+  auto& access = app.state.oauth_access;
+  const auto started = runtime.now();
+  std::list<Connection> open;
+  bool delivered = false;
+  for (;;) {
+    const auto now = runtime.now();
+    if (now - started >= kListenLimit || access.generation.load() != listener.generation) break;
+    const auto accepted = accept_waiting(listener, open, now);
+    if (accepted == Accepted::Failed) break;
+    bool progressed = accepted == Accepted::Some;
+    for (auto& connection : open) progressed = read_arrived(connection, now) || progressed;
+    for (auto connection = open.begin(); connection != open.end() && !delivered;) {
+      if (!connection->due(now)) {
+        ++connection;
         continue;
       }
-      if (errno == EINTR) continue;
-      break;
+      delivered = serve(app, listener, *connection) == Served::Delivered;
+      connection = open.erase(connection);
     }
-    UniqueFd connection(accepted);
-    // A peer off the loopback address is closed without an answer.
-    if (!is_loopback_peer(peer)) continue;
-    if (serve(app, listener, connection.get()) == Served::Delivered) {
-      delivered = true;
-      break;
-    }
+    if (delivered) break;
+    if (!progressed) runtime.sleep(runtime.poll);
   }
   if (release(access, listener.generation) && !delivered) app.shell.emit(kTimeoutEvent, nullptr);
 }

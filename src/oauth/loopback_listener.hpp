@@ -37,7 +37,8 @@ struct Loopback {
 };
 
 // Body of the command `start_oauth_loopback`: binds the one-shot listener on the loopback
-// address and starts its thread. The thread accepts only a well-formed redirect to this
+// address and starts its thread. The thread serves every connection at once, each for at
+// most 2 seconds without data and 5 seconds in all, and accepts only a well-formed redirect to this
 // sign-in's own path (every other request gets "400 Bad Request" and it goes on waiting),
 // answers the browser, sends `desktop-oauth-callback` with the callback URL and brings the
 // main window forward. After 180 seconds without one it sends `desktop-oauth-timeout`. A

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -26,7 +27,15 @@ constexpr std::size_t kMaxQueued = 4 * 1024 * 1024;
 // The most one read answers.
 constexpr std::size_t kMaxChunk = 1024 * 1024;
 
+// Transfers that run at once; further ones wait for a free thread.
+constexpr int kTransferThreads = 6;
+// How long a request may take from its send to the end of its body, unless its caller asks
+// for another limit (in milliseconds, up to ten minutes).
+constexpr std::chrono::milliseconds kDefaultTimeLimit{20'000};
+constexpr std::uint64_t kLongestTimeLimit = 600'000;
+
 constexpr char kCancelled[] = "Request cancelled.";
+constexpr char kTimedOut[] = "The request timed out.";
 constexpr char kUnknown[] = "The request is unknown.";
 
 enum class Redirect { Follow, Error, Manual };
@@ -55,6 +64,35 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// Headers a browser never lets a page set: the connection, its framing, cookies, the proxy
+// and the browser's own. A changed Host could reach another site behind the same server.
+bool is_forbidden_header(std::string_view name) {
+  constexpr std::string_view kForbidden[] = {"accept-charset",
+                                             "accept-encoding",
+                                             "access-control-request-headers",
+                                             "access-control-request-method",
+                                             "connection",
+                                             "content-length",
+                                             "cookie",
+                                             "cookie2",
+                                             "date",
+                                             "dnt",
+                                             "expect",
+                                             "host",
+                                             "keep-alive",
+                                             "origin",
+                                             "referer",
+                                             "set-cookie",
+                                             "te",
+                                             "trailer",
+                                             "transfer-encoding",
+                                             "upgrade",
+                                             "via"};
+  const auto lowered = lower(std::string(name));
+  return lowered.starts_with("proxy-") || lowered.starts_with("sec-") ||
+         std::ranges::find(kForbidden, lowered) != std::end(kForbidden);
+}
+
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -81,6 +119,8 @@ struct FetchBridge::Request {
   Headers headers;
   std::optional<std::string> body;
   Redirect redirect = Redirect::Follow;
+  std::chrono::milliseconds time_limit = kDefaultTimeLimit;
+  std::chrono::steady_clock::time_point deadline;  // set when it is sent
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -88,6 +128,7 @@ struct FetchBridge::Request {
   bool started = false;
   bool head_sent = false;
   bool done = false;
+  bool timed_out = false;  // the page left the body unread past the deadline
   std::optional<std::string> error;
   std::string queued;  // body bytes waiting to be read
   shell::Responder send_reply;
@@ -161,9 +202,11 @@ size_t on_header(char* data, size_t size, size_t count, void* context) {
 size_t on_body(char* data, size_t size, size_t count, void* context) {
   auto& request = *static_cast<Hop*>(context)->request;
   std::unique_lock hold(request.mutex);
-  request.changed.wait(hold,
-                       [&] { return request.cancelled || request.queued.size() < kMaxQueued; });
-  if (request.cancelled) return 0;
+  const bool room = request.changed.wait_until(hold, request.deadline, [&] {
+    return request.cancelled || request.queued.size() < kMaxQueued;
+  });
+  if (!room) request.timed_out = true;
+  if (request.cancelled || request.timed_out) return 0;
   request.queued.append(data, size * count);
   if (request.read_reply) {
     std::string bytes = std::exchange(request.queued, {});
@@ -188,7 +231,11 @@ struct ListFree {
 
 // Runs one hop; answers libcurl's result.
 CURLcode perform(CURL* easy, Hop& hop, const std::string& method, const Headers& headers,
-                 const std::optional<std::string>& body) {
+                 const std::optional<std::string>& body,
+                 std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return CURLE_OPERATION_TIMEDOUT;
   curl_easy_reset(easy);
   std::unique_ptr<curl_slist, ListFree> list(curl_slist_append(nullptr, "Expect:"));
   for (const auto& [name, value] : headers) {
@@ -198,6 +245,7 @@ CURLcode perform(CURL* easy, Hop& hop, const std::string& method, const Headers&
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.get());
   if (method == "GET") {
@@ -283,13 +331,20 @@ void FetchBridge::open(const shell::Call& call, const shell::Responder& respond)
   auto headers = method ? args.array("headers") : Result<const Json*>(fail(method.error()));
   auto redirect = headers ? args.optional_text("redirect")
                           : Result<std::optional<std::string>>(fail(headers.error()));
-  if (!redirect) {
-    respond(fail(redirect.error()));
+  auto time_limit = redirect ? args.optional_u64("timeout")
+                             : Result<std::optional<std::uint64_t>>(fail(redirect.error()));
+  if (!time_limit) {
+    respond(fail(time_limit.error()));
+    return;
+  }
+  if (*time_limit && (**time_limit == 0 || **time_limit > kLongestTimeLimit)) {
+    respond(fail(args.error("timeout", "invalid value: expected 1 to 600000 milliseconds")));
     return;
   }
   auto request = std::make_shared<Request>();
   request->url = *url;
   request->method = *method;
+  if (*time_limit) request->time_limit = std::chrono::milliseconds(**time_limit);
   if (!is_token(request->method)) {
     respond(fail(args.error("method", "invalid value: not an HTTP method")));
     return;
@@ -302,6 +357,7 @@ void FetchBridge::open(const shell::Call& call, const shell::Responder& respond)
       respond(fail(args.error("headers", "invalid value: expected [name, value] pairs")));
       return;
     }
+    if (is_forbidden_header(pair[0].get<std::string>())) continue;  // dropped, as a browser does
     request->headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
   }
   if (!*redirect || **redirect == "follow") {
@@ -333,16 +389,31 @@ void FetchBridge::send(std::shared_ptr<Request> request, shell::Responder respon
       return;
     }
     request->started = true;
+    request->deadline = std::chrono::steady_clock::now() + request->time_limit;
     request->send_reply = std::move(respond);
   }
   std::lock_guard hold(lock_);
+  waiting_.push_back(std::move(request));
+  if (running_ == kTransferThreads) return;
   ++running_;
-  std::thread([this, request] {
-    transfer(request);
-    std::lock_guard ended(lock_);
-    --running_;
-    threads_ended_.notify_all();
-  }).detach();
+  std::thread([this] { run_transfers(); }).detach();
+}
+
+void FetchBridge::run_transfers() {
+  for (;;) {
+    std::shared_ptr<Request> next;
+    {
+      std::lock_guard hold(lock_);
+      if (waiting_.empty()) {
+        --running_;
+        threads_ended_.notify_all();
+        return;
+      }
+      next = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    transfer(std::move(next));
+  }
 }
 
 void FetchBridge::read_body(std::shared_ptr<Request> request, shell::Responder respond) {
@@ -392,15 +463,25 @@ void FetchBridge::transfer(std::shared_ptr<Request> request) {
   Headers headers = request->headers;
   std::optional<std::string> body = request->body;
   for (int hops = 0;; ++hops) {
-    CURLcode result = perform(easy.get(), hop, method, headers, body);
+    bool cancelled;
+    {
+      std::lock_guard hold(request->mutex);
+      cancelled = request->cancelled;
+    }
+    CURLcode result = cancelled
+                          ? CURLE_ABORTED_BY_CALLBACK
+                          : perform(easy.get(), hop, method, headers, body, request->deadline);
     if (!hop.following) {
-      bool cancelled;
+      bool timed_out;
       {
         std::lock_guard hold(request->mutex);
         cancelled = request->cancelled;
+        timed_out = request->timed_out || result == CURLE_OPERATION_TIMEDOUT;
       }
       if (cancelled) {
         request->fail_transfer(kCancelled);
+      } else if (timed_out) {
+        request->fail_transfer(kTimedOut);
       } else if (result != CURLE_OK) {
         request->fail_transfer(std::string("The request failed: ") + curl_easy_strerror(result));
       } else {

@@ -168,7 +168,8 @@ class Shell {
   virtual Result<void> notify(const std::string& title, const std::string& body) = 0;
 
   // Threads of the program's own (never joined), and sleeping on one: the headless shell
-  // keeps its own clock, which tests step.
+  // keeps its own clock, which tests step. Starting throws std::system_error when the
+  // system cannot start another thread.
   virtual void start_thread(std::function<void()> body) = 0;
   virtual void sleep_for(std::chrono::milliseconds period) = 0;
 

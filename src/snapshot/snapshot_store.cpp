@@ -21,7 +21,7 @@ bool save_staging(const std::filesystem::path& staging, const nlohmann::json& ma
                   const storage::FileOps& ops) {
   const auto text = map.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   if (!storage::create_folder(staging.parent_path(), ops)) return false;
-  UniqueFd fd = storage::open_private(staging);
+  UniqueFd fd = storage::create_private(staging);
   return fd && storage::write_all(fd.get(), text);
 }
 
@@ -48,7 +48,7 @@ Result<std::optional<nlohmann::json>> read_store(const std::filesystem::path& pa
 Result<void> commit_pending(const std::filesystem::path& staging,
                             const std::filesystem::path& target, const storage::FileOps& ops) {
   {
-    UniqueFd fd(::open(staging.c_str(), O_WRONLY | O_CLOEXEC));
+    UniqueFd fd(::open(staging.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd || ops.sync_file(fd.get()) != 0) {
       return fail("Changes could not be flushed; the previous file was preserved.");
     }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "storage/app_directory.hpp"
+
 namespace vellacor::storage {
 
 UniqueFd::~UniqueFd() {
@@ -40,8 +42,10 @@ int read_whole(const std::filesystem::path& path, std::string& out, std::size_t 
   return 0;
 }
 
-UniqueFd open_private(const std::filesystem::path& path) {
-  return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+UniqueFd create_private(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return UniqueFd(-1);
+  // Should anything appear at the name meanwhile, the creation fails rather than follow it.
+  return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -61,6 +65,36 @@ bool sync_folder(const std::filesystem::path& folder, const FileOps& ops) {
   return fd && ops.sync_folder(fd.get()) == 0;
 }
 
+namespace {
+
+// A real folder, not a link, that belongs to the user running the program.
+bool own_folder(const std::filesystem::path& folder) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// `folder` and every folder above it up to the data folder, or `folder` alone when it lies
+// outside the data folder.
+bool own_folders(const std::filesystem::path& folder) {
+  const auto data_folder = app_directory();
+  const auto inner = data_folder ? folder.lexically_relative(*data_folder) : "";
+  if (inner.empty() || *inner.begin() == "..") return own_folder(folder);
+  for (auto path = folder;; path = path.parent_path()) {
+    if (!own_folder(path)) return false;
+    if (path == *data_folder) return true;
+    if (path == path.parent_path()) return false;
+  }
+}
+
+}  // namespace
+
+void secure_data_folder() {
+  const auto folder = app_directory();
+  if (!folder || !own_folder(*folder)) return;
+  UniqueFd fd(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd) ::fchmod(fd.get(), 0700);
+}
+
 bool create_folder(const std::filesystem::path& folder, const FileOps& ops) {
   struct stat info {};
   std::vector<std::filesystem::path> missing;  // innermost first
@@ -76,7 +110,7 @@ bool create_folder(const std::filesystem::path& folder, const FileOps& ops) {
       return false;
     }
   }
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return own_folders(folder);
 }
 
 }  // namespace vellacor::storage

@@ -33,14 +33,20 @@ class UniqueFd {
 int read_whole(const std::filesystem::path& path, std::string& out,
                std::size_t cap = std::numeric_limits<std::size_t>::max());
 
-// Opens a file for writing, creating it private to the user (0600) or truncating it.
-UniqueFd open_private(const std::filesystem::path& path);
+// Creates a new file for writing, private to the user (0600), in place of whatever is at
+// `path`: a leftover file or a link there is removed, never written through.
+UniqueFd create_private(const std::filesystem::path& path);
 
 bool write_all(int fd, std::string_view bytes);
 
 // Creates `folder` with every missing ancestor, private to the user (0700), and flushes the
-// entry of each new folder in its parent. True when `folder` is a directory afterwards.
+// entry of each new folder in its parent. True when `folder` is a directory afterwards and
+// it, and every folder between it and the data folder, is the user's own and not a link.
 bool create_folder(const std::filesystem::path& folder, const FileOps& ops);
+
+// Makes an existing data folder private to the user (0700) when it is the user's own real
+// folder; one that is not is left alone, and writes into it are refused.
+void secure_data_folder();
 
 // Flushes a folder's entries, so that a rename inside it survives a power loss.
 bool sync_folder(const std::filesystem::path& folder, const FileOps& ops);

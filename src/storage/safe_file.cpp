@@ -72,7 +72,7 @@ Result<void> atomic_write(const std::filesystem::path& path,
 
   const auto staging = staging_path(path);
   {
-    UniqueFd fd = open_private(staging);
+    UniqueFd fd = create_private(staging);
     if (!fd) return fail("Changes could not be staged; previous data was preserved.");
     bool written = true;
     for (auto piece : pieces) written = written && write_all(fd.get(), piece);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "app/result.hpp"
@@ -8,17 +10,19 @@ namespace vellacor {
 struct App;
 }
 
-// Opens a permitted link in the default browser: https only, no credentials, the standard
-// port, and a host and path of the allow-list (the maker's site with any path; the API
-// hosts and the backend's project host with the sign-in authorisation path only). The
-// browser gets the URL exactly as it was checked, written out again by the parser.
+// Opens a permitted link in the default browser: no credentials, and either the maker's
+// site over https on the standard port with any path, or the sign-in authorisation path on
+// one of the configured backend origins (backend_config.hpp; the local backend's loopback
+// http origin among them). The browser gets the URL exactly as it was checked, written out
+// again by the parser.
 namespace vellacor::system {
 
 inline constexpr std::size_t kMaxExternalUrlBytes = 16 * 1024;
 inline constexpr char kAuthorizePath[] = "/auth/v1/authorize";
 
 // Answers the URL to hand to the browser, or "This external URL is not permitted.".
-Result<std::string> check_external_url(std::string_view url);
+Result<std::string> check_external_url(std::string_view url,
+                                       std::span<const std::string> backend_origins);
 
 // Checks the URL and opens it; "The browser could not be opened." when the opener fails.
 Result<void> open_external(App& app, std::string_view url);

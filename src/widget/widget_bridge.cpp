@@ -2,6 +2,7 @@
 #include "widget/widget_bridge.hpp"
 
 #include <chrono>
+#include <system_error>
 
 #include "app/app.hpp"
 #include "widget/main_thread.hpp"
@@ -78,8 +79,13 @@ void on_window_moved(App& app, std::int32_t x, std::int32_t y) {
     (*settings)->position = Position{x, y};
   }
   state.moves.fetch_add(1);
-  if (!state.saver_waiting.exchange(true)) {
+  if (state.saver_waiting.exchange(true)) return;
+  try {
     app.shell.start_thread([app]() mutable { remember_position(app); });
+  } catch (const std::system_error&) {
+    // No saver this time: the position waits in memory (switching off writes it), and the
+    // next move tries to start one again.
+    state.saver_waiting = false;
   }
 }
 

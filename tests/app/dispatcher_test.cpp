@@ -42,6 +42,7 @@ TEST(AppDispatcher, TableHoldsEveryCommandWithItsKind) {
       {"write_auth", CommandKind::Async},
       {"start_oauth_loopback", CommandKind::Async},
       {"cancel_oauth_loopback", CommandKind::Sync},
+      {"read_backend_config", CommandKind::Sync},
       {"apple_reauthorize", CommandKind::Async},
       {"speech_start", CommandKind::Async},
       {"speech_stop", CommandKind::Async},
@@ -171,7 +172,7 @@ TEST(AppDispatcher, RunsSyncOnMainThreadAsyncOnWorkerAndAnswersThrowsOnce) {
   EXPECT_EQ(thrown.error(), "Command throwing_probe failed unexpectedly.");
 }
 
-TEST(AppDispatcher, CommandsOfLaterSubsystemsNeverReportSuccessForWork) {
+TEST(AppDispatcher, CommandsWithoutAPlatformTargetNeverReportSuccess) {
   testing::TempDataHome home;
   testing::HeadlessProgram program;
   struct Case {
@@ -181,7 +182,9 @@ TEST(AppDispatcher, CommandsOfLaterSubsystemsNeverReportSuccessForWork) {
   };
   const Case cases[] = {
       {"apple_reauthorize", Json::object(), "unavailable"},
-      {"speech_start", {{"locale", "en"}}, "unavailable"},
+      {"speech_start", {{"locale", "zh-TW"}}, "language"},
+      {"speech_start", {{"locale", "en-US"}, {"mode", "Online"}}, "unavailable"},
+      {"speech_stop", {{"session", 1u}}, "unavailable"},
       {"open_speech_settings", {{"page", "privacy"}}, "unavailable"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,8 @@
 //                                     same page fetching a tiny file of its own scheme
 //   vellacor-bench-window startup     prints the wall-clock time (ns since the epoch) at
 //                                     which the page's first command arrives, then exits
+//   vellacor-bench-window save        saves of a 16 MiB workspace, timed in the page from the
+//                                     command's call to its answer
 #include <time.h>
 
 #include <cstdio>
@@ -41,6 +43,36 @@ addEventListener("load", async () => {
 });
 </script>)html";
 
+constexpr const char* kSavePage = R"html(<!doctype html><meta charset="utf-8"><script>
+addEventListener("load", async () => {
+  // A workspace of 16 MiB in its compact form: tasks of about 512 bytes each.
+  const tasks = [];
+  let size = 0;
+  for (let i = 0; size < 16 * 1024 * 1024; i++) {
+    const task = {
+      id: "task-" + i.toString(36).padStart(8, "0"),
+      title: "Task number " + i + " " + "x".repeat(300),
+      notes: "Notes " + "y".repeat(80),
+      date: "2026-01-" + String((i % 28) + 1).padStart(2, "0"),
+      done: i % 3 === 0,
+      categoryId: "category-" + (i % 12),
+    };
+    size += JSON.stringify(task).length + 1;
+    tasks.push(task);
+  }
+  const value = { version: 2, tasks, settings: { locale: "en" } };
+  const samples = [];
+  for (let i = 0; i < 8; i++) {
+    const start = performance.now();
+    await __VELLACOR__.invoke("write_workspace", { value });
+    if (i > 0) samples.push(performance.now() - start);  // the first one creates the file
+  }
+  samples.sort((a, b) => a - b);
+  const median = samples[samples.length >> 1];
+  await __VELLACOR__.invoke("notify", { title: "bench", body: JSON.stringify({ median, size }) });
+});
+</script>)html";
+
 long long now_ns() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -51,6 +83,7 @@ long long now_ns() {
 
 int main(int argc, char** argv) {
   bool startup = argc > 1 && std::strcmp(argv[1], "startup") == 0;
+  bool save = argc > 1 && std::strcmp(argv[1], "save") == 0;
   auto configuration = vellacor::build_configuration(vellacor::config::embedded_assets());
   vellacor::Program program(configuration.windows);
   auto callbacks = program.callbacks();
@@ -67,23 +100,31 @@ int main(int argc, char** argv) {
       return dispatch(std::move(call), std::move(respond));
     };
   } else {
-    files = [](std::string_view path) -> std::optional<ServedFile> {
-      if (path == "/") return ServedFile{kRoundTripPage, "text/html; charset=utf-8", {}};
+    files = [save](std::string_view path) -> std::optional<ServedFile> {
+      if (path == "/") {
+        return ServedFile{save ? kSavePage : kRoundTripPage, "text/html; charset=utf-8", {}};
+      }
       if (path == "/ping.txt") return ServedFile{"pong", "text/plain; charset=utf-8", {}};
       return std::nullopt;
     };
     auto dispatch = callbacks.command;
-    callbacks.command = [dispatch, &shell_ref](vellacor::shell::Call call,
-                                               vellacor::shell::Responder respond) {
+    callbacks.command = [dispatch, &shell_ref, save](vellacor::shell::Call call,
+                                                     vellacor::shell::Responder respond) {
       if (call.command != "notify" || call.args.value("title", "") != "bench") {
         return dispatch(std::move(call), std::move(respond));
       }
       auto figures = nlohmann::json::parse(call.args.value("body", "{}"));
-      double command = figures["command"], file = figures["file"];
-      std::printf(
-          "small-command round trip in the real window: median %.3f ms, own-scheme fetch %.3f ms, "
-          "ratio %.2f (aim <= 1 ms)\n",
-          command, file, command / file);
+      if (save) {
+        double median = figures["median"], size = figures["size"];
+        std::printf("save of a %.1f MiB workspace from the page (call to answer): median %.1f ms\n",
+                    size / (1024 * 1024), median);
+      } else {
+        double command = figures["command"], file = figures["file"];
+        std::printf(
+            "small-command round trip in the real window: median %.3f ms, own-scheme fetch %.3f "
+            "ms, ratio %.2f (aim <= 1 ms)\n",
+            command, file, command / file);
+      }
       std::fflush(stdout);
       respond(vellacor::shell::Payload{nlohmann::json(nullptr)});
       shell_ref->exit(0);

@@ -78,17 +78,24 @@ TEST(PermissionAcl, MainWindowReachesEverythingButTheWidgetsCommands) {
   EXPECT_EQ(granted, command_table().size() - 2 + desktop::window_operations().size() + 5);
 }
 
-TEST(PermissionFetchScope, AdmitsTheBackendTheApiHostsAndThreeSiteFiles) {
-  UrlScope scope(fetch_scope());
+TEST(PermissionFetchScope, AdmitsTheConfiguredBackendAndThreeSiteFiles) {
+  const std::string origins[] = {"https://project.backend.example", "https://api.example.cn",
+                                 "http://127.0.0.1:54400"};
+  auto patterns = fetch_scope(origins);
+  UrlScope scope(patterns);
   struct Case {
     const char* url;
     bool allowed;
   };
   const Case cases[] = {
-      {"https://vellacor.supabase.co/rest/v1/tasks?select=*", true},
-      {"https://api.vellacor.app/", true},
-      {"https://api2.vellacor.app/functions/v1/ai?x=1#y", true},
-      {"https://api3.vellacor.app/any/path", true},
+      {"https://project.backend.example/rest/v1/tasks?select=*", true},
+      {"https://api.example.cn/", true},
+      {"https://api.example.cn/functions/v1/ai?x=1#y", true},
+      {"http://127.0.0.1:54400/auth/v1/token", true},
+      {"http://127.0.0.1:54401/auth/v1/token", false},
+      {"http://127.0.0.1/auth/v1/token", false},
+      {"https://vellacor.supabase.co/rest/v1/tasks", false},
+      {"https://api.vellacor.app/", false},
       {"https://vellacor.app/downloads/notice.json", true},
       {"https://vellacor.app/downloads/notice.json?t=1700000000", true},
       {"https://vellacor.app/downloads/macos-version.json", true},
@@ -98,10 +105,10 @@ TEST(PermissionFetchScope, AdmitsTheBackendTheApiHostsAndThreeSiteFiles) {
       {"https://vellacor.app/downloads/other.json", false},
       {"https://vellacor.app/downloads/notice.json/more", false},
       {"https://vellacor.app/", false},
-      {"http://vellacor.supabase.co/rest/v1/tasks", false},
-      {"https://vellacor.supabase.co:8443/rest/v1/tasks", false},
-      {"https://user:pw@vellacor.supabase.co/rest/v1/tasks", false},
-      {"https://evil.vellacor.supabase.co.example/", false},
+      {"http://project.backend.example/rest/v1/tasks", false},
+      {"https://project.backend.example:8443/rest/v1/tasks", false},
+      {"https://user:pw@project.backend.example/rest/v1/tasks", false},
+      {"https://evil.project.backend.example.example/", false},
       {"https://api.deepseek.com/chat/completions", false},
       {"not a url", false},
   };

@@ -7,16 +7,19 @@
 namespace vellacor::config {
 namespace {
 
+// The configured backend's origins: they are the only hosts the page may reach.
+const std::string kOrigins[] = {"https://project.backend.example", "https://api.example.cn:8443",
+                                "http://127.0.0.1:54400"};
+
 TEST(ConfigSecurityPolicy, ProductionPolicyListsDirectivesAndSourcesInOrder) {
-  EXPECT_EQ(serialize(base_policy(PolicyKind::production)),
+  EXPECT_EQ(serialize(base_policy(PolicyKind::production, kOrigins)),
             "default-src 'self'; "
             "connect-src 'self' ipc://localhost "
-            "https://vellacor.supabase.co wss://vellacor.supabase.co "
-            "https://api.vellacor.app wss://api.vellacor.app "
-            "https://api2.vellacor.app wss://api2.vellacor.app "
-            "https://api3.vellacor.app wss://api3.vellacor.app; "
-            "img-src 'self' data: blob: https://vellacor.supabase.co https://api.vellacor.app "
-            "https://api2.vellacor.app https://api3.vellacor.app; "
+            "https://project.backend.example wss://project.backend.example "
+            "https://api.example.cn:8443 wss://api.example.cn:8443 "
+            "http://127.0.0.1:54400 ws://127.0.0.1:54400; "
+            "img-src 'self' data: blob: https://project.backend.example "
+            "https://api.example.cn:8443 http://127.0.0.1:54400; "
             "media-src 'self' blob: data:; "
             "style-src 'self' 'unsafe-inline'; "
             "script-src 'self'; "
@@ -27,16 +30,11 @@ TEST(ConfigSecurityPolicy, ProductionPolicyListsDirectivesAndSourcesInOrder) {
             "form-action 'none'");
 }
 
-TEST(ConfigSecurityPolicy, DevelopmentPolicyAdmitsTheDevServerSocketAndInlineScripts) {
+TEST(ConfigSecurityPolicy, WithoutABackendThePageReachesNoOtherHost) {
   EXPECT_EQ(serialize(base_policy(PolicyKind::development)),
             "default-src 'self'; "
-            "connect-src 'self' ipc://localhost ws://127.0.0.1:1420 "
-            "https://vellacor.supabase.co wss://vellacor.supabase.co "
-            "https://api.vellacor.app wss://api.vellacor.app "
-            "https://api2.vellacor.app wss://api2.vellacor.app "
-            "https://api3.vellacor.app wss://api3.vellacor.app; "
-            "img-src 'self' data: blob: https://vellacor.supabase.co https://api.vellacor.app "
-            "https://api2.vellacor.app https://api3.vellacor.app; "
+            "connect-src 'self' ipc://localhost ws://127.0.0.1:1420; "
+            "img-src 'self' data: blob:; "
             "media-src 'self' blob: data:; "
             "style-src 'self' 'unsafe-inline'; "
             "script-src 'self' 'unsafe-inline'; "

@@ -131,14 +131,18 @@ case "$scenario" in
     ;;
 
   navigation-and-permissions)
-    # The page cannot leave the program's pages nor call what its window is not granted.
+    # The page cannot leave the program's pages (not for another site, about:blank or a blob
+    # of its own) nor call what its window is not granted; a frame of another origin inside
+    # it calls nothing.
     start_program "$bin/vellacor-e2e" "$here/pages/navigation.html"
     wait_for_workspace '"phase":"stayed"'
     grep -qF '"href":"vellacor://localhost/"' "$workspace" || fail "navigated: $(cat "$workspace")"
     grep -qF '"refusal":"Command read_desktop_widget not allowed by ACL"' "$workspace" ||
       fail "permissions: $(cat "$workspace")"
+    grep -qF '"framed":"untouched"' "$workspace" ||
+      fail "a frame of another origin: $(cat "$workspace")"
     [[ $(xdotool search --onlyvisible --name '.' | wc -l) -le 2 ]] || fail "a window opened"
-    echo "the page stayed on its own origin and was refused what its window is not granted"
+    echo "the page stayed on its own origin; it and its sandboxed frame were refused"
     ;;
 
   large-answers)

@@ -101,7 +101,19 @@ main_window() {
 # Sets `window` to the visible main window, waiting for it.
 wait_for_window() { window=$(main_window) || fail "no window within 60 s"; }
 
-screenshot() { xwd -root -silent | convert xwd:- "$artifacts/$1.png"; }
+# Saves the screen as <name>.png once the main window (when one is known) shows more than
+# one colour: a window whose page has not painted yet is a flat rectangle.
+screenshot() {
+  local file="$artifacts/$1.png" spread
+  for _ in $(seq 1 50); do
+    xwd -root -silent | convert xwd:- "$file"
+    [[ -n "${window:-}" ]] || return 0
+    spread=$(xwd -id "$window" -silent | convert xwd:- -format '%[fx:standard_deviation]' info:) || spread=0
+    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' && return 0
+    sleep 0.2
+  done
+  fail "the window was still blank for the screenshot $1"
+}
 
 fail() {
   echo "FAIL: $*"

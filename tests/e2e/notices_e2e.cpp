@@ -80,7 +80,7 @@ std::string check(const std::string& phase, const Json& report) {
 // One start of the program with the harness page, until the page reports.
 int run_phase(const fs::path& harness, const std::string& phase, const std::string& notice_url) {
   const std::vector<std::string> scope = {notice_url};
-  vellacor::Program program({vellacor::config::main_window()}, scope);
+  vellacor::Program program({vellacor::config::main_window()}, {}, scope);
   auto callbacks = program.callbacks();
   vellacor::shell::GtkShell* shell_ref = nullptr;
   auto dispatch = callbacks.command;

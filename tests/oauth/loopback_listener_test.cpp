@@ -7,9 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "app/app.hpp"
 #include "oauth/callback_answer.hpp"
@@ -63,6 +67,11 @@ class Client {
               static_cast<ssize_t>(bytes.size()));
   }
   void end_stream() { shutdown(fd_, SHUT_WR); }
+  // Whether any answer has arrived yet, without waiting for one.
+  bool answered() {
+    char byte;
+    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  }
   // Everything the listener answers, up to the end of the stream.
   std::string answer() {
     std::string received;
@@ -74,6 +83,35 @@ class Client {
  private:
   int fd_ = -1;
   bool connected_ = false;
+};
+
+// A client that sends its request one byte every 300 ms of real time, for up to 6 seconds.
+class Trickler {
+ public:
+  Trickler(std::uint16_t port, std::string request) : client_(port) {
+    thread_ = std::thread([this, request = std::move(request)] {
+      std::unique_lock lock(mutex_);
+      for (std::size_t next = 0; next < request.size() && next < 20; ++next) {
+        client_.send_text(request.substr(next, 1));
+        if (stopped_.wait_for(lock, 300ms, [this] { return stop_; })) return;
+      }
+    });
+  }
+  ~Trickler() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    stopped_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  Client client_;
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stop_ = false;
+  std::thread thread_;
 };
 
 class OAuthListener : public ::testing::Test {
@@ -254,17 +292,73 @@ TEST_F(OAuthListener, EndlessHeaderIsJudgedAt16KiB) {
   EXPECT_EQ(sign_in_events().size(), 1u);
 }
 
-TEST_F(OAuthListener, SilentClientIsJudgedAfterTwoSeconds) {
+TEST_F(OAuthListener, SilentClientIsJudgedAfterTwoSecondsWithoutData) {
   auto loopback = start();
   auto [port, path] = address_of(loopback);
+  shell().advance(0ms);  // the listener is waiting in its first poll
   Client client(port);
   client.send_text("GET " + path + "?code=slow HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  shell().advance(kPoll);
+  shell().advance(1800ms);
+  EXPECT_FALSE(client.answered());
+  shell().advance(200ms);
+  EXPECT_EQ(client.answer(), http_answer("200 OK", kReceivedPage));
+}
+
+TEST_F(OAuthListener, ConnectionIsJudgedAfterFiveSecondsHoweverItKeepsSending) {
+  auto loopback = start();
+  auto [port, path] = address_of(loopback);
+  shell().advance(0ms);
+  Client client(port);
+  shell().advance(kPoll);  // accepted
+  const std::string request = get(path + "?code=abc");
+  for (int second = 0; second < 4; ++second) {
+    client.send_text(request.substr(second, 1));
+    shell().advance(1s);
+    EXPECT_FALSE(client.answered()) << second;
+  }
+  client.send_text(request.substr(4, 1));
+  shell().advance(1s);
+  EXPECT_EQ(client.answer(), kRefusal);
+  EXPECT_TRUE(sign_in_events().empty());
+}
+
+TEST_F(OAuthListener, StalledConnectionsDoNotHoldUpTheRedirect) {
+  auto loopback = start();
+  auto [port, path] = address_of(loopback);
+  // Quiet connections, one dribbling a byte now and then, and more than the listener keeps
+  // open at once.
+  Trickler trickler(port, get(path + "?code=slow"));
+  std::vector<std::unique_ptr<Client>> quiet;
+  for (int i = 0; i < 40; ++i) quiet.push_back(std::make_unique<Client>(port));
+  std::this_thread::sleep_for(50ms);
+
+  Client browser(port);
+  browser.send_text(get(path + "?code=abc"));
   const auto before = std::chrono::steady_clock::now();
   shell().advance(kPoll);
-  const auto waited = std::chrono::steady_clock::now() - before;
-  EXPECT_GE(waited, 1900ms);
-  EXPECT_LT(waited, 4s);
-  EXPECT_EQ(client.answer(), http_answer("200 OK", kReceivedPage));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  EXPECT_EQ(browser.answer(), http_answer("200 OK", kReceivedPage));
+  auto events = sign_in_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, loopback.redirect_uri + "?code=abc");
+}
+
+TEST_F(OAuthListener, CancelStopsTheListenerWhileAConnectionIsOpen) {
+  const auto port = free_port();
+  auto loopback = start(port);
+  Trickler trickler(port, get(address_of(loopback).path + "?code=slow"));
+  std::this_thread::sleep_for(50ms);
+  const auto before = std::chrono::steady_clock::now();
+  shell().advance(kPoll);
+  ASSERT_TRUE(cancel_oauth_loopback(app().state.oauth_access));
+  auto next =
+      std::async(std::launch::async, [&] { return start_oauth_loopback(app(), runtime(port)); });
+  shell().advance(kPoll);
+  auto restarted = next.get();
+  EXPECT_TRUE(restarted) << restarted.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+  EXPECT_TRUE(sign_in_events().empty());
 }
 
 TEST_F(OAuthListener, SecondStartWhileListeningIsRefusedAndTheFirstGoesOn) {

@@ -1,8 +1,12 @@
 #include "platform/fetch_bridge.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <semaphore>
 
@@ -15,9 +19,32 @@ using Json = nlohmann::json;
 using testing::HttpTestServer;
 using namespace std::chrono_literals;
 
+// A listening socket that takes connections and never answers them.
+class SilentServer {
+ public:
+  SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    ::listen(fd_, 512);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
 class FetchBridgeTest : public ::testing::Test {
  protected:
-  FetchBridgeTest() : scope_{server_.url("/*")}, bridge_(scope_) {}
+  FetchBridgeTest() : scope_{server_.url("/*"), silent_.url("/*")}, bridge_(scope_) {}
 
   // Runs one operation and waits for its answer.
   shell::Answer call(const std::string& command, Json args,
@@ -57,6 +84,7 @@ class FetchBridgeTest : public ::testing::Test {
   }
 
   HttpTestServer server_;
+  SilentServer silent_;
   std::vector<std::string> scope_;
   FetchBridge bridge_;
 };
@@ -198,6 +226,116 @@ TEST_F(FetchBridgeTest, ChecksItsArguments) {
     auto answer = call(c.command, c.args);
     ASSERT_FALSE(answer) << c.command;
     EXPECT_EQ(answer.error(), c.error);
+  }
+}
+
+TEST_F(FetchBridgeTest, DropsTheHeadersABrowserForbids) {
+  server_.route("/head", [](int socket, const HttpTestServer::Request& request) {
+    HttpTestServer::send_all(socket, HttpTestServer::response(200, "OK", "", request.head));
+  });
+  const char* forbidden[] = {"Host",
+                             "Cookie",
+                             "Connection",
+                             "Content-Length",
+                             "Transfer-Encoding",
+                             "Proxy-Authorization",
+                             "Sec-Fetch-Site",
+                             "Origin",
+                             "Referer",
+                             "Keep-Alive",
+                             "Upgrade"};
+  Json headers = Json::array();
+  for (const char* name : forbidden) headers.push_back({name, "planted"});
+  headers.push_back({"X-Kept", "kept"});
+  headers.push_back({"Authorization", "Bearer token"});
+  auto rid = open(server_.url("/head"), {{"headers", headers}});
+  ASSERT_TRUE(call("fetch_send", {{"rid", rid}}));
+  const auto head = read_all(rid);
+  EXPECT_EQ(head.find("planted"), std::string::npos) << head;
+  EXPECT_NE(head.find("Host: 127.0.0.1:" + std::to_string(server_.port())), std::string::npos)
+      << head;
+  EXPECT_NE(head.find("X-Kept: kept"), std::string::npos) << head;
+  EXPECT_NE(head.find("Authorization: Bearer token"), std::string::npos) << head;
+}
+
+std::size_t thread_count() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                    std::filesystem::directory_iterator()));
+}
+
+TEST_F(FetchBridgeTest, RequestFailsPastItsTimeLimit) {
+  std::binary_semaphore finish(0);
+  server_.route("/stall", [&finish](int socket, const HttpTestServer::Request&) {
+    HttpTestServer::send_all(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
+    finish.acquire();
+  });
+
+  // No answer at all: the send fails.
+  auto rid = open(silent_.url("/never"), {{"timeout", 300u}});
+  const auto before = std::chrono::steady_clock::now();
+  auto head = call("fetch_send", {{"rid", rid}});
+  ASSERT_FALSE(head);
+  EXPECT_EQ(head.error(), "The request timed out.");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+
+  // The head and a part of the body, then nothing: the read fails.
+  rid = open(server_.url("/stall"), {{"timeout", 300u}});
+  ASSERT_TRUE(call("fetch_send", {{"rid", rid}}));
+  std::string body;
+  shell::Answer chunk;
+  while ((chunk = call("fetch_read_body", {{"rid", rid}})) &&
+         !std::get<shell::Bytes>(*chunk).empty()) {
+    body.append(std::get<shell::Bytes>(*chunk).begin(), std::get<shell::Bytes>(*chunk).end());
+  }
+  ASSERT_FALSE(chunk);
+  EXPECT_EQ(chunk.error(), "The request timed out.");
+  EXPECT_EQ(body, "some");
+  finish.release();
+}
+
+TEST_F(FetchBridgeTest, TimeLimitMustBeSensible) {
+  for (Json limit : {Json(0u), Json(600'001u), Json(-5), Json("20")}) {
+    auto answer = call("fetch_open", {{"url", server_.url("/")},
+                                      {"method", "GET"},
+                                      {"headers", Json::array()},
+                                      {"timeout", limit}});
+    EXPECT_FALSE(answer) << limit;
+  }
+}
+
+TEST_F(FetchBridgeTest, ManyStalledRequestsUseAFewThreadsAndTheRestWaitTheirTurn) {
+  server_.route("/hello", [](int socket, const HttpTestServer::Request&) {
+    HttpTestServer::send_all(socket, HttpTestServer::response(200, "OK", "", "hello"));
+  });
+
+  const auto threads_before = thread_count();
+  std::vector<std::future<shell::Answer>> stalled;
+  for (int i = 0; i < 20; ++i) {
+    auto rid = open(silent_.url("/never"), {{"timeout", 500u}});
+    auto promise = std::make_shared<std::promise<shell::Answer>>();
+    stalled.push_back(promise->get_future());
+    bridge_.handle(shell::Call{"fetch_send", {{"rid", rid}}, std::nullopt, "main"},
+                   [promise](shell::Answer answer) { promise->set_value(std::move(answer)); });
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(thread_count(), threads_before + 6);
+
+  // Queued behind the stalled ones, a request still gets its turn; each stalled one ends at
+  // its own limit.
+  auto rid = open(server_.url("/hello"));
+  auto promise = std::make_shared<std::promise<shell::Answer>>();
+  auto hello = promise->get_future();
+  bridge_.handle(shell::Call{"fetch_send", {{"rid", rid}}, std::nullopt, "main"},
+                 [promise](shell::Answer answer) { promise->set_value(std::move(answer)); });
+  ASSERT_EQ(hello.wait_for(15s), std::future_status::ready);
+  EXPECT_TRUE(hello.get());
+  EXPECT_EQ(read_all(rid), "hello");
+  for (auto& answer : stalled) {
+    ASSERT_EQ(answer.wait_for(15s), std::future_status::ready);
+    auto got = answer.get();
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), "The request timed out.");
   }
 }
 

@@ -1,11 +1,13 @@
 #include "storage/safe_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "data_home.hpp"
@@ -187,8 +189,16 @@ TEST_F(StorageSafeFile, FlushFailureKeepsTheTarget) {
 
 TEST_F(StorageSafeFile, WriteFailureKeepsTheTarget) {
   put_file(target_, "stored");
-  fs::create_symlink("/dev/full", staging_);  // every write fails with ENOSPC
+  // Writes past the first byte of any file fail with EFBIG.
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit one_byte = old_limit;
+  one_byte.rlim_cur = 1;
+  ::setrlimit(RLIMIT_FSIZE, &one_byte);
   auto written = atomic_write(target_, "new");
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error(), kNotFlushed);
   EXPECT_EQ(file_bytes(target_), "stored");

@@ -21,10 +21,6 @@ TEST_F(SystemExternalLinks, AllowListDecides) {
       {"https://www.vellacor.app/", "https://www.vellacor.app/"},
       {"https://vellacor.app:443/support", "https://vellacor.app/support"},
       {"https://vellacor.app/a/../support?q=1#top", "https://vellacor.app/support?q=1#top"},
-      {"https://api.vellacor.app/auth/v1/authorize?provider=github",
-       "https://api.vellacor.app/auth/v1/authorize?provider=github"},
-      {"https://vellacor.supabase.co/auth/v1/authorize",
-       "https://vellacor.supabase.co/auth/v1/authorize"},
       {long_url, nullptr},  // opened below: the limit is 16 KiB exactly
       {long_url + "a", nullptr},
       {"http://vellacor.app/support", nullptr},
@@ -33,9 +29,7 @@ TEST_F(SystemExternalLinks, AllowListDecides) {
       {"https://user:secret@vellacor.app/support", nullptr},
       {"https://evilvellacor.app/", nullptr},
       {"https://vellacor.app.evil.example/", nullptr},
-      {"https://api.vellacor.app/auth/v1/authorize/", nullptr},
-      {"https://api.vellacor.app/auth/v1/token", nullptr},
-      {"https://vellacor.supabase.co/rest/v1/tasks", nullptr},
+      {"https://vellacor.supabase.co/auth/v1/authorize", nullptr},
       {"javascript:alert(1)", nullptr},
       {"file:///etc/passwd", nullptr},
       {"vellacor.app/support", nullptr},
@@ -55,7 +49,33 @@ TEST_F(SystemExternalLinks, AllowListDecides) {
       EXPECT_EQ(answer.error(), "This external URL is not permitted.") << c.url;
     }
   }
-  EXPECT_EQ(shell().opened_urls().size(), 7u);
+  EXPECT_EQ(shell().opened_urls().size(), 5u);
+}
+
+// The sign-in page of a configured backend origin opens, with exactly that origin.
+TEST(SystemSignInLinks, OnlyTheConfiguredOriginsAuthorizePath) {
+  const std::string origins[] = {"https://project.backend.example", "http://127.0.0.1:54400"};
+  struct Case {
+    const char* url;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"https://project.backend.example/auth/v1/authorize?provider=google", true},
+      {"http://127.0.0.1:54400/auth/v1/authorize?provider=google&redirect_to=x", true},
+      {"https://project.backend.example/auth/v1/authorize/", false},
+      {"https://project.backend.example/auth/v1/token", false},
+      {"https://project.backend.example:8443/auth/v1/authorize", false},
+      {"http://project.backend.example/auth/v1/authorize", false},
+      {"http://127.0.0.1:54401/auth/v1/authorize", false},
+      {"http://127.0.0.1/auth/v1/authorize", false},
+      {"http://user@127.0.0.1:54400/auth/v1/authorize", false},
+      {"https://vellacor.supabase.co/auth/v1/authorize", false},
+  };
+  for (const auto& c : cases) {
+    auto answer = check_external_url(c.url, origins);
+    EXPECT_EQ(answer.has_value(), c.opened) << c.url;
+    if (c.opened) EXPECT_EQ(*answer, c.url);
+  }
 }
 
 TEST_F(SystemExternalLinks, OpenerFailureIsReported) {

@@ -76,6 +76,19 @@ TEST_F(WidgetPosition, AMoveAfterTheSaverWroteStartsAnother) {
   EXPECT_EQ(settings_bytes(), R"({"enabled":true,"x":2,"y":2})");
 }
 
+TEST_F(WidgetPosition, AMoveStartsASaverAgainAfterOneCouldNotStart) {
+  shell().refuse_threads(true);
+  on_window_moved(app(), 3, 4);
+  EXPECT_EQ(position(), (Position{3, 4}));
+  EXPECT_FALSE(state().saver_waiting.load());
+
+  shell().refuse_threads(false);
+  on_window_moved(app(), 5, 6);
+  EXPECT_TRUE(state().saver_waiting.load());
+  shell().advance(milliseconds(600));
+  EXPECT_EQ(settings_bytes(), R"({"enabled":true,"x":5,"y":6})");
+}
+
 TEST_F(WidgetPosition, SwitchingOffWritesAPositionTheSaverHasNotWrittenYet) {
   on_window_moved(app(), 5, 6);
   EXPECT_TRUE(is_value(invoke("set_desktop_widget", {{"enabled", false}}), nullptr));

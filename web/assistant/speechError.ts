@@ -23,6 +23,26 @@ export class SpeechError extends Error {
   }
 }
 
+const NATIVE_CODES = new Set<SpeechErrorCode>([
+  "microphone",
+  "noSpeech",
+  "privacy",
+  "language",
+  "network",
+  "unavailable",
+]);
+const LANGUAGE_MISSING = "language_missing:";
+
+/** The dictation service's rejection as a SpeechError; anything unknown is "unavailable". */
+export function toSpeechError(rejection: unknown): SpeechError {
+  const text = typeof rejection === "string" ? rejection : "";
+  if (text.startsWith(LANGUAGE_MISSING)) {
+    return new SpeechError("languageMissing", text.slice(LANGUAGE_MISSING.length));
+  }
+  if (NATIVE_CODES.has(text as SpeechErrorCode)) return new SpeechError(text as SpeechErrorCode);
+  return new SpeechError("unavailable");
+}
+
 const MICROPHONE_ERRORS = new Set([
   "NotAllowedError",
   "NotFoundError",

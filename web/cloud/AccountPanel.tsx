@@ -1,5 +1,6 @@
-// The account section at the top of the settings page, as far as it goes without sign-in:
-// the guest profile card and the "Gender & period" card of the current account.
+// The account section at the top of the settings page: the profile card with the sign-in
+// form (or the signed-in address and its sign-out), and the "Gender & period" card of the
+// current account.
 import { useEffect, useRef, useSyncExternalStore } from "react";
 import { updateOwnerAccount } from "../frameContext/frameActions";
 import { useStoreState } from "../frameContext/useStoreState";
@@ -9,6 +10,7 @@ import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import { PeriodCard } from "../trackers/period/PeriodCard";
 import { cloudText } from "./cloudText";
 import type { DesktopCloud } from "./desktopCloud";
+import { SignInForm } from "./SignInForm";
 
 export interface AccountPanelProps {
   cloud: DesktopCloud;
@@ -49,8 +51,13 @@ export function AccountPanel({
         className="profile-card profile-hero-card"
         aria-label={zh ? zh`個人檔案` : "Personal profile"}
       >
-        <span className="pill">{zh ? zh`訪客模式` : "Guest mode"}</span>
-        <p className="cloud-muted">{cloudText(locale, "noLogin")}</p>
+        {!cloudState.user && (
+          <>
+            <span className="pill">{cloudText(locale, "guestMode")}</span>
+            <p className="cloud-muted">{cloudText(locale, "noLogin")}</p>
+          </>
+        )}
+        {cloudState.ready && <SignInForm cloud={cloud} user={cloudState.user} locale={locale} />}
       </section>
       {!periodHidden && account && (
         <PeriodCard

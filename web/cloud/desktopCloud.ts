@@ -1,51 +1,134 @@
-// The cloud client as the rest of the page sees it. Until accounts and sync exist it is
-// signed out for good: it becomes ready, makes no requests, and refuses every cloud and
-// assistant call as a missing sign-in.
+// The page's one client of the hosted backend: its published state, the account guard every
+// cloud operation uses, the request core (headers, time limits, endpoint failover, abort,
+// failures as DesktopCloudError codes), the endpoint bookkeeping, the path of remote changes
+// into the store, start-up and shut-down. The sign-in operations live in accountSession.ts.
+import { invoke } from "../shell/bridge/native";
+import { isDesktop } from "../shell/bridge/platform";
+import { nativeFetch } from "../shell/nativeFetch";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
+import type { Workspace } from "../tasks/workspaceTypes";
+import * as session from "./accountSession";
+import type { AuthSession } from "./authSession";
+import {
+  BACKEND_CONFIG,
+  CLIENT_VERSION,
+  ENDPOINT_FAILURE_MS,
+  ENDPOINT_PROBE_TIMEOUT_MS,
+  endpointCandidates,
+  isBackendOrigin,
+  isGatewayFailure,
+  isMainlandChina,
+  parseEndpointList,
+  REQUEST_TIMEOUT_MS,
+  type BackendConfig,
+} from "./backendConfig";
 import { DesktopCloudError } from "./cloudError";
+import { ownerKey, sameWorkspace } from "./cloudHelpers";
+import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
+import type { DesktopCloudState, Fetcher, RequestOptions, SessionHost } from "./cloudClientTypes";
+import { mapReply } from "./replyMapping";
 
-export interface AttachmentQuotaUsage {
-  usedBytes: number;
-  limitBytes: number;
-  objectCount: number;
-}
-
-export interface DesktopCloudState {
-  /** Nobody can sign in yet. */
-  user: null;
-  ready: boolean;
-  sync: "idle" | "syncing" | "error";
-  /** Time of the last finished sync run. */
-  lastSync: string | null;
-  attachmentQuotaExceeded: boolean;
-  attachmentQuotaUsage: AttachmentQuotaUsage | null;
-}
+export type {
+  AttachmentQuotaUsage,
+  DesktopCloudState,
+  Fetcher,
+  RequestOptions,
+} from "./cloudClientTypes";
 
 export interface DesktopCloudOptions {
+  fetch?: Fetcher;
+  config?: BackendConfig;
+  /** The clock in milliseconds. */
+  now?: () => number;
+  mainlandChina?: () => boolean;
+  readSession?: () => Promise<string | null>;
+  writeSession?: (text: string | null) => Promise<void>;
   /** Looks up a keyed text (locale, key, fallback) for the assistant's copy. */
   assistantCopyLookup?: (locale: string, key: string, fallback?: string) => string | undefined;
+  /** The shell's sign-in listener, browser and attachment store. */
+  platform?: CloudPlatform;
+}
+
+/** Where a browser-preview page keeps its session text. */
+export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
+
+function defaultReadSession(): Promise<string | null> {
+  if (isDesktop) return invoke<string | null>("read_auth");
+  return Promise.resolve(sessionStorage.getItem(PREVIEW_SESSION_KEY));
+}
+
+async function defaultWriteSession(text: string | null): Promise<void> {
+  if (isDesktop) return invoke("write_auth", { session: text });
+  if (text === null) sessionStorage.removeItem(PREVIEW_SESSION_KEY);
+  else sessionStorage.setItem(PREVIEW_SESSION_KEY, text);
 }
 
 function signedOut(): Promise<never> {
   return Promise.reject(new DesktopCloudError("auth"));
 }
 
-export class DesktopCloud {
-  private state: DesktopCloudState = {
+export class DesktopCloud implements SessionHost {
+  readonly fetcher: Fetcher;
+  readonly config: BackendConfig;
+  readonly now: () => number;
+  readonly mainlandChina: () => boolean;
+  readonly readSession: () => Promise<string | null>;
+  readonly writeSession: (text: string | null) => Promise<void>;
+  readonly assistantCopyLookup?: DesktopCloudOptions["assistantCopyLookup"];
+  readonly platform: CloudPlatform;
+
+  state: DesktopCloudState = {
     user: null,
     ready: false,
-    sync: "idle",
+    sync: "disabled",
     lastSync: null,
-    attachmentQuotaExceeded: false,
-    attachmentQuotaUsage: null,
+    error: null,
   };
-  private readonly listeners = new Set<() => void>();
+  readonly listeners = new Set<() => void>();
 
-  // Constructing the client starts nothing.
+  // Session and guards (the sign-in operations keep these).
+  session: AuthSession | null = null;
+  epoch = 0;
+  disposed = false;
+  oauthCancel: (() => void) | null = null;
+  authQueue: Promise<unknown> = Promise.resolve();
+  credentialQueue: Promise<unknown> = Promise.resolve();
+  refresh: Promise<AuthSession> | undefined;
+  restorePending = false;
+  restoring: Promise<void> | undefined;
+
+  // Requests in flight.
+  readonly controllers = new Set<AbortController>();
+  readonly aiControllers = new Set<AbortController>();
+  consentRevoked = new WeakSet<AbortController>();
+
+  // Endpoints.
+  readonly endpointFailedUntil = new Map<string, number>();
+  endpointProbe: Promise<void> | undefined;
+
+  // What belongs to the sync run.
+  applyingRemote = false;
+  offStore: (() => void) | undefined;
+  /** Caches of the signed-in account, emptied by `cancelRequests`. */
+  readonly accountCaches = new Set<{ clear(): void }>();
+
+  // Constructing the client sends nothing.
   constructor(
     readonly store: WorkspaceStore,
-    readonly options: DesktopCloudOptions = {},
-  ) {}
+    options: DesktopCloudOptions = {},
+  ) {
+    this.fetcher =
+      options.fetch ?? (isDesktop ? nativeFetch : (url, init) => globalThis.fetch(url, init));
+    this.config = options.config ?? BACKEND_CONFIG;
+    this.now = options.now ?? Date.now;
+    this.mainlandChina = options.mainlandChina ?? isMainlandChina;
+    this.readSession = options.readSession ?? defaultReadSession;
+    this.writeSession = options.writeSession ?? defaultWriteSession;
+    this.assistantCopyLookup = options.assistantCopyLookup;
+    this.platform = options.platform ?? defaultPlatform;
+  }
+
+  // --- published state -------------------------------------------------------------------
 
   getSnapshot = (): DesktopCloudState => this.state;
 
@@ -56,18 +139,316 @@ export class DesktopCloud {
     };
   };
 
-  /** Called once at start-up without waiting; never fails. */
-  async initialize(): Promise<void> {
-    if (this.state.ready) return;
-    this.state = { ...this.state, ready: true };
+  publish(patch: Partial<DesktopCloudState>): void {
+    this.state = { ...this.state, ...patch };
     for (const listener of [...this.listeners]) listener();
   }
 
-  request(_path: string, _options?: unknown): Promise<never> {
-    return signedOut();
+  // --- the account guard -------------------------------------------------------------------
+
+  /** Throws `accountChanged` once the client was disposed, the epoch moved or the owner changed. */
+  ensure(epoch: number, owner?: string): void {
+    if (this.disposed || epoch !== this.epoch) throw new DesktopCloudError("accountChanged");
+    if (owner !== undefined && this.store.getSnapshot().data.owner !== owner) {
+      throw new DesktopCloudError("accountChanged");
+    }
   }
 
-  /** The signed-in user's changed expense rows; nobody is signed in. */
+  /** Like `ensure`, and also stops when cloud sync of the account was switched off. */
+  ensureSync(epoch: number, owner: string): void {
+    this.ensure(epoch, owner);
+    if (this.store.getSnapshot().data.accounts[owner]?.cloudSyncEnabled === false) {
+      throw new DesktopCloudError("accountChanged");
+    }
+  }
+
+  /** The signed-in user's id; `auth` unless that user owns the current workspace account. */
+  userId(): string {
+    const id = this.state.user?.id;
+    if (typeof id !== "string" || this.store.getSnapshot().data.owner !== ownerKey(id)) {
+      throw new DesktopCloudError("auth");
+    }
+    return id;
+  }
+
+  /** Ends everything that belongs to the current account. */
+  cancelRequests(): void {
+    for (const cache of this.accountCaches) cache.clear();
+    this.epoch += 1;
+    for (const controller of this.controllers) controller.abort();
+    this.controllers.clear();
+  }
+
+  // --- endpoints ---------------------------------------------------------------------------
+
+  endpointCandidates(): string[] {
+    return endpointCandidates(this.config, this.mainlandChina());
+  }
+
+  markEndpoint(origin: string, ok: boolean): void {
+    if (ok) this.endpointFailedUntil.delete(origin);
+    else this.endpointFailedUntil.set(origin, this.now() + ENDPOINT_FAILURE_MS);
+  }
+
+  /** The endpoint for the next attempt; `server` when the configuration is unusable. */
+  base(): string {
+    const candidates = this.endpointCandidates();
+    const until = (origin: string) => this.endpointFailedUntil.get(origin) ?? 0;
+    let chosen = candidates[0];
+    if (candidates.length > 1) {
+      const now = this.now();
+      chosen =
+        candidates.find((origin) => until(origin) <= now) ??
+        candidates.reduce((best, origin) => (until(origin) < until(best) ? origin : best));
+    }
+    if (!chosen || !isBackendOrigin(chosen) || !this.config.anonKey) {
+      throw new DesktopCloudError("server");
+    }
+    return chosen;
+  }
+
+  /** Asks every candidate once for its health, so the first requests avoid a dead one. */
+  probeEndpoints(): Promise<void> {
+    const candidates = this.endpointCandidates();
+    if (candidates.length < 2) return Promise.resolve();
+    this.endpointProbe ??= Promise.all(
+      candidates.map(async (origin) => {
+        const controller = new AbortController();
+        const timer = setTimeout(() => controller.abort(), ENDPOINT_PROBE_TIMEOUT_MS);
+        try {
+          const reply = await this.fetcher(`${origin}/auth/v1/health`, {
+            method: "HEAD",
+            signal: controller.signal,
+          });
+          this.markEndpoint(origin, !isGatewayFailure(reply));
+        } catch {
+          this.markEndpoint(origin, false);
+        } finally {
+          clearTimeout(timer);
+        }
+      }),
+    ).then(() => undefined);
+    return this.endpointProbe;
+  }
+
+  /** A stored address of one known origin, moved to the endpoint now in use. */
+  reachableUrl(url: string): string {
+    let chosen: string;
+    try {
+      chosen = this.base();
+    } catch {
+      return url;
+    }
+    const known = [this.config.url.replace(/\/+$/, ""), ...parseEndpointList(this.config.chinaUrl)];
+    for (const origin of known) {
+      if (!origin || origin === chosen) continue;
+      if (url === origin || url.startsWith(`${origin}/`)) return chosen + url.slice(origin.length);
+    }
+    return url;
+  }
+
+  // --- requests ----------------------------------------------------------------------------
+
+  /** One backend call: the parsed JSON reply (null when empty) or, with `binary`, a blob. */
+  async request<T = any>(path: string, options: RequestOptions = {}): Promise<T> {
+    const method = options.method ?? "GET";
+    const anonymous = options.anonymous === true;
+    const identityCheck =
+      options.identityCheck === true && path === "/auth/v1/user" && options.method === undefined;
+    const owner = anonymous || identityCheck ? undefined : ownerKey(this.session?.user.id ?? "");
+    const epoch = this.epoch;
+    const controller = new AbortController();
+    const callerSignal = options.signal;
+    const onCallerAbort = () => controller.abort();
+    const aiRequest = options.headers?.["X-Vellacor-AI-Consent"] === "1";
+    let origin: string | undefined;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let timedOut = false;
+    try {
+      if (!anonymous) this.ensure(epoch, owner);
+      if (callerSignal?.aborted) controller.abort();
+      else callerSignal?.addEventListener("abort", onCallerAbort);
+      this.controllers.add(controller);
+      if (aiRequest) this.aiControllers.add(controller);
+
+      const failover =
+        (path.startsWith("/auth/v1/") && method === "GET") ||
+        (method === "POST" &&
+          path === "/auth/v1/token?grant_type=password" &&
+          options.rawBody === undefined);
+      const bearer = anonymous ? this.config.anonKey : await session.token(this);
+      this.ensure(epoch, owner);
+      if (this.consentRevoked.has(controller)) throw new DesktopCloudError("consent");
+
+      const headers: Record<string, string> = {
+        apikey: this.config.anonKey,
+        Authorization: `Bearer ${bearer}`,
+        "Content-Type": "application/json",
+        "X-Vellacor-Version": CLIENT_VERSION,
+        ...options.headers,
+      };
+      const body =
+        options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body));
+      const tried = new Set<string>();
+      for (;;) {
+        origin = this.base();
+        tried.add(origin);
+        const attempt = new AbortController();
+        if (controller.signal.aborted) attempt.abort();
+        const onRequestAbort = () => attempt.abort();
+        controller.signal.addEventListener("abort", onRequestAbort);
+        timedOut = false;
+        timer = setTimeout(() => {
+          timedOut = true;
+          attempt.abort();
+        }, options.timeout ?? REQUEST_TIMEOUT_MS);
+        let reply: Response;
+        let payload: string | Blob;
+        try {
+          reply = await this.fetcher(origin + path, {
+            method,
+            headers,
+            body,
+            signal: attempt.signal,
+          });
+          payload = reply.ok && options.binary ? await reply.blob() : await reply.text();
+        } catch (error) {
+          this.ensure(epoch, owner);
+          if (controller.signal.aborted || this.consentRevoked.has(controller)) throw error;
+          this.markEndpoint(origin, false);
+          if (failover && !tried.has(this.base())) continue;
+          throw error;
+        } finally {
+          clearTimeout(timer);
+          controller.signal.removeEventListener("abort", onRequestAbort);
+        }
+        this.ensure(epoch, owner);
+        const gateway = isGatewayFailure(reply);
+        this.markEndpoint(origin, !gateway);
+        if (gateway && failover && !tried.has(this.base())) continue;
+        if (typeof payload !== "string") {
+          this.ensure(epoch, owner);
+          return payload as T;
+        }
+        const rawJson = options.rawBody === undefined ? options.body : undefined;
+        return mapReply({ method, path, body: rawJson }, reply.status, payload) as T;
+      }
+    } catch (error) {
+      this.ensure(epoch, owner);
+      if (error instanceof DesktopCloudError) throw error;
+      if (this.consentRevoked.has(controller)) throw new DesktopCloudError("consent");
+      const callerAborted = callerSignal?.aborted === true;
+      if (origin !== undefined && !callerAborted) this.markEndpoint(origin, false);
+      if (callerAborted) throw new DesktopCloudError("accountChanged");
+      if (controller.signal.aborted || timedOut) throw new DesktopCloudError("timeout");
+      throw new DesktopCloudError("network");
+    } finally {
+      clearTimeout(timer);
+      callerSignal?.removeEventListener("abort", onCallerAbort);
+      this.controllers.delete(controller);
+      this.aiControllers.delete(controller);
+    }
+  }
+
+  // --- the store ---------------------------------------------------------------------------
+
+  /** Applies a change that came from the backend; an equal result changes nothing. */
+  updateRemote(change: (workspace: Workspace) => Workspace): void {
+    this.applyingRemote = true;
+    try {
+      this.store.update((current) => {
+        const next = change(current);
+        return sameWorkspace(next, current) ? current : next;
+      });
+    } finally {
+      this.applyingRemote = false;
+    }
+  }
+
+  /** Stores the account's AI consent; withdrawing it stops the AI requests in flight. */
+  setAIConsent(consent: boolean): void {
+    this.store.update((workspace) => {
+      const account = workspace.accounts[workspace.owner];
+      return {
+        ...workspace,
+        accounts: account
+          ? { ...workspace.accounts, [workspace.owner]: { ...account, aiConsent: consent } }
+          : workspace.accounts,
+        settings: { ...workspace.settings, aiConsent: consent },
+      };
+    });
+    if (consent) return;
+    for (const controller of this.aiControllers) {
+      this.consentRevoked.add(controller);
+      controller.abort();
+    }
+  }
+
+  // --- start and end -----------------------------------------------------------------------
+
+  /** Called once at start-up without waiting; never fails. */
+  async initialize(): Promise<void> {
+    await session.serializeAuth(this, async () => {
+      if (this.disposed) return;
+      try {
+        await session.purgeDeletedAccounts(this);
+        await this.probeEndpoints();
+        await session.restoreSession(this);
+      } catch (error) {
+        session.failRestore(this, error);
+      }
+      if (!this.disposed) this.publish({ ready: true });
+    });
+    if (this.disposed) return;
+    this.watchOwner();
+    if (this.state.user) await this.sync(false).catch(() => {});
+  }
+
+  // A change of the workspace's owner ends the work of the account it leaves.
+  private watchOwner(): void {
+    let owner = this.store.getSnapshot().data.owner;
+    this.offStore = this.store.subscribe(() => {
+      const next = this.store.getSnapshot().data.owner;
+      if (next === owner) return;
+      owner = next;
+      this.cancelRequests();
+    });
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.cancelRequests();
+    this.offStore?.();
+    this.offStore = undefined;
+    this.listeners.clear();
+  }
+
+  /** One sync run of the signed-in account; sync runs are not part of this client yet. */
+  async sync(_forced = false): Promise<void> {}
+
+  // --- account session (accountSession.ts) -------------------------------------------------
+
+  login = (email: string, password: string) => session.login(this, email, password);
+  signup = (email: string, password: string, name: string) =>
+    session.signup(this, email, password, name);
+  resetPassword = (email: string) => session.resetPassword(this, email);
+  verifyPasswordReset = (email: string, code: string, password: string) =>
+    session.verifyPasswordReset(this, email, code, password);
+  requestEmailChange = (address: string) => session.requestEmailChange(this, address);
+  refreshAccountUser = () => session.refreshAccountUser(this);
+  oauth = (provider: string) => session.oauth(this, provider);
+  cancelOAuth = () => session.cancelOAuth(this);
+  logout = () => session.logout(this);
+  deleteAccount = () => session.deleteAccount(this);
+  retryRestore = () => session.retryRestore(this);
+  token = () => session.token(this);
+  serializeAuth = <T>(step: () => Promise<T>) => session.serializeAuth(this, step);
+  saveAccountUser = (user: unknown, id: string, epoch: number, owner: string) =>
+    session.saveAccountUser(this, user, id, epoch, owner);
+
+  // --- calls of features that are not part of this client yet ------------------------------
+
+  /** The signed-in user's changed expense rows. */
   fetchExpenseRows(_cursor: string | null): Promise<unknown[]> {
     return signedOut();
   }

@@ -48,6 +48,18 @@ describe("formatting", () => {
     expect(formatAmountPlain(minor, currency)).toBe(text);
   });
 
+  it.each([
+    [6000, "JPY", "en", "¥6,000"],
+    [6000, "JPY", "ja", "￥6,000"],
+    [1234567, "KWD", "en", "KWD 1,234.567"],
+    [5, "KWD", "en", "KWD 0.005"],
+    [123450, "USD", "en", "$1,234.50"],
+    [-1999, "EUR", "de", "-19,99 €"],
+    [0, "TWD", "zh-TW", "$0.00"],
+  ])("formatMoney(%s, %s, %s) is %s", (minor, currency, locale, text) => {
+    expect(formatMoney(minor, currency, locale).replace(/\s/g, " ")).toBe(text);
+  });
+
   it("writes the exact minor digits with the symbol or the code", () => {
     expect(formatMoney(123450, "USD", "en")).toBe("$1,234.50");
     expect(formatMoney(500, "JPY", "en", { code: true })).toBe("JPY 500");

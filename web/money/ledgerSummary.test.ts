@@ -91,6 +91,23 @@ describe("budgetStatus", () => {
   });
 });
 
+describe("budgetStatus at the edges", () => {
+  it.each([
+    [499999, { remainingMinor: 1, ratio: 0.999998, over: false }],
+    [500000, { remainingMinor: 0, ratio: 1, over: false }],
+    [500001, { remainingMinor: -1, ratio: 1, over: true }],
+  ])("with %s spent of 500000", (spent, expected) => {
+    const spending = byId([entry({ amountMinor: spent, currency: "TWD" })]);
+    const status = budgetStatus(spending, "2024-05", { amountMinor: 500000, currency: "TWD" });
+    expect(status).toMatchObject({ spentMinor: spent, ...expected });
+  });
+
+  it.each([0, -1, Number.NaN])("has no status for a budget of %s", (amountMinor) => {
+    const spending = byId([entry({ amountMinor: 1, currency: "TWD" })]);
+    expect(budgetStatus(spending, "2024-05", { amountMinor, currency: "TWD" })).toBeNull();
+  });
+});
+
 describe("exportLedgerCsv", () => {
   it("writes the golden bytes", () => {
     const entries = byId([

@@ -6,6 +6,7 @@ import { useFrame } from "../frameContext/frameActions";
 import { useFrameServices } from "../frameContext/frameServices";
 import { chineseTextTag } from "../shell/localisation";
 import { isObject } from "../tasks/structure/text";
+import { useWidgetSwitch, type WidgetSwitch } from "../widget/widgetSwitch";
 import type { Account, WorkspaceSettings } from "../tasks/workspaceTypes";
 import { SettingsSection, SwitchRow } from "./SettingRows";
 import { loginLabel, loginUnreadText, notificationsLabel } from "./platformTexts";
@@ -54,6 +55,21 @@ function LoginItemRow({ locale }: { locale: string }) {
   );
 }
 
+// The desktop widget's switch; the frame shows the banner when switching fails.
+function WidgetRow({ widget, locale }: { widget: WidgetSwitch; locale: string }) {
+  const zh = chineseTextTag(locale);
+  return (
+    <SwitchRow
+      label={
+        locale.startsWith("zh") ? zh`在桌面顯示今天的任務` : "Show today’s tasks on the desktop"
+      }
+      checked={widget.enabled === true}
+      disabled={widget.enabled === null}
+      onChange={(on) => void widget.setEnabled(on)}
+    />
+  );
+}
+
 function TimeRow({
   label,
   value,
@@ -92,6 +108,7 @@ export function DesktopSection({
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
   const frame = useFrame();
+  const widget = useWidgetSwitch();
   const updateSettings = useSettingsUpdate(useFrameServices().store);
   const options = dailyNotificationOptions(account);
   const off = !settings.notifications;
@@ -149,6 +166,7 @@ export function DesktopSection({
         onChange={(on) => setPref("streakReminderEnabled", on)}
       />
       {isDesktop && <LoginItemRow locale={locale} />}
+      {widget.gate && <WidgetRow widget={widget} locale={locale} />}
     </SettingsSection>
   );
 }

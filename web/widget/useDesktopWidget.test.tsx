@@ -1,11 +1,17 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { simplifiedPhrases } from "../shell/localisation/simplified";
 import { installFakeShell, settle, type FakeShell } from "../shell/testing/fakeShell";
 import { render, type Rendered } from "../shell/testing/render";
 import { createTask } from "../tasks/taskRecord";
 import type { Task } from "../tasks/taskTypes";
-import { useDesktopWidget, type DesktopWidgetInput } from "./useDesktopWidget";
+import {
+  useDesktopWidget,
+  widgetGate,
+  widgetLabels,
+  type DesktopWidgetInput,
+} from "./useDesktopWidget";
 
 let shell: FakeShell;
 let view: Rendered | undefined;
@@ -57,6 +63,44 @@ const emit = (event: string, payload: unknown) =>
     shell.emit(event, payload);
     await settle();
   });
+
+const WEBKITGTK =
+  "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15";
+const WINDOWS =
+  "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36 Edg/120.0";
+const MACOS =
+  "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15 (KHTML, like Gecko)";
+
+describe("widget gate", () => {
+  it.each<[string, boolean, string, boolean]>([
+    ["this shell (WebKitGTK)", true, WEBKITGTK, false],
+    ["the shell on macOS", true, MACOS, false],
+    ["the shell on Windows", true, WINDOWS, true],
+    ["a browser on Windows", false, WINDOWS, false],
+  ])("is %s: %s", (_name, desktop, userAgent, open) => {
+    expect(widgetGate(desktop, userAgent)).toBe(open);
+  });
+});
+
+describe("widget labels", () => {
+  beforeAll(() => simplifiedPhrases.load("zh-CN"));
+
+  it.each<[string, Partial<Record<string, string>>]>([
+    [
+      "en",
+      {
+        open: "Open Vellacor",
+        empty: "Nothing planned",
+        allDone: "All done today",
+        focus: "Focus timer",
+      },
+    ],
+    ["zh-TW", { open: "打開 Vellacor", add: "新增任務", hide: "隱藏小組件", complete: "完成" }],
+    ["zh-CN", { hide: "隐藏小组件", empty: "今天没有安排", focus: "专注倒数" }],
+  ])("in %s", (locale, expected) => {
+    expect(widgetLabels(locale)).toMatchObject(expected);
+  });
+});
 
 describe("desktop widget", () => {
   it("calls nothing where the platform has no widget", async () => {

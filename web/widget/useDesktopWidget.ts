@@ -2,7 +2,7 @@
 // while it is on, and the actions it sends back. The widget exists only on Windows; in
 // this shell the gate is closed, so nothing here calls the native side.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { isDesktop, isWindows } from "../shell/bridge";
+import { isDesktop } from "../shell/bridge";
 import { invoke } from "../shell/bridge/native";
 import { useNativeEvent } from "../shell/bridge/useNativeEvent";
 import { chineseTextTag } from "../shell/localisation";
@@ -10,15 +10,21 @@ import type { ThemeSetting } from "../shell/theme/rootAttributes";
 import { buildTaskCopy } from "../tasks/copy/buildTaskCopy";
 import type { Task } from "../tasks/taskTypes";
 import type { FocusTimer } from "../tasks/workspaceTypes";
+import type { WidgetAction } from "./widgetAction";
 import { buildWidgetSummary, type WidgetLabels } from "./widgetSummary";
 
-export const WIDGET_GATE = isDesktop && isWindows;
-
-export interface WidgetAction {
-  kind: "new" | "open" | "toggle" | "hide";
-  taskId?: string | null;
-  date?: string | null;
+/**
+ * The widget is offered only inside the desktop shell on Windows, told by the web view's
+ * user agent; WebKitGTK's names no Windows, so here the gate stays closed.
+ */
+export function widgetGate(desktop: boolean, userAgent: string): boolean {
+  return desktop && userAgent.includes("Windows NT");
 }
+
+export const WIDGET_GATE = widgetGate(
+  isDesktop,
+  typeof navigator === "undefined" ? "" : navigator.userAgent,
+);
 
 export function widgetLabels(locale: string): WidgetLabels {
   const zh = chineseTextTag(locale);

@@ -19,6 +19,7 @@ function targets(tasks: Task[], companion = false) {
   const spies = {
     endTimerFor: vi.fn(),
     leaveCompanion: vi.fn(),
+    closePalette: vi.fn(),
     requestOpen: vi.fn(),
   };
   const result: WidgetActionTargets = {
@@ -79,5 +80,6 @@ describe("handleWidgetAction", () => {
     expect(t.spies.leaveCompanion).toHaveBeenCalledTimes(companion ? 1 : 0);
     if (opened) expect(t.spies.requestOpen).toHaveBeenCalledWith(...opened);
     else expect(t.spies.requestOpen).not.toHaveBeenCalled();
+    expect(t.spies.closePalette).toHaveBeenCalledTimes(opened ? 1 : 0);
   });
 });

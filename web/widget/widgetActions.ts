@@ -2,7 +2,7 @@
 import { toggleTaskCompletion } from "../tasks/edits/toggleCompletion";
 import type { Task } from "../tasks/taskTypes";
 import type { Account } from "../tasks/workspaceTypes";
-import type { WidgetAction } from "./useDesktopWidget";
+import type { WidgetAction } from "./widgetAction";
 
 export interface WidgetActionTargets {
   tasks: readonly Task[];
@@ -12,6 +12,7 @@ export interface WidgetActionTargets {
   /** Ends the focus timer when it belongs to the task on that day. */
   endTimerFor(task: { id: string }, day?: string): void;
   leaveCompanion(): void;
+  closePalette(): void;
   /** Opens the task (or a new task) in the editor of the Today page. */
   requestOpen(taskId?: string): void;
 }
@@ -29,5 +30,8 @@ export function handleWidgetAction(action: WidgetAction, targets: WidgetActionTa
     return;
   }
   if (targets.companion) targets.leaveCompanion();
-  if (action.kind === "new" || taskId !== undefined) targets.requestOpen(taskId);
+  if (action.kind === "new" || taskId !== undefined) {
+    targets.closePalette();
+    targets.requestOpen(taskId);
+  }
 }

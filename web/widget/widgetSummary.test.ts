@@ -70,6 +70,26 @@ describe("buildWidgetSummary", () => {
     expect("date" in items.late).toBe(false);
   });
 
+  it("with nothing open counts only the done entries", () => {
+    const done = (id: string) =>
+      task(id, { startTime: TODAY, isCompleted: true, completedDates: [TODAY] });
+    expect(summary([done("a"), done("b"), done("c")])).toMatchObject({
+      items: [],
+      more: 0,
+      done: 3,
+    });
+  });
+
+  it.each<[string, Partial<Task>, boolean]>([
+    ["a task of its own", {}, true],
+    ["a task shared with the user", { assignmentId: "a1", sharedTaskRole: "delegated" }, false],
+    ["a task the user shared", { sharedTaskRole: "assigned" }, false],
+    ["a received copy without its link yet", { sharedTaskRole: "delegated" }, false],
+  ])("offers the check for %s: %s", (_name, members, canToggle) => {
+    const [item] = summary([task("t", { startTime: TODAY, ...members })]).items;
+    expect(item.canToggle).toBe(canToggle);
+  });
+
   it("keeps the member order of the summary", () => {
     expect(Object.keys(summary([])).join()).toBe(
       "locale,dir,theme,date,items,more,done,focus,labels",

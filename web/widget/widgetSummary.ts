@@ -61,6 +61,12 @@ export interface WidgetSummaryInput {
 
 const MAX_ITEMS = 7;
 
+// A task shared with or by a friend is completed from the Friends page, so the widget's
+// check is never offered for it.
+function isSharedTask(task: Task): boolean {
+  return task.assignmentId !== undefined || task.sharedTaskRole !== undefined;
+}
+
 function widgetItem(entry: TodayEntry, today: string, locale: string): WidgetItem {
   const shown = entry.projection ?? entry.task;
   return {
@@ -70,9 +76,7 @@ function widgetItem(entry: TodayEntry, today: string, locale: string): WidgetIte
     title: shown.title,
     time: taskTimeLabel(shown, locale),
     overdue: entry.date === undefined && isOverdue(entry.task, today),
-    canToggle:
-      entry.task.assignmentId === undefined &&
-      !(entry.date === undefined && isRecurring(entry.task)),
+    canToggle: !isSharedTask(entry.task) && !(entry.date === undefined && isRecurring(entry.task)),
   };
 }
 

@@ -390,8 +390,13 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   call.command = name ? name : "";
   g_free(name);
   // Only the program's own pages in its own windows reach anything, and each only what its
-  // window's permission set grants.
-  bool own_page = label && page && g_str_has_prefix(page, origin_prefix.c_str());
+  // window's permission set grants. The calling frame's origin must be the program's own too:
+  // a frame of another origin inside the page (a sandboxed srcdoc frame has the origin
+  // "null") gets nothing.
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  bool own_page = label && page && g_str_has_prefix(page, origin_prefix.c_str()) &&
+                  g_strcmp0(origin, kPageOrigin) == 0;
   if (auto permitted = config::permit(label ? *label : "", own_page, call.command); !permitted) {
     finish(request, 403, permitted.error(), "text/plain; charset=utf-8", std::nullopt, true);
     return;
@@ -421,14 +426,33 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
       args_text = body->empty() ? "{}" : std::move(*body);
     }
   }
-  auto args = parse_json_text(args_text, &call.repeated_members);
-  if (!args) {
-    finish(request, 400, "invalid args for command `" + call.command + "`: " + args.error(),
-           "text/plain; charset=utf-8", std::nullopt, true);
-    return;
-  }
-  call.args = std::move(*args);
+  // The arguments are parsed off the main thread (a workspace runs to tens of megabytes),
+  // one call after the other in the order they came; the call is then dispatched from the
+  // main thread as before.
+  g_object_ref(request);
+  readers_.spawn([this, request, call = std::move(call),
+                  args_text = std::move(args_text)]() mutable {
+    auto args = parse_json_text(args_text, &call.repeated_members);
+    std::string().swap(args_text);
+    std::optional<std::string> refusal;
+    if (args) {
+      call.args = std::move(*args);
+    } else {
+      refusal = "invalid args for command `" + call.command + "`: " + args.error();
+    }
+    post([this, request, call = std::move(call), refusal = std::move(refusal)]() mutable {
+      if (refusal) {
+        finish(request, 400, std::move(*refusal), "text/plain; charset=utf-8", std::nullopt, true);
+      } else {
+        dispatch_call(request, std::move(call));
+      }
+      g_object_unref(request);
+    });
+  });
+}
 
+// Hands a parsed call to the program and finishes the request with its answer.
+void GtkShell::dispatch_call(WebKitURISchemeRequest* request, Call call) {
   g_object_ref(request);
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Responder respond = [this, request, answered](Answer answer) {

@@ -103,6 +103,7 @@ class GtkShell final : public Shell {
   void watch_media(WebKitWebView* view);
   void paint_stand_in(GtkWidget* box, WebKitUserContentManager* content);
   void keep_state_when_shown(GtkWidget* window);
+  void dispatch_call(WebKitURISchemeRequest* request, Call call);
   void finish_answer(WebKitURISchemeRequest* request, std::string_view bytes, const char* type);
   void finish_answer(WebKitURISchemeRequest* request, const SealedBytes& bytes, const char* type);
 
@@ -123,6 +124,7 @@ class GtkShell final : public Shell {
   LargeAnswers large_answers_;
   LargeBodies large_bodies_{largest_raw_body()};
   WorkerPool workers_{4};
+  WorkerPool readers_{1};  // reads and parses the commands' arguments, in order
 };
 
 }  // namespace vellacor::shell

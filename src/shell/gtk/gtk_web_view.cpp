@@ -12,22 +12,36 @@
 namespace vellacor::shell {
 namespace {
 
-constexpr const char* kOwnPages[] = {"vellacor://localhost/", "blob:vellacor://localhost/"};
+constexpr const char* kOwnPage = "vellacor://localhost/";
+// The page's own blobs: downloads of its exports start as navigations to them.
+constexpr const char* kOwnBlobs = "blob:vellacor://localhost/";
 
 bool is_own_page(const char* uri) {
-  if (!uri) return false;
-  if (g_strcmp0(uri, "about:blank") == 0 || g_strcmp0(uri, "about:srcdoc") == 0) return true;
-  for (const char* prefix : kOwnPages) {
-    if (g_str_has_prefix(uri, prefix)) return true;
-  }
-  return false;
+  return uri && g_str_has_prefix(uri, kOwnPage);
+}
+
+// Where a navigation may go: the program's pages, its blobs (which only a download may
+// show, see below) and the documents of srcdoc frames. Not about:blank, which would leave
+// the window empty.
+bool may_navigate_to(const char* uri) {
+  return is_own_page(uri) || (uri && g_str_has_prefix(uri, kOwnBlobs)) ||
+         g_strcmp0(uri, "about:srcdoc") == 0;
 }
 
 // A view never leaves the program's pages and opens no windows; links elsewhere reach the
-// browser only through the external-link command.
+// browser only through the external-link command. The main frame shows nothing but the
+// program's pages: a blob there is downloaded or refused, never shown in their place.
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (is_own_page(uri)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -35,7 +49,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (is_own_page(uri)) return FALSE;
+  if (may_navigate_to(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

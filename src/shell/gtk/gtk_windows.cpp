@@ -2,9 +2,6 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <system_error>
 #include <thread>
 
 #include "shell/gtk/gtk_shell.hpp"
@@ -20,12 +17,7 @@ Bounds scaled(const GdkRectangle& rectangle, int scale) {
 }  // namespace
 
 void GtkShell::start_thread(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error&) {
-    std::fprintf(stderr, "failed to spawn thread\n");
-    std::abort();
-  }
+  std::thread(std::move(body)).detach();
 }
 
 void GtkShell::sleep_for(std::chrono::milliseconds period) {

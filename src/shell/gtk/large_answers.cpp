@@ -8,12 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/large_answer_protocol.hpp"
-#include "shell/gtk/one_time_id.hpp"
 
 namespace vellacor::shell {
 namespace {
 
 constexpr const char* kExtensionFile = "libvellacor-web-extension.so";
+// Unclaimed answers one view may leave waiting; the page claims each right after its call.
+constexpr std::size_t kWaitingPerView = 4;
 
 bool asks_for_large(WebKitURISchemeRequest* request) {
   GUri* parsed =
@@ -32,9 +33,7 @@ bool asks_for_large(WebKitURISchemeRequest* request) {
 
 }  // namespace
 
-LargeAnswers::~LargeAnswers() {
-  for (auto& [id, answer] : waiting_) close(answer.fd);
-}
+LargeAnswers::LargeAnswers() : waiting_(kWaitingPerView) {}
 
 void LargeAnswers::watch(WebKitWebView* view) {
   g_signal_connect(
@@ -46,7 +45,7 @@ void LargeAnswers::watch(WebKitWebView* view) {
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_STARTED)
-                       static_cast<LargeAnswers*>(self)->forget(view);
+                       static_cast<LargeAnswers*>(self)->waiting_.forget(view);
                    }),
                    this);
 }
@@ -66,12 +65,11 @@ std::optional<std::string> LargeAnswers::offer(WebKitURISchemeRequest* request,
 std::optional<std::string> LargeAnswers::offer(WebKitURISchemeRequest* request,
                                                const SealedBytes& bytes, const std::string& type) {
   if (!takes(request, bytes.size())) return std::nullopt;
-  auto id = one_time_id();
-  if (!id) return std::nullopt;
   // The waiting answer owns a descriptor of its own; the caller's copies close theirs.
   int fd = fcntl(bytes.fd(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
-  waiting_.insert_or_assign(*id, Waiting{webkit_uri_scheme_request_get_web_view(request), fd});
+  auto id = waiting_.keep(webkit_uri_scheme_request_get_web_view(request), fd);
+  if (!id) return std::nullopt;
   return nlohmann::json{{"id", *id}, {"type", type}}.dump();
 }
 
@@ -83,25 +81,13 @@ bool LargeAnswers::claim(WebKitWebView* view, WebKitUserMessage* message) {
                        : "";
   // One claim per id, and only from the view the answer was made for; anything else is
   // answered without a file.
-  auto found = waiting_.find(std::string_view(id));
-  GUnixFDList* fds = nullptr;
-  if (found != waiting_.end() && found->second.view == view) {
-    fds = g_unix_fd_list_new_from_array(&found->second.fd, 1);
-    waiting_.erase(found);
-  }
+  int fd = waiting_.claim(view, id);
+  GUnixFDList* fds = fd >= 0 ? g_unix_fd_list_new_from_array(&fd, 1) : nullptr;
   webkit_user_message_send_reply(
       message, fds ? webkit_user_message_new_with_fd_list(kLargeAnswerMessage, nullptr, fds)
                    : webkit_user_message_new(kLargeAnswerMessage, nullptr));
   if (fds) g_object_unref(fds);
   return true;
-}
-
-void LargeAnswers::forget(WebKitWebView* view) {
-  std::erase_if(waiting_, [view](const auto& entry) {
-    if (entry.second.view != view) return false;
-    close(entry.second.fd);
-    return true;
-  });
 }
 
 std::optional<std::filesystem::path> web_extensions_folder() {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "shell/handed_files.hpp"
 #include "shell/sealed_bytes.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -20,10 +20,9 @@ namespace vellacor::shell {
 // to the web view whose page asked.
 class LargeAnswers {
  public:
-  LargeAnswers() = default;
+  LargeAnswers();
   LargeAnswers(const LargeAnswers&) = delete;
   LargeAnswers& operator=(const LargeAnswers&) = delete;
-  ~LargeAnswers();
 
   // Takes claims from the view's extension, and drops the view's unclaimed answers when it
   // starts loading another page.
@@ -31,7 +30,8 @@ class LargeAnswers {
 
   // For an answer over the limit to a page that can take it, leaves `bytes` (of the content
   // type `type`) waiting for the request's view and answers the body that names it; for any
-  // other answer, or when the memory file cannot be made, nothing.
+  // other answer, when the memory file cannot be made or when the view already leaves four
+  // answers unclaimed, nothing: the answer then goes in the response itself.
   std::optional<std::string> offer(WebKitURISchemeRequest* request, std::string_view bytes,
                                    const std::string& type);
   // The same for bytes already in a sealed memory file, which is handed over as it is.
@@ -39,16 +39,10 @@ class LargeAnswers {
                                    const std::string& type);
 
  private:
-  struct Waiting {
-    WebKitWebView* view;
-    int fd;
-  };
-
   bool takes(WebKitURISchemeRequest* request, std::uint64_t size) const;
   bool claim(WebKitWebView* view, WebKitUserMessage* message);
-  void forget(WebKitWebView* view);
 
-  std::map<std::string, Waiting, std::less<>> waiting_;
+  HandedFiles waiting_;
 };
 
 // The folder of the program's web process extension: beside the program in the build tree,

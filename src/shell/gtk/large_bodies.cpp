@@ -7,11 +7,10 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "shell/gtk/large_answer_protocol.hpp"
-#include "shell/gtk/one_time_id.hpp"
+#include "shell/seal_check.hpp"
 
 namespace vellacor::shell {
 namespace {
@@ -20,19 +19,9 @@ namespace {
 constexpr std::size_t kWaitingPerView = 4;
 constexpr const char* kGone = "The request body is no longer available.";
 
-// The size of a memory file sealed against every change, or -1.
-off_t sealed_size(int fd) {
-  constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-  struct stat info {};
-  if ((fcntl(fd, F_GET_SEALS) & kSealed) != kSealed || fstat(fd, &info) != 0) return -1;
-  return info.st_size;
-}
-
 }  // namespace
 
-LargeBodies::~LargeBodies() {
-  for (auto& [id, body] : waiting_) close(body.fd);
-}
+LargeBodies::LargeBodies(std::size_t most) : most_(most), waiting_(kWaitingPerView) {}
 
 void LargeBodies::watch(WebKitWebView* view) {
   g_signal_connect(
@@ -44,7 +33,7 @@ void LargeBodies::watch(WebKitWebView* view) {
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_STARTED)
-                       static_cast<LargeBodies*>(self)->forget(view);
+                       static_cast<LargeBodies*>(self)->waiting_.forget(view);
                    }),
                    this);
 }
@@ -57,17 +46,9 @@ bool LargeBodies::receive(WebKitWebView* view, WebKitUserMessage* message) {
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
   if (fd >= 0) {
-    const off_t size = sealed_size(fd);
-    const auto held = std::count_if(waiting_.begin(), waiting_.end(), [view](const auto& entry) {
-      return entry.second.view == view;
-    });
-    auto made = size >= 0 && static_cast<std::size_t>(size) <= most_ &&
-                        static_cast<std::size_t>(held) < kWaitingPerView
-                    ? one_time_id()
-                    : std::nullopt;
-    if (made) {
-      id = *made;
-      waiting_.emplace(id, Waiting{view, fd});
+    const auto size = sealed_size(fd);
+    if (size && *size <= most_) {
+      id = waiting_.keep(view, fd).value_or("");
     } else {
       close(fd);
     }
@@ -79,34 +60,24 @@ bool LargeBodies::receive(WebKitWebView* view, WebKitUserMessage* message) {
 
 Result<Body> LargeBodies::take(WebKitWebView* view, std::string_view id, std::size_t limit,
                                const std::string& too_large) {
-  auto found = waiting_.find(id);
-  if (found == waiting_.end() || found->second.view != view) return fail(kGone);
-  const int fd = found->second.fd;
-  waiting_.erase(found);
-  const off_t size = sealed_size(fd);
-  if (size < 0 || static_cast<std::size_t>(size) > limit) {
+  const int fd = waiting_.claim(view, id);
+  if (fd < 0) return fail(kGone);
+  const auto size = sealed_size(fd);
+  if (!size || *size > limit) {
     close(fd);
-    return fail(size < 0 ? kGone : too_large);
+    return fail(size ? too_large : kGone);
   }
-  if (size == 0) {
+  if (*size == 0) {
     close(fd);
     return Body(Bytes{});
   }
-  const auto length = static_cast<std::size_t>(size);
+  const auto length = static_cast<std::size_t>(*size);
   void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   close(fd);
   if (mapped == MAP_FAILED) return fail(kGone);
   std::shared_ptr<const void> keeper(
       mapped, [length](const void* at) { munmap(const_cast<void*>(at), length); });
   return Body(std::move(keeper), static_cast<const std::uint8_t*>(mapped), length);
-}
-
-void LargeBodies::forget(WebKitWebView* view) {
-  std::erase_if(waiting_, [view](const auto& entry) {
-    if (entry.second.view != view) return false;
-    close(entry.second.fd);
-    return true;
-  });
 }
 
 }  // namespace vellacor::shell

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "app/result.hpp"
+#include "shell/handed_files.hpp"
 #include "shell/shell.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -19,10 +19,9 @@ namespace vellacor::shell {
 class LargeBodies {
  public:
   // `most`: the largest body kept; a larger one is refused when it arrives.
-  explicit LargeBodies(std::size_t most) : most_(most) {}
+  explicit LargeBodies(std::size_t most);
   LargeBodies(const LargeBodies&) = delete;
   LargeBodies& operator=(const LargeBodies&) = delete;
-  ~LargeBodies();
 
   // Takes bodies from the view's extension, and drops the view's unclaimed bodies when it
   // starts loading another page.
@@ -35,16 +34,10 @@ class LargeBodies {
                     const std::string& too_large);
 
  private:
-  struct Waiting {
-    WebKitWebView* view;
-    int fd;
-  };
-
   bool receive(WebKitWebView* view, WebKitUserMessage* message);
-  void forget(WebKitWebView* view);
 
   std::size_t most_;
-  std::map<std::string, Waiting, std::less<>> waiting_;
+  HandedFiles waiting_;
 };
 
 }  // namespace vellacor::shell

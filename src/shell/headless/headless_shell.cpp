@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
 
 namespace vellacor::shell {
 
@@ -206,6 +207,9 @@ HeadlessShell::~HeadlessShell() {
 
 void HeadlessShell::start_thread(std::function<void()> body) {
   std::lock_guard lock(mutex_);
+  if (threads_refused_) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
   ++awake_threads_;
   threads_.emplace_back([this, body = std::move(body)] {
     body();
@@ -457,6 +461,11 @@ void HeadlessShell::answer_save_panels(std::vector<std::optional<std::string>> p
 void HeadlessShell::fail_opener(std::optional<std::string> error) {
   std::lock_guard lock(mutex_);
   opener_error_ = std::move(error);
+}
+
+void HeadlessShell::refuse_threads(bool refused) {
+  std::lock_guard lock(mutex_);
+  threads_refused_ = refused;
 }
 
 void HeadlessShell::set_tray_host(bool present) {

@@ -113,6 +113,8 @@ class HeadlessShell final : public Shell {
   void set_tray_host(bool present);
   // Label changes fail with this sentence from now on (nothing: they succeed).
   void fail_labels(std::optional<std::string> error);
+  // Whether `start_thread` fails from now on, as when the system has no thread to spare.
+  void refuse_threads(bool refused);
 
   // What the page of a window does: its alert and confirm, and a download it starts. A
   // download answers the path its handler chose, or nothing when it was refused; its end
@@ -171,6 +173,7 @@ class HeadlessShell final : public Shell {
   std::vector<std::string> opened_urls_;
   std::optional<std::string> opener_error_;
   std::optional<std::string> label_error_;
+  bool threads_refused_ = false;
   bool tray_host_ = true;
   // The stepped clock and the threads that sleep on it.
   std::chrono::milliseconds now_{0};

@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ARTIFACTS, seededPage, startContext } from "./preview.mjs";
+import { lightAndDarkScreenshots, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
 // A 1×1 PNG.
@@ -83,10 +83,8 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
   await page.waitForSelector(
     '[data-section=attachments] :text("cover.png"), [data-section=attachments] img',
   );
-  await page.screenshot({ path: path.join(ARTIFACTS, "editor-light.png") });
-  await page.emulateMedia({ colorScheme: "dark" });
-  await page.screenshot({ path: path.join(ARTIFACTS, "editor-dark.png") });
-  await page.emulateMedia({ colorScheme: "light" });
+  await lightAndDarkScreenshots(page, "editor", ".tw-editor");
+  await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
   await page.click("button[type=submit]");
   await page.waitForSelector(".tw-editor", { state: "detached" });
 

@@ -85,3 +85,27 @@ export async function seededPage(context, stored) {
   );
   return { page, errors };
 }
+
+/**
+ * Screenshots the page in the light theme and then in the dark one, each only once the
+ * page's computed background shows that theme: `<name>-light.png` and `<name>-dark.png`.
+ * The theme is switched as the settings page does, on the document's theme attribute.
+ */
+export async function lightAndDarkScreenshots(page, name, selector = ".desktop-workspace") {
+  for (const theme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: theme });
+    await page.evaluate(
+      (theme) => document.documentElement.setAttribute("data-theme", theme),
+      theme,
+    );
+    await page.waitForFunction(
+      ([selector, dark]) => {
+        const colour = getComputedStyle(document.querySelector(selector)).backgroundColor;
+        const [r, g, b] = colour.match(/[\d.]+/g).map(Number);
+        return colour !== "rgba(0, 0, 0, 0)" && 0.2126 * r + 0.7152 * g + 0.0722 * b < 128 === dark;
+      },
+      [selector, theme === "dark"],
+    );
+    await page.screenshot({ path: path.join(ARTIFACTS, `${name}-${theme}.png`) });
+  }
+}

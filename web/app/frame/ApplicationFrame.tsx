@@ -90,6 +90,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
       guardedAction: actions.guardedAction,
       endTimerFor: focus.endFor,
       leaveCompanion: () => void leaveCompanion(),
+      closePalette: () => setPaletteOwner(null),
       requestOpen: (taskId) => actions.requestOpen(taskId),
     },
   });

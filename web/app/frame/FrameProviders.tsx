@@ -6,6 +6,7 @@ import type { FocusControls } from "../../focus/useFocusTimer";
 import { DesktopStateContext, type DesktopState } from "./desktopState";
 import { FrameActionsContext, type FrameActions } from "../../frameContext/frameActions";
 import { FrameServicesContext, type FrameServices } from "../../frameContext/frameServices";
+import { WidgetSwitchContext } from "../../widget/widgetSwitch";
 
 export function FrameProviders(props: {
   services: FrameServices;
@@ -21,7 +22,9 @@ export function FrameProviders(props: {
         <TaskActionsContext.Provider value={props.taskActions}>
           <FocusContext.Provider value={props.focus}>
             <DesktopStateContext.Provider value={props.desktop}>
-              {props.children}
+              <WidgetSwitchContext.Provider value={props.desktop.widget}>
+                {props.children}
+              </WidgetSwitchContext.Provider>
             </DesktopStateContext.Provider>
           </FocusContext.Provider>
         </TaskActionsContext.Provider>

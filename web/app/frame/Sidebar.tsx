@@ -125,7 +125,13 @@ export function Sidebar(props: SidebarProps) {
             <UserRound size={18} />
           </span>
           <span>
-            <span className="sidebar-account-name">{isZh ? zh`訪客` : "Guest"}</span>
+            <span className="sidebar-account-name">
+              {typeof props.cloud.user?.email === "string" && props.cloud.user.email !== ""
+                ? props.cloud.user.email
+                : isZh
+                  ? zh`訪客`
+                  : "Guest"}
+            </span>
             <span className="sidebar-account-status">{accountLine}</span>
           </span>
         </PressButton>

@@ -1,17 +1,13 @@
 // The frame's knowledge of the desktop for the settings page: whether the program starts at
 // login, and the desktop widget's gate and switch.
 import { createContext, useContext } from "react";
+import type { WidgetSwitch } from "../../widget/widgetSwitch";
 import type { LoginItemState } from "./useLoginItem";
 
 export interface DesktopState {
   loginItem: LoginItemState;
   setLoginItem(state: LoginItemState): void;
-  widget: {
-    /** Whether this platform has the widget at all. */
-    gate: boolean;
-    enabled: boolean | null;
-    setEnabled(on: boolean): Promise<void>;
-  };
+  widget: WidgetSwitch;
 }
 
 export const DesktopStateContext = createContext<DesktopState | null>(null);

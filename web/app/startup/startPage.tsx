@@ -4,6 +4,7 @@
 // and nothing is written, so the stored files stay as they were.
 import { StrictMode } from "react";
 import type { Root } from "react-dom/client";
+import { loadBackendConfig } from "../../cloud/backendConfig";
 import { DesktopCloud } from "../../cloud/desktopCloud";
 import { ApplicationFrame } from "../frame/ApplicationFrame";
 import {
@@ -68,13 +69,13 @@ export async function startPage(root: Root): Promise<void> {
     return;
   }
 
-  await loadLocale(workspace.settings.locale);
+  const [config] = await Promise.all([loadBackendConfig(), loadLocale(workspace.settings.locale)]);
   const store = createWorkspaceStore(workspace, writeWorkspace);
   save = () => store.flush();
   setAlwaysOnTop(workspace.settings.alwaysOnTop).catch(() => {});
   guardLeaving(store);
 
-  const cloud = new DesktopCloud(store, { assistantCopyLookup: translate });
+  const cloud = new DesktopCloud(store, { config, assistantCopyLookup: translate });
   // The collector's first check is a minute away, so its chunk is fetched after the page.
   void import("../../attachments/attachmentCollector")
     .then((collector) => collector.startAttachmentCollector(store))

@@ -21,10 +21,12 @@ function build(owner: string, signedIn: boolean, aiConsent?: boolean) {
     user: signedIn ? ({ id: "u1" } as never) : null,
   });
   const openSettings = vi.fn();
+  const startVoice = vi.fn(async () => null);
   return {
-    capture: frameCapture({ cloud, store, locale: "en", openSettings }),
+    capture: frameCapture({ cloud, store, locale: "en", openSettings, startVoice }),
     cloud,
     openSettings,
+    startVoice,
   };
 }
 
@@ -44,13 +46,28 @@ describe("the frame's capture", () => {
     const signal = new AbortController().signal;
     await expect(capture.extractText("milk", signal)).rejects.toMatchObject({ code: "auth" });
     expect(extract).toHaveBeenCalledWith("milk", "en", { signal });
-    await expect(capture.listen(() => false)).resolves.toBeNull();
-    await expect(capture.listen(() => true)).rejects.toMatchObject({ code: "auth" });
     expect(capture.errorText({ code: "format" })).toBe(
       "The analysis is incomplete. No tasks were added. Shorten the input and retry.",
     );
     capture.openSettings?.();
     expect(openSettings).toHaveBeenCalled();
     expect(capture.openSpeechSettings).toBeUndefined();
+  });
+
+  it("records through the page's voice capture and transcribes in the page's locale", async () => {
+    const { capture, cloud, startVoice } = build("supabase:u1", true, true);
+    const transcribe = vi.spyOn(cloud, "transcribeVoice").mockResolvedValue("milk" as never);
+    const isCurrent = () => true;
+    await expect(capture.listen(isCurrent)).resolves.toBeNull();
+    expect(startVoice).toHaveBeenCalledWith("en", isCurrent, expect.any(Function));
+    const [, , send] = startVoice.mock.calls[0] as unknown as [
+      string,
+      () => boolean,
+      (audio: Blob, signal?: AbortSignal) => Promise<string>,
+    ];
+    const audio = new Blob(["wav"], { type: "audio/wav" });
+    const signal = new AbortController().signal;
+    await expect(send(audio, signal)).resolves.toBe("milk");
+    expect(transcribe).toHaveBeenCalledWith(audio, "en", { signal });
   });
 });

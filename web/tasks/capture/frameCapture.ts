@@ -1,7 +1,7 @@
 // The capture services the frame gives a new task's editor: availability from the sign-in
 // and the account's AI consent, requests through the cloud client, and the settings page.
 import { useMemo } from "react";
-import { DesktopCloudError } from "../../cloud/cloudError";
+import { startVoiceSession, type StartVoiceSession } from "../../assistant/voiceCapture";
 import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { cloudText } from "../../cloud/cloudText";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
@@ -15,14 +15,18 @@ export interface FrameCaptureServices {
   store: WorkspaceStore;
   locale: string;
   openSettings(): void;
+  /** The page's voice capture (tests give their own). */
+  startVoice?: StartVoiceSession;
 }
 
 /**
- * The editor's capture through the frame's services. The system's speech settings are not
- * offered: this desktop has no system speech recognition to configure.
+ * The editor's capture through the frame's services: voice through the page's voice
+ * capture (dictation, or a recording the cloud transcribes). The system's speech settings
+ * are not offered: this desktop has no system speech recognition to configure.
  */
 export function frameCapture(services: FrameCaptureServices): TaskCapture {
   const { cloud, store, locale } = services;
+  const startVoice = services.startVoice ?? startVoiceSession;
   const unavailable = () => {
     const { owner, accounts } = store.getSnapshot().data;
     if (owner === "guest" || cloud.getSnapshot().user === null) return cloudText(locale, "noLogin");
@@ -32,12 +36,10 @@ export function frameCapture(services: FrameCaptureServices): TaskCapture {
   return {
     unavailable,
     errorText: (error) => cloudErrorText(locale, error),
-    // Recording needs the cloud transcription, which refuses every request while nobody
-    // can sign in; the microphone is not opened for a recording that cannot be used.
-    listen: async (isCurrent) => {
-      if (!isCurrent()) return null;
-      throw new DesktopCloudError("auth");
-    },
+    listen: (isCurrent) =>
+      startVoice(locale, isCurrent, (audio, signal) =>
+        cloud.transcribeVoice(audio, locale, { signal }),
+      ),
     extractText: (text, signal) => cloud.extractText(text, locale, { signal }),
     extractPhoto: (image, signal) => cloud.extractPhoto(image, locale, { signal }),
     openSettings: services.openSettings,

@@ -13,6 +13,7 @@
 
 #include "shell/gtk/large_answer_protocol.hpp"
 #include "shell/gtk/web_extension/page_functions.hpp"
+#include "shell/seal_check.hpp"
 
 namespace {
 
@@ -35,11 +36,9 @@ void prefer_huge_pages(char* data, std::size_t length) {
 // engine keeps array buffers in its own cage, so the file cannot be mapped in place). The
 // file is checked to be sealed against every change first.
 JSCValue* read_answer(JSCContext* context, int fd) {
-  constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-  struct stat info {};
-  if ((fcntl(fd, F_GET_SEALS) & kSealed) != kSealed || fstat(fd, &info) != 0 || info.st_size < 0)
-    return nullptr;
-  auto size = static_cast<std::size_t>(info.st_size);
+  const auto sealed = vellacor::shell::sealed_size(fd);
+  if (!sealed) return nullptr;
+  const auto size = static_cast<std::size_t>(*sealed);
   JSCValue* constructor = jsc_context_get_value(context, "ArrayBuffer");
   JSCValue* buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE,
                                                 static_cast<double>(size), G_TYPE_NONE);

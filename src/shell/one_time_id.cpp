@@ -1,4 +1,4 @@
-#include "shell/gtk/one_time_id.hpp"
+#include "shell/one_time_id.hpp"
 
 #include <openssl/rand.h>
 

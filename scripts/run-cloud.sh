@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# `make run-cloud`: the local backend with its data kept between starts, and the desktop
+# program configured for it. Codes mailed by the backend (sign-up, recovery) are printed here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/vellacor}
+port=${BACKEND_PORT:-54400}
+data=${XDG_DATA_HOME:-$HOME/.local/share}/com.vellacor.desktop-backend
+log=$(mktemp -t vellacor-backend-XXXXXX.log)
+
+node backend/build/src/main.js --port "$port" --data "$data" >"$log" 2>&1 &
+backend=$!
+trap 'kill "$backend" 2>/dev/null; wait "$backend" 2>/dev/null; rm -f "$log"' EXIT
+
+until grep -q "public key" "$log"; do
+  if ! kill -0 "$backend" 2>/dev/null; then
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.2
+done
+url=$(awk '$1 == "URL" { print $2 }' "$log")
+key=$(awk '$1 == "public" && $2 == "key" { print $3 }' "$log")
+echo "Local backend at $url (data in $data)."
+echo "Its mail (sign-up and recovery codes) is printed below as it is sent, and kept at $url/dev/v1/outbox?email=<address>."
+tail -n +1 -f "$log" | grep --line-buffered "^mail to" &
+trap 'kill "$backend" $! 2>/dev/null; wait "$backend" 2>/dev/null; rm -f "$log"' EXIT
+
+VELLACOR_BACKEND_URL=$url VELLACOR_BACKEND_ANON_KEY=$key scripts/run.sh "$program"

@@ -1,0 +1,8 @@
+// The widget window's page: its own entry, so the main page never loads it.
+import { createRoot } from "react-dom/client";
+import { DesktopWidgetView } from "./DesktopWidgetView";
+import { nativeWidgetBridge } from "./widgetPageBridge";
+
+createRoot(document.getElementById("root")!).render(
+  <DesktopWidgetView bridge={nativeWidgetBridge} />,
+);
