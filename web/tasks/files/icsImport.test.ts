@@ -67,18 +67,22 @@ describe("reading the file", () => {
     ["CR LF", (text: string) => text],
     ["LF", (text: string) => text.replace(/\r\n/g, "\n")],
     ["no line break", (text: string) => text.slice(0, -2)],
-  ])("reads exactly 100,000 lines ending in %s, and refuses one more", (_, ending) => {
-    // The calendar's own four lines and the event's five leave room for the rest.
-    const lines = (extra: number) =>
-      ending(
-        calendar(
-          ...event("a", "DTSTART:20250310T090000", "SUMMARY:Edge"),
-          ...Array(100_000 - 9 + extra).fill("X-A:1"),
-        ),
-      );
-    expect(run(lines(0)).tasks[0].title).toBe("Edge");
-    expect(failure(lines(1))).toBe("too-large: Too many content lines.");
-  });
+  ])(
+    "reads exactly 100,000 lines ending in %s, and refuses one more",
+    (_, ending) => {
+      // The calendar's own four lines and the event's five leave room for the rest.
+      const lines = (extra: number) =>
+        ending(
+          calendar(
+            ...event("a", "DTSTART:20250310T090000", "SUMMARY:Edge"),
+            ...Array(100_000 - 9 + extra).fill("X-A:1"),
+          ),
+        );
+      expect(run(lines(0)).tasks[0].title).toBe("Edge");
+      expect(failure(lines(1))).toBe("too-large: Too many content lines.");
+    },
+    LARGE_FILE_TIMEOUT,
+  );
 
   it("unfolds a continuation after an empty line into its property", () => {
     const text = calendar(...event("a", "DTSTART:20250310T090000", "SUMMARY:Half", "", " way"));
