@@ -66,7 +66,7 @@ describe("ExpensesPanel", () => {
     await type(byLabel("Amount"), "12.50");
     await click(buttonNamed("Add"));
     expect($(".expense-muted").textContent).toBe("Out $12.50 · In $0.00");
-    expect($(".expense-list").textContent).toContain("food · food");
+    expect($(".expense-list").textContent).toContain("Food · food");
     expect($(".cloud-feedback").textContent).toBe("Entry added");
     expect(Object.values(normalizeExpenseLedger(stored.ledger).entries)).toMatchObject([
       { amountMinor: 1250, currency: "USD", title: "food", source: "manual" },
@@ -148,7 +148,7 @@ describe("ExpensesPanel", () => {
     };
     const stored = storedAccount(undefined, rules);
     await open(stored);
-    expect($(".expense-list").textContent).toContain(`${month}-01 · other · Rent`);
+    expect($(".expense-list").textContent).toContain(`${month}-01 · Other · Rent`);
     const id = recurringEntryId("rent", month);
     await type(byLabel("Amount"), "1");
     await click(buttonNamed("Add"));

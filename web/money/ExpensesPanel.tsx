@@ -5,6 +5,7 @@ import { useMemo, useState, type ChangeEvent } from "react";
 import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import { guessMoneyCategory } from "./categoryGuess";
+import { moneyCategoryName } from "./categoryLabels";
 import {
   CURRENCY_CHOICES,
   CURRENCY_MODES,
@@ -362,7 +363,9 @@ export function ExpensesPanel({
           onChange={(event) => setCategory(event.target.value)}
         >
           {categoryKeys.map((key) => (
-            <option key={key}>{key}</option>
+            <option key={key} value={key}>
+              {moneyCategoryName(key, locale)}
+            </option>
           ))}
         </select>
         <select
@@ -468,7 +471,7 @@ export function ExpensesPanel({
         {rows.map((entry) => (
           <li className="expense-row" key={entry.id}>
             <span>
-              {entry.day} · {entry.category}
+              {entry.day} · {moneyCategoryName(entry.category, locale)}
               {entry.title ? ` · ${entry.title}` : ""}
             </span>
             <span className={`expense-amount is-${entry.direction}`}>

@@ -1,4 +1,5 @@
 // The anniversaries tab: the add form and the list in order of the next date.
+import { displayDay } from "../shell/display/values";
 import { useState } from "react";
 import {
   anniversaryStatus,
@@ -14,6 +15,7 @@ import type { PickText } from "./toolsText";
 
 export interface AnniversariesTabProps {
   text: PickText;
+  locale: string;
   today: string;
   /** The stored list as it is now. */
   stored: unknown;
@@ -27,7 +29,14 @@ function milestoneText(text: PickText, milestone: AnniversaryMilestone): string 
     : fillPlaceholders(text("第 {n} 天", "day {n}"), { n: milestone.value });
 }
 
-export function AnniversariesTab({ text, today, stored, onChange, now }: AnniversariesTabProps) {
+export function AnniversariesTab({
+  text,
+  locale,
+  today,
+  stored,
+  onChange,
+  now,
+}: AnniversariesTabProps) {
   const [title, setTitle] = useState("");
   const [date, setDate] = useState(today);
   const [mode, setMode] = useState<AnniversaryMode>("countdown");
@@ -98,7 +107,7 @@ export function AnniversariesTab({ text, today, stored, onChange, now }: Anniver
               <span>
                 {item.title}
                 {" · "}
-                {item.date}
+                {displayDay(item.date, locale, { withYear: true })}
                 {status && ` (${status.days}d)`}
                 {status?.nextMilestone && (
                   <span className="tool-milestone">

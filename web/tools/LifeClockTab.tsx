@@ -1,4 +1,5 @@
 // The life clock tab: the birth date and lifespan, the life-clock time and the exact age.
+import { displayNumber } from "../shell/display/values";
 import { useState } from "react";
 import { fillPlaceholders } from "../shell/localisation";
 import {
@@ -14,6 +15,7 @@ import type { PickText } from "./toolsText";
 
 export interface LifeClockTabProps {
   text: PickText;
+  locale: string;
   today: string;
   now: Date;
   /** The stored life clock as it is now. */
@@ -23,7 +25,7 @@ export interface LifeClockTabProps {
 
 const pad = (value: number) => String(value).padStart(2, "0");
 
-export function LifeClockTab({ text, today, now, stored, onChange }: LifeClockTabProps) {
+export function LifeClockTab({ text, locale, today, now, stored, onChange }: LifeClockTabProps) {
   const initial = readLifeClock(stored);
   const [birthDate, setBirthDate] = useState(initial.birthDate);
   const [lifespanText, setLifespanText] = useState(String(initial.lifespanYears));
@@ -36,7 +38,9 @@ export function LifeClockTab({ text, today, now, stored, onChange }: LifeClockTa
     onChange((current) => ({ ...readLifeClock(current), ...field }));
 
   const ageText = age
-    ? fillPlaceholders(text("{years} 歲", "Age {years}"), { years: age.years })
+    ? fillPlaceholders(text("{years} 歲", "Age {years}"), {
+        years: displayNumber(age.years, locale, 1),
+      })
     : "";
   return (
     <div className="tool-section">

@@ -12,6 +12,7 @@ import type { PickText } from "./toolsText";
 
 export interface PrefsTabProps {
   text: PickText;
+  locale: string;
   /** The stored display preferences and clean-up settings as they are now. */
   preferences: unknown;
   gcConfig: unknown;
@@ -45,6 +46,13 @@ export function PrefsTab(props: PrefsTabProps): ReactNode {
   const { text } = props;
   const prefs = readAppViewPrefs(props.preferences);
   const gc = readAttachmentGcConfig(props.gcConfig);
+  const sectionNames: Record<SectionKey, string> = {
+    habits: text("習慣打卡", "Habits"),
+    expenses: text("記帳", "Expenses"),
+    period: text("生理期", "Period"),
+    diary: text("日記", "Diary"),
+    wishlist: text("心願單", "Wishlist"),
+  };
   // Each change sets one member of the stored preferences as they are when written.
   const change = (edit: (current: AppViewPrefs) => AppViewPrefs) =>
     props.onPreferencesChange((stored) => edit(readAppViewPrefs(stored)));
@@ -98,7 +106,7 @@ export function PrefsTab(props: PrefsTabProps): ReactNode {
               checked={prefs.sectionVisibility[key]}
               onChange={(event) => setVisible(key, event.target.checked)}
             />
-            {key}
+            {sectionNames[key]}
           </label>
         ))}
       </div>

@@ -93,6 +93,13 @@ export function TrashTab(props: {
   onPurge: (id: string) => void;
 }) {
   const { text } = props;
+  if (props.items.length === 0) {
+    return (
+      <div className="tool-section">
+        <p className="tool-empty">{text("垃圾桶是空的", "The trash is empty")}</p>
+      </div>
+    );
+  }
   return (
     <div className="tool-section">
       <ul className="tool-list">

@@ -186,8 +186,8 @@ describe("anniversaries", () => {
     expect(($('[aria-label="Title"]') as HTMLInputElement).value).toBe("");
     // The wedding's return (69 days) comes before the hundredth day (99 days).
     expect(texts(".tool-list li > span")).toEqual([
-      "Wedding · 2020-05-20 (69d)",
-      "Started running · 2025-03-12 (1d) Next milestone: day 100",
+      "Wedding · May 20, 2020 (69d)",
+      "Started running · Mar 12, 2025 (1d) Next milestone: day 100",
     ]);
   });
 
@@ -212,7 +212,7 @@ describe("life clock", () => {
   it("reads 12:00 and 50% on the 40th birthday of 80", async () => {
     await open({ lifeClock: { birthDate: "1985-03-12", lifespanYears: 80 } });
     await showTab("lifeClock");
-    expect(texts(".tool-metrics > *")).toEqual(["12:00", "50% elapsed", "Age 40.00114155251141"]);
+    expect(texts(".tool-metrics > *")).toEqual(["12:00", "50% elapsed", "Age 40"]);
   });
 
   it("stores a typed lifespan clamped and shows overtime", async () => {
@@ -242,11 +242,7 @@ describe("work", () => {
   it("shows the phase, the minutes to the next change and the payday", async () => {
     await open({ workCountdown: schedule });
     await showTab("workCountdown");
-    expect(texts(".tool-metrics > *")).toEqual([
-      "At work",
-      "480m to next change",
-      "Payday 2025-03-25",
-    ]);
+    expect(texts(".tool-metrics > *")).toEqual(["At work", "480m to next change", "Payday Mar 25"]);
   });
 
   it("writes changes over the stored schedule and keeps an invalid one out", async () => {
@@ -260,7 +256,7 @@ describe("work", () => {
       currencyCode: "TWD",
     });
     // One of nine hours of one of March's 21 working days.
-    expect(texts(".tool-metrics > *")).toContain("Earned today: 116");
+    expect(texts(".tool-metrics > *")).toContain("Earned today: NT$116");
 
     await type(labelled("End"), "09:00");
     expect(stored.workCountdown).toMatchObject({ start: "09:00", end: "18:00" });
@@ -306,6 +302,16 @@ describe("task lists", () => {
     expect(texts(".tool-list li > span")).toEqual(["weekly · weekly", "ruled · custom"]);
     await click(all("button").filter((element) => element.textContent === "Delete series")[1]);
     expect(calls.deleteSeries).toEqual(["ruled"]);
+  });
+
+  it("says so when the trash is empty and when no weekly portrait can be made yet", async () => {
+    await open({});
+    await showTab("trash");
+    expect(texts(".tool-empty")).toEqual(["The trash is empty"]);
+    await showTab("portrait");
+    expect(texts(".tool-empty")).toEqual([
+      "Sign in or add your own key to generate a weekly portrait.",
+    ]);
   });
 
   it("lists trash items by title and day and restores or purges one", async () => {
@@ -386,7 +392,7 @@ describe("display and storage", () => {
     await showTab("prefs");
     stored.appViewPrefs = { timeFormat: "24h", weekStart: "sunday", extra: true };
     await type(all("select")[0] as HTMLSelectElement, "12h");
-    await click(labelled("diary"));
+    await click(labelled("Diary"));
     expect(stored.appViewPrefs).toEqual({
       timeFormat: "12h",
       weekStart: "sunday",

@@ -168,6 +168,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "anniversaries" && (
         <AnniversariesTab
           text={text}
+          locale={locale}
           today={today}
           stored={props.initialAnniversaries}
           onChange={props.onAnniversariesChange}
@@ -177,6 +178,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "lifeClock" && (
         <LifeClockTab
           text={text}
+          locale={locale}
           today={today}
           now={now}
           stored={props.initialLifeClock}
@@ -186,6 +188,7 @@ export function ToolsPanel(props: ToolsPanelProps) {
       {tab === "workCountdown" && (
         <WorkTab
           text={text}
+          locale={locale}
           now={now}
           stored={props.initialWorkCountdown}
           salaryCurrency={props.salaryCurrency}
@@ -224,12 +227,27 @@ export function ToolsPanel(props: ToolsPanelProps) {
               {text("產生本週畫像", "Generate Weekly Portrait")}
             </button>
           </div>
-          {portrait && <p className="portrait-output">{portrait}</p>}
+          {portrait ? (
+            <p className="portrait-output">{portrait}</p>
+          ) : (
+            <p className="tool-empty">
+              {props.cloud || props.ownApiKey
+                ? text(
+                    "還沒有本週畫像，按上方按鈕產生。",
+                    "No weekly portrait yet. Generate one with the button above.",
+                  )
+                : text(
+                    "登入或填入自己的金鑰後即可產生週報畫像。",
+                    "Sign in or add your own key to generate a weekly portrait.",
+                  )}
+            </p>
+          )}
         </div>
       )}
       {tab === "prefs" && (
         <PrefsTab
           text={text}
+          locale={locale}
           preferences={props.uiPreferences}
           gcConfig={props.attachmentGcConfig}
           onPreferencesChange={props.onUiPreferencesChange}

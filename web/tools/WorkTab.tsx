@@ -1,5 +1,6 @@
 // The work tab: office hours and monthly pay, the current phase, the pay earned today and the
 // next payday.
+import { displayAmount, displayDay } from "../shell/display/values";
 import { useState } from "react";
 import {
   DEFAULT_WORK_SCHEDULE,
@@ -15,6 +16,7 @@ import type { PickText } from "./toolsText";
 
 export interface WorkTabProps {
   text: PickText;
+  locale: string;
   now: Date;
   /** The stored schedule as it is now. */
   stored: unknown;
@@ -36,7 +38,7 @@ function withSalary(schedule: WorkSchedule, salary: number, currency: string): W
   return { ...rest, monthlySalary: salary, currencyCode: schedule.currencyCode ?? currency };
 }
 
-export function WorkTab({ text, now, stored, salaryCurrency, onChange }: WorkTabProps) {
+export function WorkTab({ text, locale, now, stored, salaryCurrency, onChange }: WorkTabProps) {
   const schedule = readSchedule(stored);
   const [start, setStart] = useState(schedule.start);
   const [end, setEnd] = useState(schedule.end);
@@ -115,12 +117,16 @@ export function WorkTab({ text, now, stored, salaryCurrency, onChange }: WorkTab
         </span>
         {earned !== null && (
           <span>
-            {fillPlaceholders(text("今日已賺 {x}", "Earned today: {x}"), { x: Math.round(earned) })}
+            {fillPlaceholders(text("今日已賺 {x}", "Earned today: {x}"), {
+              x: displayAmount(earned, schedule.currencyCode ?? salaryCurrency, locale, 0),
+            })}
           </span>
         )}
         {payday && (
           <span className="work-payday">
-            {fillPlaceholders(text("發薪日 {date}", "Payday {date}"), { date: dayKey(payday) })}
+            {fillPlaceholders(text("發薪日 {date}", "Payday {date}"), {
+              date: displayDay(dayKey(payday), locale, { now }),
+            })}
           </span>
         )}
       </div>

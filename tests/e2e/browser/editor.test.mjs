@@ -5,7 +5,6 @@
 //
 //   node --test tests/e2e/browser/        (after `npx vite build`)
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, test } from "node:test";
 import { lightAndDarkScreenshots, seededPage, startContext } from "./preview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
@@ -227,5 +226,48 @@ test("editing one occurrence of a weekly series leaves the others as they were",
   assert.deepEqual(Object.keys(stored.recurrenceState.exceptions), [day]);
   assert.equal(stored.recurrenceState.exceptions[day].task.title, "Team sync (moved)");
   assert.deepEqual(stored.recurrenceState.revisions ?? [], []);
+  await page.close();
+});
+
+test("an existing task's title reads in whole words under its eyebrow, actions below it", async () => {
+  const task = {
+    id: "call-1",
+    title: "Call the dentist about the crown",
+    note: "",
+    category: "",
+    priority: 50,
+    estimatedMinutes: 15,
+    taskType: "schedule",
+    taskCategory: "schedule",
+    isCompleted: false,
+    completedDates: [],
+    createdAt: "2026-01-01T00:00:00.000Z",
+    scheduledStart: `${localDay()}T16:00:00`,
+    startTime: `${localDay()}T16:00:00`,
+  };
+  const page = await openPage(storedWorkspace({ tasks: [task] }));
+  await page.click('.tw-row-main:has-text("Call the dentist")');
+  const heading = page.locator(".tw-editor-header h2");
+  await heading.waitFor();
+  const box = await heading.boundingBox();
+  const lineHeight = await heading.evaluate((node) =>
+    parseFloat(getComputedStyle(node).lineHeight),
+  );
+  // Whole words over the header's width, not one letter per line.
+  assert.ok(
+    box.width >= 250 && box.height < lineHeight * 2.5,
+    `heading ${box.width}×${box.height}`,
+  );
+  const eyebrow = await page.locator(".tw-editor-header .tw-eyebrow").boundingBox();
+  assert.ok(eyebrow.width >= 60, `eyebrow ${eyebrow.width}`);
+  // The slider and the checkboxes take the theme's accent, not the browser's blue.
+  const accents = await page.$$eval(
+    ".tw-editor :is(input[type=range], input[type=checkbox])",
+    (nodes) => nodes.map((node) => getComputedStyle(node).accentColor),
+  );
+  assert.ok(accents.length >= 2);
+  assert.deepEqual([...new Set(accents)], ["rgb(13, 148, 136)"]);
+  await lightAndDarkScreenshots(page, "editor-existing", ".tw-editor");
+  assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -77,7 +77,7 @@ test("the month's totals, budget and a new entry", async () => {
   await page.click('button:text-is("Add")');
   assert.equal(await totals(page), "Out $250.00 · In $3,000.00");
   assert.equal((await page.textContent(".expense-budget-ratio")).trim(), "25%");
-  assert.match(await page.textContent(".expense-list"), /food · Lunch/);
+  assert.match(await page.textContent(".expense-list"), /Food · Lunch/);
   await page.screenshot({ path: path.join(ARTIFACTS, "expenses-light.png") });
   assert.deepEqual(errors, []);
   await context.close();

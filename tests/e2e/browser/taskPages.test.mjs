@@ -180,12 +180,27 @@ test("Ctrl+N opens the new-task dialog", async () => {
   await page.close();
 });
 
-test("an existing task opens in the inspector at 1180 px and in a dialog at 700 px", async () => {
+test("an existing task opens in the inspector at 1180 px and in a dialog at 1000 px", async () => {
   const wide = await openPage({ width: 1180 });
   await wide.click('.tw-row-main:has-text("Call the bank")');
   await wide.waitForSelector(".tw-task-page.has-inspector aside.tw-inspector .tw-editor");
+  // The list keeps its room; the side column gives way; more sections scroll the inspector only.
+  const listWidth = await wide.$eval(".tw-task-main", (node) => node.getBoundingClientRect().width);
+  assert.ok(listWidth >= 480, `the list is ${listWidth}px wide`);
+  assert.equal(await wide.locator(".tw-side").isVisible(), false);
+  const pageHeight = () => wide.$eval(".workspace-main", (node) => node.scrollHeight);
+  const before = await pageHeight();
+  for (const summary of await wide.locator(".tw-inspector summary").all()) await summary.click();
+  assert.equal(await pageHeight(), before);
+  for (const theme of ["light", "dark"]) {
+    await wide.evaluate(
+      (value) => document.documentElement.setAttribute("data-theme", value),
+      theme,
+    );
+    await wide.screenshot({ path: path.join(ARTIFACTS, `inspector-1180-${theme}.png`) });
+  }
   await wide.close();
-  const narrow = await openPage({ width: 700 });
+  const narrow = await openPage({ width: 1000 });
   await narrow.click('.tw-row-main:has-text("Call the bank")');
   await narrow.waitForSelector('.tw-modal-backdrop .tw-editor[aria-modal="true"]');
   assert.equal(await narrow.locator(".tw-inspector").count(), 0);

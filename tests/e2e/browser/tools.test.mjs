@@ -71,7 +71,12 @@ for (const theme of ["light", "dark"]) {
     await page.fill('[aria-label="Date"]', dayKey(start));
     await page.selectOption('[aria-label="Mode"]', "countUp");
     await page.click('button:text-is("Add")');
-    const row = `Started running · ${dayKey(start)} (450d) Next milestone: day 500`;
+    const shown = start.toLocaleDateString("en", {
+      month: "short",
+      day: "numeric",
+      year: "numeric",
+    });
+    const row = `Started running · ${shown} (450d) Next milestone: day 500`;
     assert.equal(await page.textContent(".tool-list li > span"), row);
     await page.screenshot({ path: path.join(ARTIFACTS, `tools-anniversaries-${theme}.png`) });
 
@@ -100,8 +105,10 @@ test("the work tab shows the phase and the next payday", async () => {
   });
   await showTools(page, "workCountdown");
   const [phase, , payday] = await metrics(page);
-  assert.match(phase, /^(working|beforeWork|afterWork)$/);
-  assert.equal(payday, `Payday ${dayKey(lastDay)}`);
+  // The phase by its name and the payday as people write days, not the stored forms.
+  assert.match(phase, /^(At work|Before work|Off work)$/);
+  const human = lastDay.toLocaleDateString("en", { month: "short", day: "numeric" });
+  assert.equal(payday, `Payday ${human}`);
   await page.screenshot({ path: path.join(ARTIFACTS, "tools-work-light.png") });
   assert.deepEqual(errors, []);
   await context.close();

@@ -80,6 +80,16 @@ test("habits and wishes on the goals page", async () => {
   const after = await count.textContent();
   assert.match(after, /^1\/2 · \d+d streak$/);
   assert.ok(Number(/(\d+)d/.exec(after)[1]) > Number(/(\d+)d/.exec(before)[1]));
+  // The title and its count stand apart; the week is drawn as seven dots, one of them full.
+  const head = await page.$eval('.habit-card[data-habit="water"] .habit-card-head', (node) => {
+    const [title, counter] = [...node.children].map((child) => child.getBoundingClientRect());
+    return { gap: counter.left - title.right, text: node.textContent };
+  });
+  assert.ok(head.gap >= 8, `title and count ${head.gap}px apart`);
+  const dots = page.locator('.habit-card[data-habit="water"] .habit-dot');
+  assert.equal(await dots.count(), 7);
+  assert.equal(await page.locator('.habit-card[data-habit="water"] .habit-dot.is-done').count(), 2);
+  assert.equal((await dots.allTextContents()).join(""), "");
 
   await page.click('.habits-wishlist-view [role="tab"]:has-text("Wishlist")');
   await page.fill('input[placeholder="Wish title"]', "See the northern lights");
@@ -88,6 +98,7 @@ test("habits and wishes on the goals page", async () => {
   await card.waitFor();
   await card.locator('button:has-text("Convert to Goal")').click();
   await card.locator('button:has-text("Goal linked")').waitFor();
+  assert.equal(await card.locator(".pill").textContent(), "Experience");
   await page.waitForFunction(
     (key) =>
       JSON.parse(localStorage.getItem(key)).accounts.guest.tasks.some(

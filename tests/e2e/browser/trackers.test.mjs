@@ -33,7 +33,10 @@ function localDay(offset = 0) {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-async function openPage(pageName, { account = {}, tasks = [], theme = "light" } = {}) {
+async function openPage(
+  pageName,
+  { account = {}, tasks = [], theme = "light", locale = "en" } = {},
+) {
   const context = await browser.newContext({
     locale: "en-US",
     viewport: { width: 1200, height: 860 },
@@ -41,7 +44,7 @@ async function openPage(pageName, { account = {}, tasks = [], theme = "light" } 
   });
   const { page, errors } = await seededPage(
     context,
-    storedWorkspace({ tasks, account, settings: { theme } }),
+    storedWorkspace({ tasks, account, settings: { theme, locale } }),
   );
   await page.goto(server.url);
   await showPage(page, pageName);
@@ -73,10 +76,44 @@ async function waitForStored(page, check) {
 
 const female = { periodSettings: { gender: "female" } };
 
+// The rounded sizes and places of every element the selector matches.
+function boxes(page, selector) {
+  return page.$$eval(selector, (nodes) =>
+    nodes.map((node) => {
+      const box = node.getBoundingClientRect();
+      const round = Math.round;
+      return {
+        x: round(box.x),
+        y: round(box.y),
+        width: round(box.width),
+        height: round(box.height),
+      };
+    }),
+  );
+}
+
+const distinct = (values) => [...new Set(values)];
+
 test("the period card starts a period and refuses an end 15 days after the start", async () => {
   const { page, context, errors } = await openPage("settings", { account: female });
   await page.click('.period-panel button:text-is("My period started")');
   assert.equal(await page.textContent(".period-status-headline"), "Period day 1");
+  // The chosen gender and a chosen chip look chosen; the card sits in the settings column.
+  const background = (selector) =>
+    page.$eval(selector, (node) => getComputedStyle(node).backgroundColor);
+  assert.notEqual(
+    await background(".period-segmented-btn[aria-checked=true]"),
+    await background(".period-segmented-btn[aria-checked=false]"),
+  );
+  await page.click(".period-chip-group:nth-of-type(2) .period-chip >> nth=0");
+  await page.waitForSelector(".period-chip.is-selected");
+  assert.notEqual(
+    await background(".period-chip.is-selected"),
+    await background(".period-chip:not(.is-selected)"),
+  );
+  const [panel] = await boxes(page, ".period-panel");
+  const [section] = await boxes(page, ".settings-section");
+  assert.deepEqual([panel.x, panel.width], [section.x, section.width]);
   await page.screenshot({ path: path.join(ARTIFACTS, "period-card-light.png") });
   assert.deepEqual(errors, []);
   await context.close();
@@ -111,9 +148,33 @@ test("a mood shows its face in the grid, a second choice keeps one entry, an emp
     await page.waitForSelector(`${todayCell}[data-mood="sad"]`);
     const stored = await waitForStored(page, (account) => account.moodEntries[0]?.mood === "sad");
     assert.equal(stored.moodEntries.filter((entry) => entry.day === localDay()).length, 1);
+    // Seven weekday columns over a seven-column grid, nine faces of one size.
+    const weekdays = await boxes(page, ".workspace-mood-weekdays span");
+    assert.equal(distinct(weekdays.map((box) => box.x)).length, 7);
+    assert.equal(
+      distinct((await boxes(page, ".workspace-mood-grid button")).map((b) => b.width)).length,
+      1,
+    );
+    const faces = await boxes(page, ".workspace-mood-options .mascot");
+    assert.equal(faces.length, 9);
+    assert.deepEqual(distinct(faces.map((box) => `${box.width}x${box.height}`)), ["44x44"]);
+    const [history] = await boxes(page, ".workspace-mood-history button");
+    assert.ok(history.height <= 48, `recent mood ${history.height}px tall`);
     await page.screenshot({ path: path.join(ARTIFACTS, `moods-${theme}.png`) });
     await page.click('button:text-is("Previous month")');
     assert.match(await page.textContent(".workspace-review-top"), /^—/);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test("the mood tab in Chinese", async () => {
+  for (const theme of ["light", "dark"]) {
+    const { page, context, errors } = await openPage("moods", { theme, locale: "zh-TW" });
+    await page.click('.workspace-mood-options button[data-mood="happy"]');
+    await page.waitForSelector('.workspace-mood-history button:has-text("開心")');
+    assert.doesNotMatch(await page.textContent(".workspace-mood-history"), /\d{4}-\d{2}-\d{2}/);
+    await page.screenshot({ path: path.join(ARTIFACTS, `moods-zh-TW-${theme}.png`) });
     assert.deepEqual(errors, []);
     await context.close();
   }
@@ -143,6 +204,12 @@ test("the diary saves an entry, an empty save removes the day, a photo stays aft
   );
   const [photo] = stored.diaryJournal.entries[localDay()].photos;
   assert.equal(photo.localUri, `desktop/guest/diary-photos/${photo.id}`);
+  // The day above a text box that spans the card.
+  const [date] = await boxes(page, ".diary-panel input[type=date]");
+  const [box] = await boxes(page, ".diary-panel textarea");
+  const [card] = await boxes(page, ".diary-panel");
+  assert.ok(date.y + date.height <= box.y, "the date sits above the text");
+  assert.ok(box.width >= card.width - 60, `text box ${box.width} of ${card.width}`);
   await page.screenshot({ path: path.join(ARTIFACTS, "diary-light.png") });
 
   await page.reload();
@@ -184,6 +251,16 @@ test("the yearly review shows the heat map and moves with the arrow keys", async
       `${day.slice(0, 4)}-01-01`,
     );
     await page.locator(".yr-review").scrollIntoViewIfNeeded();
+    // The heat levels differ in colour; the month chart draws a bar for the busy month only.
+    const heat = (level) =>
+      page.$eval(
+        `.yr-days button.yr-heat-level-${level}`,
+        (node) => getComputedStyle(node).backgroundColor,
+      );
+    assert.notEqual(await heat(0), await heat(4));
+    const bars = await boxes(page, ".yr-bar-track > span");
+    assert.equal(bars.length, 12);
+    assert.equal(bars.filter((bar) => bar.width > 0).length, 1);
     await page.screenshot({ path: path.join(ARTIFACTS, `yearly-review-${theme}.png`) });
     assert.deepEqual(errors, []);
     await context.close();

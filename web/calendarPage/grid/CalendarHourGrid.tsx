@@ -249,8 +249,9 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
                     block.continuesAfter && "tw-tg-to-after",
                   ),
                   {
+                    // With the block's 2 px top margin, back-to-back blocks stay 4 px apart.
                     top: hours(block.startMinute),
-                    height: `calc(${hours(block.endMinute - block.startMinute)} - 2px)`,
+                    height: `calc(${hours(block.endMinute - block.startMinute)} - 4px)`,
                     left: `${(block.column / block.columns) * 100}%`,
                     width: `calc(${100 / block.columns}% - 3px)`,
                   },

@@ -154,7 +154,11 @@ export function CaptureReview(props: CaptureReviewProps) {
   const saving = session.reviewSaving;
   return (
     <div className="tw-capture-review">
-      <h3>{fillPlaceholders(copy.foundTasks, { count: candidates.length })}</h3>
+      <h3>
+        {fillPlaceholders(candidates.length === 1 ? copy.foundTasksOne : copy.foundTasks, {
+          count: candidates.length,
+        })}
+      </h3>
       <ul className="tw-candidates">
         {candidates.map((candidate) => {
           const summary = candidateSummary(candidate, locale);

@@ -185,7 +185,7 @@ describe("task capture in the editor", () => {
     await type(root, "Call mum and dad");
     await answer(requests[0].answer, [proposal({ id: "p1", title: "Call mum" })]);
     expect(root.querySelector("form")).toBeNull();
-    expect(root.querySelector(".tw-capture-review h3")!.textContent).toBe("Found 1 tasks");
+    expect(root.querySelector(".tw-capture-review h3")!.textContent).toBe("Found 1 task");
     expect(root.querySelector<HTMLInputElement>(".tw-candidate input")!.checked).toBe(true);
     expect(onDraftChange).toHaveBeenLastCalledWith(
       expect.objectContaining({ pickedIds: ["p1"], sourceText: "Call mum" }),

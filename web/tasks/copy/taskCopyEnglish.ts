@@ -182,6 +182,7 @@ export const ENGLISH_COPY: TaskCopyTable = {
   analyzing: "Organizing with AI…",
   aiFilled: "Filled in by AI. Check the details, then save.",
   foundTasks: "Found {count} tasks",
+  foundTasksOne: "Found {count} task",
   addCount: "Add {count}",
   micDenied:
     "Vellacor cannot use the microphone. Allow microphone access in Windows Settings › Privacy & security › Microphone, then try again.",
@@ -199,6 +200,7 @@ export const ENGLISH_COPY: TaskCopyTable = {
   allDone: "Everything for today is done.",
   goalCount: "{count} in progress",
   taskCount: "{count} tasks",
+  taskCountOne: "{count} task",
   clearFilters: "Clear filters",
   emptyToday: "Nothing scheduled today",
   viewUnscheduled: "See {count} unscheduled tasks",

@@ -1,7 +1,7 @@
 // The form in which the user creates and changes a task or a goal, shown as a dialog or as
 // an inspector beside the task list. It keeps a private copy of the task, checks it, and
 // hands it to the host with the edit scope of a recurring task.
-import { X } from "lucide-react";
+import { Trash2, X } from "lucide-react";
 import {
   useCallback,
   useEffect,
@@ -679,7 +679,7 @@ export function TaskEditor(props: TaskEditorProps) {
                   disabled={saving || shared}
                   onClick={deleteClicked}
                 >
-                  🗑
+                  <Trash2 size={16} aria-hidden="true" />
                 </button>
                 <button
                   type="button"

@@ -52,9 +52,16 @@ export function ImportPreviewDialog({
     }
   };
 
-  const title = fillPlaceholders(isZh ? zh`匯入 {count} 件任務？` : "Import {count} tasks?", {
-    count: tasks.length,
-  });
+  const title = fillPlaceholders(
+    isZh
+      ? zh`匯入 {count} 件任務？`
+      : tasks.length === 1
+        ? "Import {count} task?"
+        : "Import {count} tasks?",
+    {
+      count: tasks.length,
+    },
+  );
   return (
     <div className="import-dialog-backdrop">
       <div

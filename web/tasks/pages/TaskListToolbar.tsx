@@ -124,7 +124,7 @@ export function TaskListToolbar(props: TaskListToolbarProps) {
             disabled={props.reorder.saving}
             onClick={props.onReorderToggle}
           >
-            {props.reorder.on ? copy.complete : texts.reorder}
+            {props.reorder.on ? texts.reorderDone : texts.reorder}
           </button>
         )}
         {props.reorder?.on && props.reorder.canReset && (
@@ -156,7 +156,10 @@ export function TaskListToolbar(props: TaskListToolbarProps) {
             </button>
           ))}
           <span className="tw-task-count">
-            {copy.taskCount.replace("{count}", String(props.entryCount))}
+            {(props.entryCount === 1 ? copy.taskCountOne : copy.taskCount).replace(
+              "{count}",
+              String(props.entryCount),
+            )}
           </span>
         </div>
       )}

@@ -4,8 +4,18 @@ import { createTask } from "../taskRecord";
 import type { Task } from "../taskTypes";
 import type { TaskPage } from "./taskListFilter";
 
-/** The narrowest window in which an existing task opens beside the list. */
-export const INSPECTOR_MIN_WIDTH = 760;
+/** The inspector's width beside the list (taskListPage.css draws it). */
+export const INSPECTOR_WIDTH = 340;
+/** The least room the list keeps beside the inspector; a narrower window opens the dialog. */
+export const LIST_MIN_WIDTH = 480;
+/** What the sidebar, the page's padding, its scroll gutters and the gap take from the window. */
+const FRAME_WIDTH = 338;
+
+/**
+ * The narrowest window in which an existing task opens beside the list. Beside the inspector
+ * the side column of the task pages is hidden, so the list keeps at least its least room.
+ */
+export const INSPECTOR_MIN_WIDTH = FRAME_WIDTH + INSPECTOR_WIDTH + LIST_MIN_WIDTH;
 
 const WIDE_QUERY = `(min-width: ${INSPECTOR_MIN_WIDTH}px)`;
 

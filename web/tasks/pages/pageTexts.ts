@@ -4,6 +4,7 @@ import { chineseTextTag, translate } from "../../shell/localisation";
 
 export interface PageTexts {
   reorder: string;
+  reorderDone: string;
   moveUp: string;
   moveDown: string;
   resetOrder: string;
@@ -32,6 +33,7 @@ export function pageTexts(locale: string): PageTexts {
   const inline = (chinese: string, english: string) => (isZh ? chinese : english);
   return {
     reorder: pick("todayOrder.adjust", zh`調整順序`, "Reorder"),
+    reorderDone: inline(zh`完成排序`, "Done reordering"),
     moveUp: pick("todayOrder.moveUp", zh`上移`, "Move up"),
     moveDown: pick("todayOrder.moveDown", zh`下移`, "Move down"),
     resetOrder: pick("todayOrder.reset", zh`恢復自動排序`, "Restore automatic order"),

@@ -90,6 +90,23 @@ describe("task row", () => {
     expect(handlers.onFocus.mock.calls[0][0].id).toBe(`t::${today}`);
   });
 
+  it("in All to-dos leaves the overdue word to the countdown chip, once", async () => {
+    const yesterday = shiftDay(today, -1);
+    const container = await row(task({ deadline: `${yesterday}T17:00` }), {
+      timing: {
+        kind: "deadline",
+        date: new Date(`${yesterday}T17:00`),
+        dateOnly: false,
+        state: "overdue",
+        dayDifference: -1,
+        minutesRemaining: null,
+      },
+      countdown: "Overdue",
+    });
+    expect(container.querySelector(".tw-row-overdue")).toBeNull();
+    expect(container.querySelector(".tw-row-meta")?.textContent?.match(/Overdue/g)).toHaveLength(1);
+  });
+
   it("marks a task due yesterday as overdue and shows its day", async () => {
     const yesterday = shiftDay(today, -1);
     const container = await row(task({ deadline: `${yesterday}T17:00` }));

@@ -51,6 +51,8 @@ export function TaskRow(props: TaskRowProps) {
   const recurring = isRecurring(task);
   const timing = props.timing;
   const overdue = timing ? timing.state === "overdue" : props.overdue || isOverdue(task, today);
+  // The All to-dos countdown chip says "Overdue" itself; the row then shows no second mark.
+  const countdownShown = timing !== undefined && props.countdown !== undefined;
   const selectable = !recurring && !shared;
   const open = () => props.onOpen(task, date);
 
@@ -93,7 +95,7 @@ export function TaskRow(props: TaskRowProps) {
       <PressButton className="tw-row-main" onClick={open}>
         <span className="tw-row-title">{shown.title}</span>
         <span className="tw-row-meta">
-          {overdue && <span className="tw-row-overdue">{copy.overdueChip}</span>}
+          {overdue && !countdownShown && <span className="tw-row-overdue">{copy.overdueChip}</span>}
           {props.showDate !== false && shownDay && (
             <span className="tw-row-date" data-overdue={overdue || undefined}>
               {dayLabel(shownDay, locale)}
@@ -132,7 +134,7 @@ export function TaskRow(props: TaskRowProps) {
               <Flag size={12} aria-hidden="true" />
             </span>
           )}
-          {timing && props.countdown !== undefined && (
+          {countdownShown && (
             <span className={`tw-todo-countdown tw-todo-countdown--${timing.state}`}>
               {props.countdown}
             </span>

@@ -122,11 +122,11 @@ describe("DiaryPanel", () => {
     const host = mount({ entries: { "2025-03-01": entry("2025-03-01", "earlier") } }, confirm);
     await host.show();
     await type("unsaved");
-    await click("2025-03-01");
+    await click("Mar 1, 2025");
     expect(confirm).toHaveBeenCalledOnce();
     expect(textarea().value).toBe("unsaved");
     confirm.mockReturnValue(true);
-    await click("2025-03-01");
+    await click("Mar 1, 2025");
     expect(textarea().value).toBe("earlier");
   });
 

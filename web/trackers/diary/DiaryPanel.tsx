@@ -4,8 +4,10 @@ import { chineseTextTag } from "../../shell/localisation";
 import { useState } from "react";
 import { isCloudError } from "../../cloud/cloudError";
 import { cloudErrorText } from "../../cloud/cloudErrorText";
+import { displayDay } from "../../shell/display/values";
 import { dayKey } from "../../tasks/dates";
 import { PhotoImage } from "../photos/PhotoImage";
+import "./diary.css";
 import { PHOTO_TYPES, type PhotoRef } from "../photos/photoRefs";
 import {
   addPhoto,
@@ -251,7 +253,7 @@ export function DiaryPanel({
             className={`diary-history-row${entry.dateKey === day ? " is-active" : ""}`}
             onClick={() => void select(entry.dateKey)}
           >
-            <strong>{entry.dateKey}</strong> {entry.text.slice(0, 60)}
+            <strong>{displayDay(entry.dateKey, locale)}</strong> {entry.text.slice(0, 60)}
           </button>
         ))}
       </div>

@@ -1,6 +1,7 @@
 // The "Habits & Wishlist" tabs of the goals page: check-ins of habits and the wish list.
 import { chineseTextTag } from "../../shell/localisation";
 import { useState } from "react";
+import { displayDay } from "../../shell/display/values";
 import type { Task } from "../../tasks/taskTypes";
 import { PhotoImage } from "../photos/PhotoImage";
 import { PHOTO_TYPES } from "../photos/photoRefs";
@@ -18,6 +19,7 @@ import {
   type Wish,
   type WishCategory,
 } from "../wishes/wishlist";
+import "./habits.css";
 import {
   addCheckIn,
   dailyTarget,
@@ -187,11 +189,9 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
                   {recentCheckInStrip(habit.checkIns, 7, moment).map((day) => (
                     <span
                       key={day.dateKey}
-                      title={day.dateKey}
+                      title={displayDay(day.dateKey, locale, { weekday: true })}
                       className={`habit-dot${day.count > 0 ? " is-done" : ""}`}
-                    >
-                      {day.count > 0 ? "●" : "○"}
-                    </span>
+                    />
                   ))}
                 </div>
                 <div className="cloud-actions">
@@ -253,7 +253,10 @@ export function HabitsWishlistView(props: HabitsWishlistViewProps) {
               <div key={wish.id} className="wish-card">
                 <div className="wish-card-head">
                   <strong>{wish.title}</strong>
-                  <span className="pill">{wish.category}</span>
+                  <span className="pill">
+                    {categoryNames(locale)[wish.category as WishCategory] ??
+                      categoryNames(locale).other}
+                  </span>
                 </div>
                 {wish.note && <p className="cloud-muted">{wish.note}</p>}
                 {wish.photos?.some((photo) => photo.remoteUri || photo.localUri) && (

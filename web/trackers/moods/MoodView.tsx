@@ -20,6 +20,7 @@ import {
   moodOfDay,
   weeklyPortraitCounts,
 } from "./moods";
+import "./moods.css";
 
 // The inline names of the moods, the fallbacks of their locale keys.
 function inlineMoodNames(locale: string): Record<string, string> {
@@ -154,7 +155,7 @@ export function MoodView(props: MoodViewProps) {
     <section className="workspace-mood" aria-label={title}>
       <div className="page-heading">
         <h1>{title}</h1>
-        <div className="tw-segmented page-heading-actions" role="tablist" aria-label={title}>
+        <div className="segmented page-heading-actions" role="tablist" aria-label={title}>
           {(
             [
               ["mood", isZh ? zh`心情` : "Mood"],
@@ -366,8 +367,11 @@ export function MoodView(props: MoodViewProps) {
                   aria-pressed={item.day === day}
                   onClick={() => select(item.day)}
                 >
-                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />}{" "}
-                  {recentDayLabel(item.day, today, locale)} · {moodName(item.mood)} {item.note}
+                  {isMoodKind(item.mood) && <Mascot mood={item.mood} />}
+                  <span className="workspace-mood-history-day">
+                    {recentDayLabel(item.day, today, locale)} · {moodName(item.mood)}
+                  </span>
+                  {item.note && <span className="workspace-mood-history-note">{item.note}</span>}
                 </button>
               ))
             )}

@@ -30,6 +30,7 @@ import {
 import { PeriodDetails } from "./PeriodDetails";
 import { PeriodHistory } from "./PeriodHistory";
 import { PeriodSteppers } from "./PeriodSteppers";
+import "./period.css";
 
 export interface PeriodCardProps {
   account: Account;
@@ -387,14 +388,15 @@ export function PeriodCard({
               (member === "showOvulationOnCalendar" &&
                 !(settings.showOnCalendar && settings.ovulationEnabled));
             return (
-              <label key={member}>
+              <label key={member} className="period-switch">
+                {t(key, fallback)}
                 <input
                   type="checkbox"
+                  className="workspace-toggle"
                   checked={settings[member] === true}
                   disabled={disabled}
                   onChange={(event) => updateSettings({ [member]: event.target.checked })}
                 />
-                {t(key, fallback)}
               </label>
             );
           })}

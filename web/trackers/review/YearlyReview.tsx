@@ -11,6 +11,7 @@ import {
   earliestReviewYear,
   yearReviewStats,
 } from "./yearStats";
+import "./review.css";
 
 export interface YearlyReviewProps {
   tasks: readonly Task[];
