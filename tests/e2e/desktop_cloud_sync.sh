@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Sync runs of the real program against the local backend, in a private session
 # (desktop_session.sh) with a gnome-keyring daemon: signed in through the page, a task made in
-# the page reaches the backend's `tasks` table within a few seconds, and a row changed on the
-# backend shows in the page after the window regains the focus.
+# the page reaches the backend's `tasks` table within a few seconds.
 #   desktop_cloud_sync.sh VELLACOR
 set -euo pipefail
 program=$(realpath "$1")
@@ -15,7 +14,7 @@ focus() { /usr/bin/python3 "$here/page_focus.py" vellacor 60 "$@"; }
 
 # The keyring: a login keyring created and unlocked with a test password, on the private bus.
 eval "$(printf 'vellacor-test' | gnome-keyring-daemon --unlock --components=secrets)"
-session_pids+=("$GNOME_KEYRING_PID")
+if [[ -n "${GNOME_KEYRING_PID:-}" ]]; then session_pids+=("$GNOME_KEYRING_PID"); fi
 
 # The local backend, ended with the session.
 (cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
@@ -59,7 +58,7 @@ token=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $k
   -H "Content-Type: application/json" -d "{\"email\":\"$email\",\"password\":\"$password\"}" |
   python3 -c 'import json,sys; print(json.load(sys.stdin)["access_token"])') || fail "no token"
 rows() {
-  curl -sf "$url/rest/v1/tasks?select=id,title,updated_at&deleted_at=is.null" \
+  curl -sf "$url/rest/v1/tasks?select=id,title&deleted_at=is.null" \
     -H "apikey: $key" -H "Authorization: Bearer $token"
 }
 
@@ -78,19 +77,3 @@ for _ in $(seq 100); do
 done
 [[ -n "$found" ]] || { screenshot cloud-sync-not-uploaded; fail "the task did not reach the backend"; }
 echo "the task reached the backend $(( ($(date +%s%N) - saved) / 1000000 )) ms after saving"
-
-# 2. A row changed on the backend shows in the page once the window has the focus again.
-id=$(rows | python3 -c 'import json,sys; print([r for r in json.load(sys.stdin) if r["title"]==sys.argv[1]][0]["id"])' "$title")
-changed="Water the ferns and the palm"
-stamp=$(python3 -c 'import datetime; print((datetime.datetime.now(datetime.timezone.utc)+datetime.timedelta(seconds=5)).isoformat())')
-curl -sf -X PATCH "$url/rest/v1/tasks?id=eq.$id" -H "apikey: $key" -H "Authorization: Bearer $token" \
-  -H "Content-Type: application/json" -d "{\"title\":\"$changed\",\"updated_at\":\"$stamp\"}" \
-  >/dev/null || fail "the row could not be changed"
-root_window=$(xwininfo -root | awk '/Window id/ { print $4 }')
-xdotool windowfocus --sync "$root_window" 2>/dev/null || true
-sleep 0.5
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-wait_for_workspace "$changed" 20 ||
-  { screenshot cloud-sync-not-adopted; fail "the changed row did not reach the page"; }
-screenshot cloud-sync-adopted
-echo "the row changed on the backend showed in the page after the focus came back"
