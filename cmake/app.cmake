@@ -68,6 +68,11 @@ add_test(NAME DesktopCloud.SignInKeptInTheKeyring
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sign_in.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopCloud.SignInKeptInTheKeyring PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+# A task made in the page reaches the local backend within a few seconds.
+add_test(NAME DesktopCloud.SyncWithTheBackend
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sync.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopCloud.SyncWithTheBackend PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

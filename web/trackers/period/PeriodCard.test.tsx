@@ -8,6 +8,7 @@ import { createAccount } from "../../tasks/workspace";
 import type { Account } from "../../tasks/workspaceTypes";
 import { logCustomDate } from "./customDate";
 import { PeriodCard } from "./PeriodCard";
+import type { GenderCallbacks } from "./useGenderSync";
 
 let view: Rendered | undefined;
 beforeAll(() => loadLocale("en"));
@@ -27,6 +28,7 @@ async function mount(
   today: string,
   confirm?: (message: string) => boolean,
   locale = "en",
+  gender: GenderCallbacks = {},
 ) {
   let stored = initial;
   const show = async () => {
@@ -38,8 +40,10 @@ async function mount(
         confirm={confirm}
         onUpdateAccount={(change) => {
           stored = change(stored);
-          void show();
+          // A change made while the first render is still settling is shown by that render.
+          if (view) void show();
         }}
+        {...gender}
       />
     );
     if (view) await view.rerender(node);
@@ -256,5 +260,71 @@ describe("logCustomDate", () => {
     ["end", "2025-03-15", { log: { records: [{ start: "2025-03-01", end: "2025-03-15" }] } }],
   ] as const)("%s on %s", (kind, date, expected) => {
     expect(logCustomDate(log, kind, date, "2025-03-20")).toEqual(expected);
+  });
+});
+
+describe("the gender on the profile", () => {
+  const unset = (): Account => ({ ...createAccount(), periodSettings: DEFAULT_PERIOD_SETTINGS });
+  const gender = (account: Account) => (account.periodSettings as { gender: unknown }).gender;
+
+  it.each([
+    ["takes the profile's gender while the local one is unset", unset(), "female"],
+    [
+      "keeps a local gender",
+      { ...unset(), periodSettings: { ...DEFAULT_PERIOD_SETTINGS, gender: "male" as const } },
+      "male",
+    ],
+    [
+      "keeps an unset gender whose change waits to be sent",
+      {
+        ...unset(),
+        accountBackup: { dirty: { "preferences\u0000periodSettings": {} } } as never,
+      },
+      null,
+    ],
+  ])("%s", async (_name, account, expected) => {
+    const stored = await mount(account, "2026-05-04", undefined, "en", {
+      userId: "u1",
+      onFetchGender: async () => ({ available: true, gender: "female" }),
+    });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(gender(stored())).toBe(expected);
+  });
+
+  it("stores a choice at once and offers a retry when the profile refuses it", async () => {
+    const sent: unknown[] = [];
+    let fail = true;
+    const stored = await mount(unset(), "2026-05-04", undefined, "en", {
+      userId: "u1",
+      onSyncGender: async (value) => {
+        sent.push(value);
+        if (fail) throw new Error("offline");
+        return value;
+      },
+    });
+    await click("Male");
+    expect(gender(stored())).toBe("male");
+    expect(text()).toContain("Saved locally, but cloud sync failed.");
+    fail = false;
+    await click("Retry");
+    expect(sent).toEqual(["male", "male"]);
+    expect(text()).not.toContain("cloud sync failed");
+  });
+
+  it("drops the failure of an older choice", async () => {
+    const answers: ((ok: boolean) => void)[] = [];
+    await mount(unset(), "2026-05-04", undefined, "en", {
+      userId: "u1",
+      onSyncGender: (value) =>
+        new Promise((resolve, reject) =>
+          answers.push((ok) => (ok ? resolve(value) : reject(new Error("late")))),
+        ),
+    });
+    await click("Male");
+    await click("Female");
+    await act(async () => answers[1](true));
+    await act(async () => answers[0](false));
+    expect(text()).not.toContain("cloud sync failed");
+    expect(text()).not.toContain("Working…");
   });
 });

@@ -30,9 +30,10 @@ import {
 import { PeriodDetails } from "./PeriodDetails";
 import { PeriodHistory } from "./PeriodHistory";
 import { PeriodSteppers } from "./PeriodSteppers";
+import { useGenderSync, type GenderCallbacks } from "./useGenderSync";
 import "./period.css";
 
-export interface PeriodCardProps {
+export interface PeriodCardProps extends GenderCallbacks {
   account: Account;
   locale: string;
   today?: string;
@@ -68,6 +69,7 @@ export function PeriodCard({
   today = dayKey(),
   onUpdateAccount,
   confirm,
+  ...genderCallbacks
 }: PeriodCardProps) {
   const isZh = locale.startsWith("zh");
   const zh = chineseTextTag(locale);
@@ -89,6 +91,7 @@ export function PeriodCard({
   const estimate = estimateCycle(log, overrides ?? undefined);
   const statistics = settings.predictionEnabled ? cycleStatistics(log, overrides) : null;
   const history = recentPeriodRecords(log, 36);
+  const genderSync = useGenderSync(genderCallbacks, settings.gender, onUpdateAccount);
   const [dateBox, setDateBox] = useState<string | null>(null);
   const [message, setMessage] = useState("");
   const [chosen, setChosen] = useState<string | null>(null);
@@ -194,13 +197,26 @@ export function PeriodCard({
               role="radio"
               aria-checked={settings.gender === gender}
               className={`period-segmented-btn${settings.gender === gender ? " is-active" : ""}`}
-              onClick={() => settings.gender !== gender && updateSettings({ gender })}
+              onClick={() => genderSync.choose(gender, (next) => updateSettings({ gender: next }))}
             >
               {t(key, fallback)}
             </button>
           ))}
         </div>
+        {genderSync.working && (
+          <span className="cloud-muted" role="status">
+            {isZh ? zh`處理中…` : "Working…"}
+          </span>
+        )}
       </div>
+      {genderSync.failed && (
+        <p className="cloud-error" role="alert">
+          {isZh ? zh`性別已保存在本機，但雲端同步失敗。` : "Saved locally, but cloud sync failed."}{" "}
+          <button type="button" disabled={genderSync.working} onClick={genderSync.retry}>
+            {isZh ? zh`重試` : "Retry"}
+          </button>
+        </p>
+      )}
       {female && !settings.personalEnabled && (
         <div className="period-paused-card">
           <p>{isZh ? zh`生理期追蹤已關閉` : "Period tracking is paused"}</p>
