@@ -81,9 +81,11 @@ function keyLiterals(dir: string): Set<string> {
 }
 
 // Literals of that shape that are not keys: host names and the file type, which name the
-// product, and the stem the day counts are built from.
+// product, the stem the day counts are built from, and the backend's sort orders.
 const isKey = (text: string) =>
-  !text.split(".").includes("vellacor") && text !== "historyHub.dayCount";
+  !text.split(".").includes("vellacor") &&
+  text !== "historyHub.dayCount" &&
+  !/\.(?:asc|desc)$/.test(text);
 // Keys the pages build from a stem.
 const BUILT_KEYS = ["historyHub.dayCountOne", "historyHub.dayCountOther"];
 
