@@ -6,7 +6,8 @@ set -euo pipefail
 program=$1
 harness=$2
 home=$(mktemp -d /tmp/vellacor-diary-e2e-XXXXXX)
-trap 'rm -rf "$home"' EXIT
+# A web process that is still ending may write its shader cache while the folder goes.
+trap 'rm -rf "$home" 2>/dev/null || (sleep 1; rm -rf "$home") || true' EXIT
 for start in first second; do
   echo "$start start"
   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$program" "$harness" "$home"
