@@ -166,7 +166,11 @@ test("an account from sign-up to deletion in the settings panel", async () => {
   await sync.locator('.cloud-sync-status:has-text("Sync is off")').waitFor();
   assert.equal(await sync.locator('button:text-is("Sync now")').isDisabled(), true);
   await sync.getByRole("switch").click();
-  await sync.locator('.cloud-sync-status:has-text("Enabled · waiting for first sync")').waitFor();
+  // Switched on, it waits for its first run or has finished one already.
+  await sync
+    .locator(".cloud-sync-status")
+    .filter({ hasText: /Enabled · waiting for first sync|Connected · automatic sync on/ })
+    .waitFor();
 
   await shoot(page, "account-signed-in");
 

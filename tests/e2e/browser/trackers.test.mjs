@@ -111,9 +111,13 @@ test("the period card starts a period and refuses an end 15 days after the start
     await background(".period-chip.is-selected"),
     await background(".period-chip:not(.is-selected)"),
   );
+  // Inside the settings column, centred in it (it may sit in the account panel's own card).
   const [panel] = await boxes(page, ".period-panel");
   const [section] = await boxes(page, ".settings-section");
-  assert.deepEqual([panel.x, panel.width], [section.x, section.width]);
+  const left = panel.x - section.x;
+  const right = section.x + section.width - (panel.x + panel.width);
+  assert.ok(left >= 0 && right >= 0, `the card leaves the column: ${left}, ${right}`);
+  assert.ok(Math.abs(left - right) <= 1, `the card is not centred: ${left}, ${right}`);
   await page.screenshot({ path: path.join(ARTIFACTS, "period-card-light.png") });
   assert.deepEqual(errors, []);
   await context.close();
