@@ -266,6 +266,11 @@ std::size_t thread_count() {
 
 TEST_F(FetchBridgeTest, RequestFailsPastItsTimeLimit) {
   std::binary_semaphore finish(0);
+  // The stalled handler is let go however the test ends, so the server can stop.
+  struct Release {
+    std::binary_semaphore& semaphore;
+    ~Release() { semaphore.release(); }
+  } release{finish};
   server_.route("/stall", [&finish](int socket, const HttpTestServer::Request&) {
     HttpTestServer::send_all(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
     finish.acquire();
@@ -279,8 +284,9 @@ TEST_F(FetchBridgeTest, RequestFailsPastItsTimeLimit) {
   EXPECT_EQ(head.error(), "The request timed out.");
   EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
 
-  // The head and a part of the body, then nothing: the read fails.
-  rid = open(server_.url("/stall"), {{"timeout", 300u}});
+  // The head and a part of the body, then nothing: the read fails. The limit leaves room for
+  // the head to arrive on a busy machine.
+  rid = open(server_.url("/stall"), {{"timeout", 2000u}});
   ASSERT_TRUE(call("fetch_send", {{"rid", rid}}));
   std::string body;
   shell::Answer chunk;
@@ -291,7 +297,6 @@ TEST_F(FetchBridgeTest, RequestFailsPastItsTimeLimit) {
   ASSERT_FALSE(chunk);
   EXPECT_EQ(chunk.error(), "The request timed out.");
   EXPECT_EQ(body, "some");
-  finish.release();
 }
 
 TEST_F(FetchBridgeTest, TimeLimitMustBeSensible) {
