@@ -273,7 +273,8 @@ TEST_F(FetchBridgeTest, RequestFailsPastItsTimeLimit) {
   } release{finish};
   server_.route("/stall", [&finish](int socket, const HttpTestServer::Request&) {
     HttpTestServer::send_all(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
-    finish.acquire();
+    // Bounded, so a second connection after the test let go cannot hold the server.
+    (void)finish.try_acquire_for(5s);
   });
 
   // No answer at all: the send fails.
