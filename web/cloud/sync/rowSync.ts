@@ -42,28 +42,35 @@ function list(reply: unknown): unknown[] {
   return Array.isArray(reply) ? reply : [];
 }
 
-export async function fetchDiaryRows(
+/** One page of a row table's changes since the cursor, oldest first. */
+async function fetchRows(
   cloud: SyncClient,
+  table: string,
+  columns: string,
+  tieBreak: string,
   cursor: string | null | undefined,
-  overlap = true,
+  overlap: boolean,
 ): Promise<unknown[]> {
   const userId = cloud.userId();
   return list(
     await cloud.request(
-      `/rest/v1/diary_entries?select=${DIARY_COLUMNS}&user_id=eq.${userId}` +
-        `${sinceFilter(cursor, overlap)}&order=synced_at.asc,day.asc&limit=${ROW_PAGE_SIZE}`,
+      `/rest/v1/${table}?select=${columns}&user_id=eq.${userId}` +
+        `${sinceFilter(cursor, overlap)}&order=synced_at.asc,${tieBreak}.asc&limit=${ROW_PAGE_SIZE}`,
     ),
   );
 }
 
-export async function upsertDiaryRows(
+/** Stores rows of a row table; an empty list needs no request. */
+async function upsertRows(
   cloud: SyncClient,
+  table: string,
+  conflict: string,
   rows: readonly unknown[],
 ): Promise<unknown[]> {
   cloud.userId();
   if (rows.length === 0) return [];
   return list(
-    await cloud.request("/rest/v1/diary_entries?on_conflict=user_id,day", {
+    await cloud.request(`/rest/v1/${table}?on_conflict=${conflict}`, {
       method: "POST",
       body: rows,
       headers: UPSERT_HEADERS,
@@ -71,34 +78,23 @@ export async function upsertDiaryRows(
   );
 }
 
-export async function fetchExpenseRows(
+export const fetchDiaryRows = (
   cloud: SyncClient,
   cursor: string | null | undefined,
   overlap = true,
-): Promise<unknown[]> {
-  const userId = cloud.userId();
-  return list(
-    await cloud.request(
-      `/rest/v1/expense_entries?select=${EXPENSE_COLUMNS}&user_id=eq.${userId}` +
-        `${sinceFilter(cursor, overlap)}&order=synced_at.asc,id.asc&limit=${ROW_PAGE_SIZE}`,
-    ),
-  );
-}
+) => fetchRows(cloud, "diary_entries", DIARY_COLUMNS, "day", cursor, overlap);
 
-export async function upsertExpenseRows(
+export const upsertDiaryRows = (cloud: SyncClient, rows: readonly unknown[]) =>
+  upsertRows(cloud, "diary_entries", "user_id,day", rows);
+
+export const fetchExpenseRows = (
   cloud: SyncClient,
-  rows: readonly unknown[],
-): Promise<unknown[]> {
-  cloud.userId();
-  if (rows.length === 0) return [];
-  return list(
-    await cloud.request("/rest/v1/expense_entries?on_conflict=user_id,id", {
-      method: "POST",
-      body: rows,
-      headers: UPSERT_HEADERS,
-    }),
-  );
-}
+  cursor: string | null | undefined,
+  overlap = true,
+) => fetchRows(cloud, "expense_entries", EXPENSE_COLUMNS, "id", cursor, overlap);
+
+export const upsertExpenseRows = (cloud: SyncClient, rows: readonly unknown[]) =>
+  upsertRows(cloud, "expense_entries", "user_id,id", rows);
 
 // Times compared as instants (texts of one instant may differ in zone and fraction digits).
 function later(a: string, b: string): boolean {
