@@ -65,4 +65,4 @@ for (const file of [...firstLoad].sort()) {
   console.log(`${kb(size).padStart(8)} KB  ${file}`);
 }
 const verdict = total <= AIM_BYTES ? "within" : "over";
-console.log(`first load, gzip: ${kb(total)} KB (${verdict} the aim of 150 KB)`);
+console.log(`first load, gzip: ${kb(total)} KB, ${total} bytes (${verdict} the aim of 150 KB)`);
