@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sync runs of the real program against the local backend, in a private session
 # (desktop_session.sh) with a gnome-keyring daemon: signed in through the page, a task made in
-# the page reaches the backend's `tasks` table within a few seconds.
+# the page reaches the backend's `tasks` table within a few seconds, and a row changed on the
+# backend shows in the page after the window gains the focus again.
 #   desktop_cloud_sync.sh VELLACOR
 set -euo pipefail
 program=$(realpath "$1")
@@ -9,49 +10,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$here/desktop_session.sh"
 
-page() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
-focus() { /usr/bin/python3 "$here/page_focus.py" vellacor 60 "$@"; }
+source "$here/desktop_cloud_session.sh"
 
-# The keyring: a login keyring created and unlocked with a test password, on the private bus.
-eval "$(printf 'vellacor-test' | gnome-keyring-daemon --unlock --components=secrets)"
-if [[ -n "${GNOME_KEYRING_PID:-}" ]]; then session_pids+=("$GNOME_KEYRING_PID"); fi
-
-# The local backend, ended with the session.
-(cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
-mkfifo "$work/backend.in"
-node "$root/backend/build/src/main.js" --json --exit-on-stdin-end <"$work/backend.in" \
-  >"$work/backend.json" 2>"$work/backend.log" &
-session_pids+=($!)
-exec 4>"$work/backend.in"
-for _ in $(seq 1200); do [[ -s "$work/backend.json" ]] && break; sleep 0.1; done
-[[ -s "$work/backend.json" ]] || fail "the backend did not start: $(cat "$work/backend.log")"
-url=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["url"])' "$work/backend.json")
-key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["anonKey"])' "$work/backend.json")
-
-email=ada@example.test
-password="correct horse battery"
-curl -sf -X POST "$url/auth/v1/signup" -H "apikey: $key" -H "Content-Type: application/json" \
-  -d "{\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null || fail "no account"
-
-mkdir -p "$(dirname "$workspace")"
-cat >"$workspace" <<'JSON'
-{"version":2,"owner":"guest","timer":null,
- "accounts":{"guest":{"tasks":[],"deleted":{},"chats":[],"moodEntries":[]}},
- "settings":{"locale":"en","theme":"light","cloudSyncEnabled":true,"aiConsent":false,
-  "notifications":false,"alwaysOnTop":false,
-  "assistantPermissions":{"add":false,"edit":false,"complete":false,"delete":false,"confirm":true}}}
-JSON
-
-start_program VELLACOR_BACKEND_URL="$url" VELLACOR_BACKEND_ANON_KEY="$key" "$program"
-wait_for_window
-page "Main navigation" >/dev/null || fail "the frame did not render"
-xdotool windowactivate --sync "$window" key ctrl+8
-focus Email || { screenshot cloud-sync-no-form; fail "no sign-in form"; }
-xdotool type --delay 20 "$email"
-focus Password || fail "no password field"
-xdotool type --delay 20 "$password"
-page --press "Sign in" || fail "Sign in could not be pressed"
-page "Sign out" >/dev/null || { screenshot cloud-sync-sign-in-failed; fail "not signed in"; }
+start_cloud_program
+sign_in_through_page cloud-sync-sign-in
 wait_for_workspace '"owner":"supabase:' || fail "the workspace did not switch to the account"
 
 token=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $key" \
@@ -77,3 +39,31 @@ for _ in $(seq 100); do
 done
 [[ -n "$found" ]] || { screenshot cloud-sync-not-uploaded; fail "the task did not reach the backend"; }
 echo "the task reached the backend $(( ($(date +%s%N) - saved) / 1000000 )) ms after saving"
+
+# 2. A row changed on the backend shows in the page once the window gains the focus again.
+# The task has no day: it is listed under "Unscheduled".
+page --press "Unscheduled" || fail "Unscheduled could not be pressed"
+page "$title" >/dev/null || { screenshot cloud-sync-no-row; fail "the task is not listed"; }
+id=$(rows | T="$title" python3 -c 'import json,sys,os; print(next(r["id"] for r in json.load(sys.stdin) if r["title"] == os.environ["T"]))')
+renamed="Water the ferns and the palm"
+curl -sf -X PATCH "$url/rest/v1/tasks?id=eq.$id" -H "apikey: $key" -H "Authorization: Bearer $token" \
+  -H "Content-Type: application/json" \
+  -d "{\"title\":\"$renamed\",\"updated_at\":\"$(date -u -d '+1 minute' +%Y-%m-%dT%H:%M:%S.000Z)\"}" \
+  >/dev/null || fail "the backend refused the change"
+# Automatic runs keep five seconds apart; the edit above started the last one.
+sleep 6
+xmessage -name elsewhere "elsewhere" &
+other=$!
+session_pids+=("$other")
+other_window=""
+for _ in $(seq 50); do
+  other_window=$(xdotool search --classname elsewhere 2>/dev/null | head -n1) && [[ -n "$other_window" ]] && break
+  sleep 0.1
+done
+[[ -n "$other_window" ]] || fail "no second window"
+xdotool windowactivate --sync "$other_window"
+kill "$other"
+xdotool windowactivate --sync "$window"
+focused=$(date +%s%N)
+page "$renamed" >/dev/null || { screenshot cloud-sync-not-pulled; fail "the backend's change did not reach the page"; }
+echo "the change showed $(( ($(date +%s%N) - focused) / 1000000 )) ms after the window took the focus"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The cloud side of a desktop test, sourced after desktop_session.sh: a gnome-keyring daemon
+# with an unlocked login keyring, the local backend (ended with the session), one account on
+# it, a guest workspace with cloud sync on, and the page's sign-in. Sets url, key, email and
+# password.
+page() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
+focus() { /usr/bin/python3 "$here/page_focus.py" vellacor 60 "$@"; }
+
+# The keyring: a login keyring created and unlocked with a test password, on the private bus.
+printf 'vellacor-test' | gnome-keyring-daemon --foreground --unlock --components=secrets \
+  >"$work/keyring.env" 2>"$work/keyring.log" &
+session_pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/keyring.env" ]] && break; sleep 0.1; done
+set -a
+source "$work/keyring.env"
+set +a
+
+(cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
+mkfifo "$work/backend.in"
+node "$root/backend/build/src/main.js" --json --exit-on-stdin-end <"$work/backend.in" \
+  >"$work/backend.json" 2>"$work/backend.log" &
+session_pids+=($!)
+exec 4>"$work/backend.in"
+for _ in $(seq 1200); do [[ -s "$work/backend.json" ]] && break; sleep 0.1; done
+[[ -s "$work/backend.json" ]] || fail "the backend did not start: $(cat "$work/backend.log")"
+url=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["url"])' "$work/backend.json")
+key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["anonKey"])' "$work/backend.json")
+
+email=ada@example.test
+password="correct horse battery"
+curl -sf -X POST "$url/auth/v1/signup" -H "apikey: $key" -H "Content-Type: application/json" \
+  -d "{\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null || fail "no account"
+
+mkdir -p "$(dirname "$workspace")"
+cat >"$workspace" <<'JSON'
+{"version":2,"owner":"guest","timer":null,
+ "accounts":{"guest":{"tasks":[],"deleted":{},"chats":[],"moodEntries":[]}},
+ "settings":{"locale":"en","theme":"light","cloudSyncEnabled":true,"aiConsent":false,
+  "notifications":false,"alwaysOnTop":false,
+  "assistantPermissions":{"add":false,"edit":false,"complete":false,"delete":false,"confirm":true}}}
+JSON
+
+start_cloud_program() {
+  start_program VELLACOR_BACKEND_URL="$url" VELLACOR_BACKEND_ANON_KEY="$key" "$program"
+  wait_for_window
+  page "Main navigation" >/dev/null || fail "the frame did not render"
+}
+
+signed_in() { /usr/bin/python3 "$here/page_probe.py" vellacor "$1" "Sign out" >/dev/null; }
+
+# Signs in on the settings page. On a busy machine a key typed while the field takes the focus
+# can go missing, so the fields are typed again (whole) when the first attempt does not sign in.
+sign_in_through_page() {
+  local screenshot_name=$1 attempt
+  xdotool windowactivate --sync "$window" key ctrl+8
+  for attempt in 1 2 3; do
+    if ((attempt > 1)) && signed_in 1; then return 0; fi
+    focus Email || { screenshot "$screenshot_name-no-form"; fail "no sign-in form"; }
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$email"
+    focus Password || fail "no password field"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$password"
+    page --press "Sign in" || fail "Sign in could not be pressed"
+    if signed_in 20; then return 0; fi
+  done
+  screenshot "$screenshot_name-failed"
+  fail "not signed in"
+}
