@@ -30,6 +30,7 @@ export const FIXED_ROWS = {
   封鎖使用者: "屏蔽用户",
   已封鎖的使用者: "已屏蔽的用户",
   "顯示全部（{count}）": "显示全部（{count}）",
+  "」時段重疊，確認後將保留原有行程不自動挪動。": "」时段重叠，确认后将保留原有行程不自动挪动。",
 };
 
 // Simplified words that OpenCC keeps in their Taiwan form, with the mainland word: 帳

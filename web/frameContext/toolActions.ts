@@ -1,5 +1,6 @@
 // The assistant's tool actions: each adds one entry to another record family of the account,
 // or, when its fields do not suffice, names the page where the user can add it by hand.
+import type { ToolActionType } from "../assistant/toolActions";
 import { normalizeAnniversaries } from "../calendar/anniversaries";
 import { DEFAULT_USD_RATES, currencyCode, parseAmountMinor } from "../money/currency";
 import {
@@ -17,8 +18,7 @@ import { addCheckIn } from "../trackers/habits/habits";
 import { WISH_CATEGORIES, normalizeWishlist } from "../trackers/wishes/wishlist";
 import type { Page } from "./pages";
 
-export type ToolActionType =
-  "add_expense" | "add_diary" | "add_wish" | "checkin_habit" | "add_anniversary" | "add_memo";
+export type { ToolActionType };
 
 /** What a tool action does: a changed account, or the page to open instead (or nothing). */
 export type ToolActionResult = { account: Account } | { page: Page } | { nothing: true };
