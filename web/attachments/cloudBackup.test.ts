@@ -294,13 +294,13 @@ describe("tokens across restarts", () => {
     const task = taskWith(first, second);
     keepLocally(task, first);
     keepLocally(task, second);
-    const request: typeof space.request = async (path, options) => {
+    const request = (async (path: string, options: Parameters<typeof space.request>[1]) => {
       const answer = await space.request(path, options);
       if (options?.method === "POST" && path.includes("/a.jpg")) {
         await store.purgeLocalAttachmentOwner(OWNER);
       }
       return answer;
-    };
+    }) as typeof space.request;
     await expect(pass([task], { request })).rejects.toThrow(
       new AttachmentBackupError("Attachment owner changed"),
     );

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { TaskAttachment } from "../tasks/taskTypes";
 import { cloudObjectPath, normalizeObjectPath, ownObjectPath } from "./cloudPaths";
 import { isCloudQuotaFull, isOutsideWindow, readQuotaUsage, readSyncWindow } from "./cloudSpace";
 import { photoEntry, USER } from "./testing/fakeSpace";
@@ -6,7 +7,7 @@ import { photoEntry, USER } from "./testing/fakeSpace";
 const UPPER = USER.toUpperCase();
 
 describe("cloud object paths", () => {
-  it.each([
+  it.each<[string, Partial<TaskAttachment>, string | null]>([
     ["a JPEG photo", {}, `${USER}/a_1.jpg`],
     ["an m4a voice memo", { kind: "voice", mimeType: "audio/x-m4a" }, `${USER}/a_1.m4a`],
     ["a PDF", { mimeType: "application/pdf" }, null],
