@@ -204,4 +204,50 @@ describe("attachment originals between two devices", () => {
     expect((await storedObject(user.token, path)).status).toBe(200);
     expect(a.cloud.getSnapshot().attachmentQuotaExceeded).toBe(false);
   });
+
+  it("uploads a diary photo kept on this computer under the user's own folder", async () => {
+    const { a, user } = await signedInPair();
+    const owner = a.store.getSnapshot().data.owner;
+    const id = crypto.randomUUID();
+    const bytes = content(50_000, 4);
+    await a.originals.saveLocalAttachment(
+      owner,
+      "diary-photos",
+      id,
+      new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "image/jpeg" }),
+    );
+    const localUri = `desktop/${owner}/diary-photos/${id}`;
+    a.store.update((workspace) => ({
+      ...workspace,
+      accounts: {
+        ...workspace.accounts,
+        [owner]: {
+          ...a.account(),
+          diaryJournal: {
+            entries: {
+              "2026-05-03": {
+                dateKey: "2026-05-03",
+                text: "Beach day",
+                photos: [{ id, fileName: "beach.jpg", mimeType: "image/jpeg", localUri }],
+                updatedAt: new Date().toISOString(),
+              },
+            },
+          },
+        },
+      },
+    }));
+
+    await a.cloud.sync(false);
+
+    const stored = await storedObject(user.token, `${user.id}/diary_${id}.jpg`);
+    expect(stored.status).toBe(200);
+    expect(new Uint8Array(await stored.arrayBuffer())).toEqual(bytes);
+    const journal = a.account().diaryJournal as {
+      entries: Record<string, { photos: { storagePath?: string; localUri?: string }[] }>;
+    };
+    expect(journal.entries["2026-05-03"].photos[0]).toMatchObject({
+      storagePath: `${user.id}/diary_${id}.jpg`,
+      localUri,
+    });
+  });
 });
