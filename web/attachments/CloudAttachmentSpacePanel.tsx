@@ -63,6 +63,16 @@ const KIND_KEYS: Record<CloudAttachmentItem["kind"], PlainKey> = {
   "task-photo": "kindPhoto",
 };
 
+// Photos of wishes and diary entries carry a stored name of ids only: their kind names them.
+function itemTitle(item: CloudAttachmentItem, text: (key: PlainKey) => string): string {
+  if (item.ownerTitle) return item.ownerTitle;
+  if (item.kind === "orphan") return text("orphanLabel");
+  if (item.kind === "wishlist-photo" || item.kind === "diary-photo") {
+    return text(KIND_KEYS[item.kind]);
+  }
+  return item.fileName;
+}
+
 function monthOf(createdAt: string | null): string | null {
   const time = createdAt ? new Date(createdAt) : null;
   if (!time || Number.isNaN(time.getTime())) return null;
@@ -341,10 +351,7 @@ export function CloudAttachmentSpacePanel({
                           onChange={() => toggleItem(item.objectPath)}
                         />
                         <span className="cloud-space-item">
-                          <span className="cloud-space-item-title">
-                            {item.ownerTitle ??
-                              (item.kind === "orphan" ? text("orphanLabel") : item.fileName)}
-                          </span>
+                          <span className="cloud-space-item-title">{itemTitle(item, text)}</span>
                           <span className="cloud-muted">
                             {text(KIND_KEYS[item.kind])} · {formatBytes(item.byteSize)}
                             {item.taskCompleted && ` · ${text("completedTag")}`}
