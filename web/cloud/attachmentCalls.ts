@@ -1,7 +1,7 @@
 // The cloud client's attachment members: the space panel's inventory, deletion and window,
 // and the upload and signed links of account photos. Each is bound to the signed-in owner
 // of the current account and publishes the space's quota where it learns it.
-import { isCloudQuotaFull, type CloudRequest } from "../attachments/cloudSpace";
+import type { BackupStore, ConfirmationScope } from "../attachments/cloudBackup";
 import {
   deleteCloudAttachments,
   loadCloudAttachmentInventory,
@@ -10,12 +10,15 @@ import {
   type CloudAttachmentItem,
   type DeletionResult,
 } from "../attachments/cloudInventory";
-import type { BackupStore, ConfirmationScope } from "../attachments/cloudBackup";
 import { ATTACHMENT_BUCKET, encodeObjectPath, ownObjectPath } from "../attachments/cloudPaths";
-import type { SyncWindowDays } from "../attachments/cloudSpace";
+import {
+  isCloudQuotaFull,
+  type CloudRequest,
+  type SyncWindowDays,
+} from "../attachments/cloudSpace";
+import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import type { Task } from "../tasks/taskTypes";
 import type { Account } from "../tasks/workspaceTypes";
-import type { WorkspaceStore } from "../tasks/store/workspaceStore";
 import type { DesktopCloudState, RequestOptions } from "./cloudClientTypes";
 import { DesktopCloudError } from "./cloudError";
 
