@@ -186,9 +186,7 @@ describe("deleting cloud backups", () => {
     expect(result.deletedCount).toBe(1);
     expect(fake.syncs).toEqual([true]);
     expect(paths(fake)[0]).toBe("POST /rest/v1/user_attachment_cloud_exclusions");
-    expect(fake.sent[0].body).toEqual([
-      { user_id: USER_ID, object_path: `${USER_ID}/a.jpg` },
-    ]);
+    expect(fake.sent[0].body).toEqual([{ user_id: USER_ID, object_path: `${USER_ID}/a.jpg` }]);
     expect(fake.cloud.getSnapshot().attachmentQuotaExceeded).toBe(false);
   });
 
