@@ -40,6 +40,10 @@ const quotaFull = () =>
 /** Types served for display; everything else is served as a download. */
 const INLINE_TYPE = /^(image\/(jpeg|png|gif|webp|heic|heif)|audio\/[a-z0-9.+-]+)$/;
 
+// A path segment never carries a slash, a query or fragment mark, a backslash or a control
+// character, however it was encoded.
+const UNSAFE_KEY = /[\x00-\x1f\x7f/?#\\]/;
+
 const notFound = () => storageError(404, "not_found", "Object not found");
 
 export class Storage {
@@ -105,7 +109,7 @@ export class Storage {
     });
     if (
       name.length === 0 ||
-      name.some((part) => part === "" || part === "." || part === ".." || /[\x00-\x1f/]/.test(part))
+      name.some((part) => part === "" || part === "." || part === ".." || UNSAFE_KEY.test(part))
     ) {
       throw storageError(400, "InvalidKey", "Invalid key");
     }

@@ -13,6 +13,8 @@ import {
   type Session,
 } from "./harness.js";
 
+const OTHER_USER = "7f1e2d3c-4b5a-4968-8776-655443322110";
+
 let backend: Backend;
 let alice: Session;
 let bob: Session;
@@ -115,6 +117,11 @@ describe("objects", () => {
       (id) => `vellacor-attachments/${id}/..%2F..%2Fa.png`,
       400,
     ],
+    ["an encoded query mark", (id) => `vellacor-attachments/${id}/a%3Fb.png`, 400],
+    ["an encoded fragment mark", (id) => `vellacor-attachments/${id}/a%23b.png`, 400],
+    ["a backslash", (id) => `vellacor-attachments/${id}/..%5Ca.png`, 400],
+    ["a control character", (id) => `vellacor-attachments/${id}/a%0Ab.png`, 400],
+    ["another user's folder", () => `vellacor-attachments/${OTHER_USER}/a.png`, 403],
     ["an unknown bucket", (id) => `other-bucket/${id}/a.png`, 404],
     ["chat images outside their folder", (id) => `chat-images/${id}/a.png`, 403],
     ["a bare user folder", (id) => `vellacor-attachments/${id}`, 403],

@@ -8,6 +8,7 @@ import { updateOwnerAccount } from "../frameContext/frameActions";
 import { useStoreState } from "../frameContext/useStoreState";
 import { dayKey } from "../tasks/dates";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
+import { CloudAttachmentSpacePanel } from "../attachments/CloudAttachmentSpacePanel";
 import { PeriodCard } from "../trackers/period/PeriodCard";
 import { ConsentBlock } from "./account/ConsentBlock";
 import { DeleteAccount } from "./account/DeleteAccount";
@@ -104,7 +105,15 @@ export function AccountPanel({
             busy={busy}
             run={run}
           />
-          {/* The cloud attachment space panel takes its place here while sync is on. */}
+          {syncOn && (
+            <CloudAttachmentSpacePanel
+              key={`space:${userKey}`}
+              cloud={cloud}
+              state={state}
+              locale={locale}
+              confirm={(question) => window.confirm(question)}
+            />
+          )}
           <DeleteAccount
             key={userKey}
             cloud={cloud}

@@ -2,12 +2,19 @@
 // cloud operation uses, the request core (headers, time limits, endpoint failover, abort,
 // failures as DesktopCloudError codes), the endpoint bookkeeping, the path of remote changes
 // into the store, start-up and shut-down. The sign-in operations live in accountSession.ts.
+import {
+  createConfirmationScope,
+  type BackupStore,
+  type ConfirmationScope,
+} from "../attachments/cloudBackup";
 import { invoke } from "../shell/bridge/native";
 import { isDesktop } from "../shell/bridge/platform";
 import { nativeFetch } from "../shell/nativeFetch";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
-import type { Workspace } from "../tasks/workspaceTypes";
+import type { Task } from "../tasks/taskTypes";
+import type { Account, Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
+import * as attachmentCalls from "./attachmentCalls";
 import type { AuthSession } from "./authSession";
 import {
   BACKEND_CONFIG,
@@ -57,6 +64,10 @@ export interface DesktopCloudOptions {
   platform?: CloudPlatform;
   /** The passes of a sync run, in order (the standard list when absent). */
   syncPasses?: readonly SyncPass[];
+  /** The local store of attachment originals (the page's own when absent). */
+  attachments?: BackupStore;
+  /** The tasks of an account's drafts, whose attachments are backed up too (none when absent). */
+  draftTasksForAttachmentBackup?: (account: Account, owner: string) => Task[];
 }
 
 /** Calls a backend procedure by name with its arguments; answers the parsed reply. */
@@ -94,6 +105,8 @@ export class DesktopCloud implements SessionHost {
   readonly writeSession: (text: string | null) => Promise<void>;
   readonly assistantCopyLookup?: DesktopCloudOptions["assistantCopyLookup"];
   readonly platform: CloudPlatform;
+  readonly attachments: BackupStore | undefined;
+  readonly draftTasks: (account: Account, owner: string) => Task[];
 
   state: DesktopCloudState = {
     user: null,
@@ -130,6 +143,8 @@ export class DesktopCloud implements SessionHost {
   /** Caches of the signed-in account, emptied by `cancelRequests`. */
   readonly accountCaches = new Set<{ clear(): void }>();
   readonly syncEngine: SyncEngine;
+  /** What the attachment backup remembers of the account; a new one after every change. */
+  attachmentConfirmationScope: ConfirmationScope = createConfirmationScope();
 
   // Constructing the client sends nothing.
   constructor(
@@ -145,6 +160,8 @@ export class DesktopCloud implements SessionHost {
     this.writeSession = options.writeSession ?? defaultWriteSession;
     this.assistantCopyLookup = options.assistantCopyLookup;
     this.platform = options.platform ?? defaultPlatform;
+    this.attachments = options.attachments;
+    this.draftTasks = options.draftTasksForAttachmentBackup ?? (() => []);
     this.syncEngine = new SyncEngine(this, options.syncPasses);
   }
 
@@ -194,6 +211,7 @@ export class DesktopCloud implements SessionHost {
   /** Ends everything that belongs to the current account. */
   cancelRequests(): void {
     for (const cache of this.accountCaches) cache.clear();
+    this.attachmentConfirmationScope = createConfirmationScope();
     this.epoch += 1;
     for (const controller of this.controllers) controller.abort();
     this.controllers.clear();
@@ -540,13 +558,27 @@ export class DesktopCloud implements SessionHost {
     return signedOut();
   }
 
-  /** Uploads a wish or diary photo; answers the address it can be shown from. */
-  uploadAccountAttachmentBlob(_path: string, _file: Blob, _mimeType: string): Promise<string> {
-    return signedOut();
+  // --- attachments (attachmentCalls.ts) -----------------------------------------------------
+
+  /** The local store of originals: the given one, else the page's (a chunk of its own). */
+  async attachmentStore(): Promise<BackupStore> {
+    if (this.attachments) return this.attachments;
+    return (await import("../attachments/localAttachmentStore")).localAttachmentStore;
   }
 
-  /** A signed address for showing a stored photo. */
-  signAccountAttachmentUrl(_path: string): Promise<string> {
-    return signedOut();
+  attachmentDraftTasks(account: Account, owner: string): Task[] {
+    return this.draftTasks(account, owner);
   }
+
+  fetchCloudAttachmentInventory = () => attachmentCalls.fetchCloudAttachmentInventory(this);
+  deleteCloudAttachmentBackups = (
+    items: Parameters<typeof attachmentCalls.deleteCloudAttachmentBackups>[1],
+  ) => attachmentCalls.deleteCloudAttachmentBackups(this, items);
+  saveAttachmentSyncWindow = (days: unknown) =>
+    attachmentCalls.saveAttachmentSyncWindow(this, days);
+  /** Uploads a wish or diary photo; answers the address it can be shown from. */
+  uploadAccountAttachmentBlob = (path: string, file: Blob, mimeType: string) =>
+    attachmentCalls.uploadAccountAttachmentBlob(this, path, file, mimeType);
+  /** A signed address for showing a stored photo (created only when asked for). */
+  signAccountAttachmentUrl = (path: string) => attachmentCalls.signAccountAttachmentUrl(this, path);
 }

@@ -1,6 +1,9 @@
 // What the sync engine and its passes use of the cloud client.
+import type { BackupStore, ConfirmationScope } from "../../attachments/cloudBackup";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
-import type { Workspace } from "../../tasks/workspaceTypes";
+import type { Task } from "../../tasks/taskTypes";
+import type { Account, Workspace } from "../../tasks/workspaceTypes";
+import type { RequestOptions } from "../cloudClientTypes";
 
 export interface AttachmentQuotaUsage {
   usedBytes: number;
@@ -33,13 +36,11 @@ export interface SyncClient {
   cancelRequests(): void;
   retryRestore(): Promise<void> | undefined;
   updateRemote(change: (workspace: Workspace) => Workspace): void;
-  request<T = any>(
-    path: string,
-    options?: {
-      method?: string;
-      body?: unknown;
-      headers?: Record<string, string>;
-      timeout?: number;
-    },
-  ): Promise<T>;
+  request<T = any>(path: string, options?: RequestOptions): Promise<T>;
+  /** What the attachment backup pass remembers; replaced on every account change. */
+  readonly attachmentConfirmationScope: ConfirmationScope;
+  /** The local store of attachment originals. */
+  attachmentStore(): Promise<BackupStore>;
+  /** The tasks of the account's drafts, whose attachments are backed up too. */
+  attachmentDraftTasks(account: Account, owner: string): Task[];
 }

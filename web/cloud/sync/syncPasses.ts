@@ -1,8 +1,9 @@
 // The passes of one sync run, in their order, and what a failure of each means for the run.
-// Account documents, attachment backup and the assistant's documents are entries that do
-// nothing until their passes exist; a client may be given another list (tests, later passes).
+// Account documents and the assistant's documents are entries that do nothing until their
+// passes exist; a client may be given another list (tests, later passes).
 import { syncCategoryMetadata } from "../../tasks/categories/categorySync";
 import { DesktopCloudError } from "../cloudError";
+import { runAttachmentPass } from "./attachmentPass";
 import { syncMoods } from "./moodSync";
 import { syncDiaryInternal, syncExpensesInternal } from "./rowSync";
 import { notePreferences } from "./syncChoice";
@@ -56,12 +57,17 @@ export const expensePass: SyncPass = {
   run: syncExpensesInternal,
 };
 
+export const attachmentPass: SyncPass = {
+  name: "attachments",
+  failure: "end",
+  run: runAttachmentPass,
+};
+
 const notYet = async () => {};
 
 /**
  * The standard order. The entries that do nothing yet keep their place and their failure
- * mode: account documents and attachment backup end the run, and the attachment pass sets
- * `attachmentQuota`; the assistant's documents only report.
+ * mode: account documents end the run; the assistant's documents only report.
  */
 export function standardPasses(): SyncPass[] {
   return [
@@ -69,7 +75,7 @@ export function standardPasses(): SyncPass[] {
     moodPass,
     categoryPass,
     { name: "accountDocuments", failure: "end", run: notYet },
-    { name: "attachments", failure: "end", run: notYet },
+    attachmentPass,
     { name: "assistantDocuments", failure: "report", run: notYet },
     diaryPass,
     expensePass,

@@ -131,6 +131,7 @@ const DATA_FILES = [
   "tasks/goals/goalTexts.ts",
   "calendarPage/calendarTexts.ts",
   "tasks/editor/TaskEditor.tsx",
+  "attachments/cloudSpaceCopy.ts",
 ];
 // Stored names and search words, which are never shown as they stand.
 const DATA_TEXTS = new Set(["未分類", "其他", "new add task 新增 任務"]);
