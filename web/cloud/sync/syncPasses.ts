@@ -1,11 +1,12 @@
 // The passes of one sync run, in their order, and what a failure of each means for the run.
-// Account documents, attachment backup and the assistant's documents are entries that do
-// nothing until their passes exist; a client may be given another list (tests, later passes).
+// Attachment backup and the assistant's documents are entries that do nothing until their
+// passes exist; a client may be given another list (tests, later passes).
 import { syncCategoryMetadata } from "../../tasks/categories/categorySync";
 import { DesktopCloudError } from "../cloudError";
 import { syncMoods } from "./moodSync";
 import { syncDiaryInternal, syncExpensesInternal } from "./rowSync";
 import { notePreferences } from "./syncChoice";
+import { runAccountDocumentsPass } from "./accountDocumentsPass";
 import type { SyncPass } from "./syncContext";
 import { runTaskPass } from "./taskPass";
 
@@ -49,6 +50,29 @@ export const categoryPass: SyncPass = {
   },
 };
 
+export const accountDocumentsPass: SyncPass = {
+  name: "accountDocuments",
+  failure: "end",
+  async run(context) {
+    const { client, caches, userId } = context;
+    try {
+      await runAccountDocumentsPass({
+        store: client.store,
+        userId,
+        request: (path, options) => client.request(path, options),
+        ensure: context.guard,
+        updateRemote: (change) => client.updateRemote(change),
+        cache: caches.documents,
+        full: context.forced,
+        now: client.now,
+      });
+    } catch (error) {
+      context.guard();
+      throw error instanceof DesktopCloudError ? error : new DesktopCloudError("format");
+    }
+  },
+};
+
 export const diaryPass: SyncPass = { name: "diary", failure: "report", run: syncDiaryInternal };
 export const expensePass: SyncPass = {
   name: "expenses",
@@ -60,15 +84,15 @@ const notYet = async () => {};
 
 /**
  * The standard order. The entries that do nothing yet keep their place and their failure
- * mode: account documents and attachment backup end the run, and the attachment pass sets
- * `attachmentQuota`; the assistant's documents only report.
+ * mode: attachment backup ends the run and sets `attachmentQuota`; the assistant's documents
+ * only report.
  */
 export function standardPasses(): SyncPass[] {
   return [
     taskPass,
     moodPass,
     categoryPass,
-    { name: "accountDocuments", failure: "end", run: notYet },
+    accountDocumentsPass,
     { name: "attachments", failure: "end", run: notYet },
     { name: "assistantDocuments", failure: "report", run: notYet },
     diaryPass,
