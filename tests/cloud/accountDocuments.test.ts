@@ -1,5 +1,6 @@
 // Account documents of one account on two devices, settled through the backend stand-in.
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { setTaskDraft } from "../../web/cloud/drafts/taskDrafts";
 import { createWorkspace } from "../../web/tasks/workspace";
 import type { Account, Workspace } from "../../web/tasks/workspaceTypes";
 import { rest, signUpUser, startBuiltBackend, type RunningBackend } from "./backendProcess";
@@ -72,6 +73,8 @@ const setOrder = (device: Device, day: string, ids: string[] | null) =>
 
 const order = (device: Device, day: string) =>
   (device.account().todayTaskOrders as Record<string, string[]> | undefined)?.[day];
+
+const drafts = (device: Device) => device.account().taskDrafts as Record<string, any> | undefined;
 
 const message = (id: string, content: string, createdAt: string) => ({
   id,
@@ -243,6 +246,72 @@ describe("account documents on two devices", () => {
   });
 });
 
+describe("task drafts shared through account documents", () => {
+  const HOME = '["home","","","","","",""]';
+  const draftTask = (id: string, title: string) => ({
+    id,
+    title,
+    note: "",
+    category: "",
+    priority: 50,
+    estimatedMinutes: 30,
+    taskType: "once" as const,
+    taskCategory: "one_time",
+    isCompleted: false,
+    completedDates: [],
+    createdAt: "2030-01-10T09:00:00.000Z",
+  });
+
+  it("a draft reaches the other desktop and the phone's form, and settles without rewrites", async () => {
+    const { a, b, user } = await pair();
+    a.edit((account) => ({
+      ...account,
+      taskDrafts: {
+        add: {
+          task: draftTask("d1", "Book dentist"),
+          candidates: [draftTask("c1", "Call clinic")],
+          pickedIds: ["c1"],
+          sourceText: "dentist",
+        },
+      },
+    }));
+    await syncIdle(a);
+    await syncIdle(b);
+    expect(drafts(b)?.add.task.title).toBe("Book dentist");
+    expect(drafts(b)?.add.candidates.map((task: { id: string }) => task.id)).toEqual(["c1"]);
+    const phone = (await documents(user, "drafts"))[HOME];
+    expect(phone.payload.title).toBe("Book dentist");
+
+    // Further runs on both devices find nothing to write.
+    await syncIdle(a, true);
+    await syncIdle(b, true);
+    await syncIdle(a, true);
+    expect((await documents(user, "drafts"))[HOME].revision).toBe(1);
+    expect((await documents(user, "desktop"))["task-draft:add"].revision).toBe(1);
+
+    // The phone changes the title: the desktop draft keeps its candidates.
+    await rest(
+      backend,
+      user.token,
+      "PATCH",
+      `${TABLE}?user_id=eq.${user.id}&collection=eq.drafts&record_key=eq.${encodeURIComponent(HOME)}`,
+      { payload: { ...phone.payload, title: "Book dentist at 9" }, revision: 2 },
+      "return=minimal",
+    );
+    await syncIdle(a);
+    expect(drafts(a)?.add.task.title).toBe("Book dentist at 9");
+    expect(drafts(a)?.add.pickedIds).toEqual(["c1"]);
+
+    // Clearing the draft on B clears it everywhere.
+    b.edit((account) => setTaskDraft(account, "add", null));
+    await syncIdle(b);
+    await syncIdle(a);
+    expect(drafts(a)?.add).toBeUndefined();
+    expect((await documents(user, "drafts"))[HOME].payload).toBeNull();
+    expect((await documents(user, "desktop"))["task-draft:add"].payload).toBeNull();
+  });
+});
+
 describe("account documents recover from faults", () => {
   it("a lost conversation under repair is reported once, then leaves the repair list", async () => {
     const user = await signUpUser(backend);
@@ -348,7 +417,7 @@ describe("account documents recover from faults", () => {
     } finally {
       warn.mockRestore();
     }
-    expect(a.account().taskDrafts?.calendar).toBeUndefined();
+    expect(drafts(a)?.calendar).toBeUndefined();
     expect(order(a, "2030-02-30")).toBeUndefined();
     const anniversaries = (a.account().cloudPreferences as Record<string, any>).anniversaries;
     expect(anniversaries).toEqual({ list: [1] });

@@ -4,6 +4,7 @@ import { normalizeRecurrenceRule } from "../../calendar/recurrenceRule";
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
 import { isPlainObject, jsonEqual, safeCopy } from "../documents/documentEquality";
+import { isValidDraftStructure } from "./taskDrafts";
 
 export type PhoneDraftForm = Record<string, unknown>;
 
@@ -171,24 +172,6 @@ export function mapDraftAttachments(
   return copy;
 }
 
-function isValidFormStructure(structure: unknown): boolean {
-  if (!isPlainObject(structure)) return false;
-  const { goal, items } = structure;
-  if (goal !== undefined && !(isPlainObject(goal) && typeof goal.target === "string")) return false;
-  return (
-    items === undefined ||
-    (Array.isArray(items) &&
-      items.every(
-        (item) =>
-          isPlainObject(item) &&
-          typeof item.id === "string" &&
-          typeof item.title === "string" &&
-          typeof item.isCompleted === "boolean" &&
-          (item.source === "input" || item.source === "suggestion"),
-      ))
-  );
-}
-
 /** The form as a fresh copy when it passes every check of the phone's editor form. */
 export function validatePhoneDraftForm(value: unknown): PhoneDraftForm {
   const invalid = () => fail("Invalid phone task draft");
@@ -215,7 +198,7 @@ export function validatePhoneDraftForm(value: unknown): PhoneDraftForm {
     if (value[member] !== undefined && typeof value[member] !== "string") invalid();
   }
   if (JSON.stringify(value).length > MAX_FORM_JSON) invalid();
-  if (value.structure !== undefined && !isValidFormStructure(value.structure))
+  if (value.structure !== undefined && !isValidDraftStructure(value.structure))
     fail("Invalid phone draft structure");
   return safeCopy(value);
 }
