@@ -312,6 +312,87 @@ describe("task drafts shared through account documents", () => {
   });
 });
 
+describe("the assistant's documents", () => {
+  const PROFILE = "assistant:v3:persona_and_memory";
+  const memory = (id: string, updatedAt: string) => ({
+    id,
+    content: `remember ${id}`,
+    createdAt: updatedAt,
+    updatedAt,
+  });
+  const profile = (device: Device) =>
+    (device.account().cloudPreferences as Record<string, any> | undefined)?.[PROFILE];
+
+  it("merges the phone's later persona with this device's memories on both sides", async () => {
+    const { a, b, user } = await pair();
+    a.edit((account) => ({
+      ...account,
+      cloudPreferences: {
+        [PROFILE]: {
+          version: 3,
+          persona: { callName: "Ann", updatedAt: "2030-01-01T00:00:00.000Z" },
+          memories: [memory("m1", "2030-01-01T00:00:00.000Z")],
+          updatedAt: "2030-01-01T00:00:00.000Z",
+        },
+      },
+    }));
+    await syncIdle(a);
+    const stored = (await documents(user, "assistant"))["v3:persona_and_memory"];
+    expect(stored.payload.persona.callName).toBe("Ann");
+
+    // The phone renames the assistant and adds a memory; this device adds another meanwhile.
+    await rest(
+      backend,
+      user.token,
+      "PATCH",
+      `${TABLE}?user_id=eq.${user.id}&collection=eq.assistant&record_key=eq.v3:persona_and_memory`,
+      {
+        payload: {
+          ...stored.payload,
+          persona: {
+            ...stored.payload.persona,
+            callName: "Bea",
+            updatedAt: "2030-01-05T00:00:00.000Z",
+          },
+          memories: [...stored.payload.memories, memory("m2", "2030-01-05T00:00:00.000Z")],
+        },
+        revision: stored.revision + 1,
+      },
+      "return=minimal",
+    );
+    a.edit((account) => {
+      const preferences = account.cloudPreferences as Record<string, any>;
+      const current = preferences[PROFILE];
+      return {
+        ...account,
+        cloudPreferences: {
+          ...preferences,
+          [PROFILE]: {
+            ...current,
+            memories: [...current.memories, memory("m3", "2030-01-03T00:00:00.000Z")],
+          },
+        },
+      };
+    });
+    await syncIdle(a);
+    // B found no assistant documents at its first run; the assistant view asks for them.
+    await syncIdle(b);
+    expect(profile(b)).toBeUndefined();
+    await b.cloud.syncAssistantV3();
+    for (const device of [a, b]) {
+      expect(profile(device).persona.callName).toBe("Bea");
+      expect(
+        profile(device)
+          .memories.map((item: { id: string }) => item.id)
+          .sort(),
+      ).toEqual(["m1", "m2", "m3"]);
+    }
+    const merged = (await documents(user, "assistant"))["v3:persona_and_memory"];
+    expect(merged.revision).toBe(stored.revision + 2);
+    expect(a.account().accountBackup?.dirty).toEqual({});
+  });
+});
+
 describe("account documents recover from faults", () => {
   it("a lost conversation under repair is reported once, then leaves the repair list", async () => {
     const user = await signUpUser(backend);

@@ -31,6 +31,7 @@ import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
 import { mapReply } from "./replyMapping";
 import * as rowSync from "./sync/rowSync";
+import { syncAssistantV3 } from "./sync/assistantDocumentsPass";
 import { syncChoice } from "./sync/syncChoice";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
@@ -452,6 +453,8 @@ export class DesktopCloud implements SessionHost {
   setCloudSync = (enabled: boolean): Promise<void> => this.syncEngine.setCloudSync(enabled);
   syncChoice = (forceRead = true): Promise<void> =>
     syncChoice(this, this.syncEngine.caches, forceRead);
+  /** The assistant's persona, memories and recent thread, synced now (the assistant view). */
+  syncAssistantV3 = () => syncAssistantV3(this);
 
   /** The backend's procedures for the signed-in owner of the current account. */
   parcelTransport(): ProcedureTransport {

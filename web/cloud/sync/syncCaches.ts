@@ -44,6 +44,8 @@ export interface SyncCaches {
   categories: CategorySyncCache;
   /** The account documents' listing (`accountBackupSyncCache`). */
   documents: DocumentsCache;
+  /** The user whose assistant documents this client synced, and whether any were found. */
+  assistant: { userId: string; active: boolean } | null;
   /** Whether the last read of each table filled its page (the next read has no overlap). */
   diaryBacklog: boolean;
   expenseBacklog: boolean;
@@ -69,6 +71,7 @@ export function createSyncCaches(): SyncCaches {
     moods: emptyMoodCache(),
     categories: {},
     documents: {},
+    assistant: null,
     diaryBacklog: false,
     expenseBacklog: false,
     diaryTableMissing: false,

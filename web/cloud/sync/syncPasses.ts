@@ -1,12 +1,15 @@
 // The passes of one sync run, in their order, and what a failure of each means for the run.
-// Attachment backup and the assistant's documents are entries that do nothing until their
-// passes exist; a client may be given another list (tests, later passes).
+// Attachment backup is an entry that does nothing until its pass exists; a client may be given
+// another list (tests, later passes).
 import { syncCategoryMetadata } from "../../tasks/categories/categorySync";
 import { DesktopCloudError } from "../cloudError";
 import { syncMoods } from "./moodSync";
 import { syncDiaryInternal, syncExpensesInternal } from "./rowSync";
 import { notePreferences } from "./syncChoice";
+import { ASSISTANT_KEYS } from "../documents/accountDocuments";
+import { isPlainObject } from "../documents/documentEquality";
 import { runAccountDocumentsPass } from "./accountDocumentsPass";
+import { runAssistantDocumentsPass } from "./assistantDocumentsPass";
 import type { SyncPass } from "./syncContext";
 import { runTaskPass } from "./taskPass";
 
@@ -73,6 +76,37 @@ export const accountDocumentsPass: SyncPass = {
   },
 };
 
+/**
+ * Runs for a user this client never synced the assistant's documents of, one found active
+ * before, or an account that holds either document.
+ */
+export const assistantDocumentsPass: SyncPass = {
+  name: "assistantDocuments",
+  failure: "report",
+  async run(context) {
+    const { client, caches, userId, owner } = context;
+    const seen = caches.assistant?.userId === userId ? caches.assistant : null;
+    const preferences = client.store.getSnapshot().data.accounts[owner]?.cloudPreferences;
+    const held =
+      isPlainObject(preferences) &&
+      ASSISTANT_KEYS.some((key) => preferences[`assistant:${key}`] !== undefined);
+    if (seen && !seen.active && !held) return;
+    try {
+      const { active } = await runAssistantDocumentsPass({
+        store: client.store,
+        userId,
+        request: (path, options) => client.request(path, options),
+        ensure: context.guard,
+        updateRemote: (change) => client.updateRemote(change),
+      });
+      caches.assistant = { userId, active };
+    } catch (error) {
+      context.guard();
+      throw error instanceof DesktopCloudError ? error : new DesktopCloudError("format");
+    }
+  },
+};
+
 export const diaryPass: SyncPass = { name: "diary", failure: "report", run: syncDiaryInternal };
 export const expensePass: SyncPass = {
   name: "expenses",
@@ -83,9 +117,8 @@ export const expensePass: SyncPass = {
 const notYet = async () => {};
 
 /**
- * The standard order. The entries that do nothing yet keep their place and their failure
- * mode: attachment backup ends the run and sets `attachmentQuota`; the assistant's documents
- * only report.
+ * The standard order. The entry that does nothing yet keeps its place and its failure mode:
+ * attachment backup ends the run and sets `attachmentQuota`.
  */
 export function standardPasses(): SyncPass[] {
   return [
@@ -94,7 +127,7 @@ export function standardPasses(): SyncPass[] {
     categoryPass,
     accountDocumentsPass,
     { name: "attachments", failure: "end", run: notYet },
-    { name: "assistantDocuments", failure: "report", run: notYet },
+    assistantDocumentsPass,
     diaryPass,
     expensePass,
   ];
