@@ -117,6 +117,18 @@ function parcelHistoryDocuments(account: Account): Map<string, unknown> {
   return documents;
 }
 
+// A conversation's document is derived again only when the conversation itself was replaced.
+const chatDocuments = new WeakMap<Chat, Chat>();
+
+function backupOf(chat: Chat): Chat {
+  let document = chatDocuments.get(chat);
+  if (!document) {
+    document = chatForBackup(chat);
+    chatDocuments.set(chat, document);
+  }
+  return document;
+}
+
 /** Every document of the current account, keyed by `documentKey`, in the documents' order. */
 export function localDocuments(workspace: Workspace): Map<string, unknown> {
   const documents = new Map<string, unknown>();
@@ -136,8 +148,7 @@ export function localDocuments(workspace: Workspace): Map<string, unknown> {
     normalizePeriodSettings(account.periodSettings ?? DEFAULT_PERIOD_SETTINGS),
   );
   for (const chat of account.chats) {
-    if (isPlainObject(chat) && typeof chat.id === "string")
-      put("dorvo", chat.id, chatForBackup(chat));
+    if (isPlainObject(chat) && typeof chat.id === "string") put("dorvo", chat.id, backupOf(chat));
   }
   const orders = isPlainObject(account.todayTaskOrders) ? account.todayTaskOrders : {};
   for (const [day, list] of Object.entries(orders)) {
