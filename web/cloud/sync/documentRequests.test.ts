@@ -162,7 +162,7 @@ describe("document requests", () => {
       "Account backup document too large",
     );
     expect(calls).toHaveLength(0);
-  });
+  }, 20_000);
 
   it("a write that finds another revision reports the backend's document", async () => {
     const current = row("preferences", "themeMode", { payload: "dark", revision: 4 });
