@@ -23,6 +23,7 @@ import {
   ownerKey,
 } from "./cloudHelpers";
 import type { SessionHost } from "./cloudClientTypes";
+import { applyCloudPreferences } from "./documents/preferenceDocuments";
 
 const OAUTH_WAIT_MS = 180_000;
 const LOGOUT_TIMEOUT_MS = 8_000;
@@ -105,18 +106,22 @@ async function installSession(cloud: SessionHost, next: AuthSession): Promise<vo
     const account = existing
       ? { ...existing, backupExisting: existing.backupExisting ?? workspace.owner === key }
       : { ...createAccount(), backupExisting: false };
-    return {
-      ...workspace,
-      owner: key,
-      timer: null,
-      accounts: { ...workspace.accounts, [key]: account },
-      settings: {
-        ...workspace.settings,
-        cloudSyncEnabled: account.cloudSyncEnabled !== false,
-        aiConsent: account.aiConsent === true,
-        assistantPermissions: account.assistantPermissions ?? DEFAULT_PERMISSIONS,
+    // The account's own settings (theme, language, notifications, assistant) come with it.
+    return applyCloudPreferences(
+      {
+        ...workspace,
+        owner: key,
+        timer: null,
+        accounts: { ...workspace.accounts, [key]: account },
+        settings: {
+          ...workspace.settings,
+          cloudSyncEnabled: account.cloudSyncEnabled !== false,
+          aiConsent: account.aiConsent === true,
+          assistantPermissions: account.assistantPermissions ?? DEFAULT_PERMISSIONS,
+        },
       },
-    };
+      key,
+    );
   });
   epoch = cloud.epoch;
   await flushOrFail(cloud);

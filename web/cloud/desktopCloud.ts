@@ -36,8 +36,10 @@ import type { DesktopCloudState, Fetcher, RequestOptions, SessionHost } from "./
 import * as feedback from "./feedbackCalls";
 import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
+import { draftTasksForAttachmentBackup } from "./drafts/draftDocuments";
 import { mapReply } from "./replyMapping";
 import * as rowSync from "./sync/rowSync";
+import { syncAssistantV3 } from "./sync/assistantDocumentsPass";
 import { syncChoice } from "./sync/syncChoice";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
@@ -66,7 +68,7 @@ export interface DesktopCloudOptions {
   syncPasses?: readonly SyncPass[];
   /** The local store of attachment originals (the page's own when absent). */
   attachments?: BackupStore;
-  /** The tasks of an account's drafts, whose attachments are backed up too (none when absent). */
+  /** The tasks of an account's drafts, whose attachments are backed up too. */
   draftTasksForAttachmentBackup?: (account: Account, owner: string) => Task[];
 }
 
@@ -161,7 +163,7 @@ export class DesktopCloud implements SessionHost {
     this.assistantCopyLookup = options.assistantCopyLookup;
     this.platform = options.platform ?? defaultPlatform;
     this.attachments = options.attachments;
-    this.draftTasks = options.draftTasksForAttachmentBackup ?? (() => []);
+    this.draftTasks = options.draftTasksForAttachmentBackup ?? draftTasksForAttachmentBackup;
     this.syncEngine = new SyncEngine(this, options.syncPasses);
   }
 
@@ -470,6 +472,8 @@ export class DesktopCloud implements SessionHost {
   setCloudSync = (enabled: boolean): Promise<void> => this.syncEngine.setCloudSync(enabled);
   syncChoice = (forceRead = true): Promise<void> =>
     syncChoice(this, this.syncEngine.caches, forceRead);
+  /** The assistant's persona, memories and recent thread, synced now (the assistant view). */
+  syncAssistantV3 = () => syncAssistantV3(this);
 
   /** The backend's procedures for the signed-in owner of the current account. */
   parcelTransport(): ProcedureTransport {

@@ -40,7 +40,8 @@ export function desktopDraftKey(slot: DraftSlot): string {
   return `task-draft:${slot}`;
 }
 
-function isValidStructure(structure: unknown): boolean {
+/** A draft structure: absent, or an object with a goal target and checklist items. */
+export function isValidDraftStructure(structure: unknown): boolean {
   if (structure === undefined) return true;
   if (!isObject(structure)) return false;
   const { goal, items } = structure;
@@ -73,7 +74,7 @@ export function isValidDraftTask(value: unknown): value is Task {
     Array.isArray(value.completedDates) &&
     typeof value.isCompleted === "boolean" &&
     (value.taskType === "once" || value.taskType === "schedule" || value.taskType === "reminder") &&
-    isValidStructure(value.structure)
+    isValidDraftStructure(value.structure)
   );
 }
 

@@ -2,6 +2,7 @@
 import type { CategorySyncCache } from "../../tasks/categories/categorySync";
 import type { PushMarks } from "../../tasks/cloudRows/pushMarks";
 import type { JsonRecord } from "../cloudHelpers";
+import type { DocumentsCache } from "./documentRequests";
 
 export interface PreferenceRow {
   payload: JsonRecord;
@@ -41,6 +42,10 @@ export interface SyncCaches {
   tasks: TaskSyncCache;
   moods: MoodSyncCache;
   categories: CategorySyncCache;
+  /** The account documents' listing (`accountBackupSyncCache`). */
+  documents: DocumentsCache;
+  /** The user whose assistant documents this client synced, and whether any were found. */
+  assistant: { userId: string; active: boolean } | null;
   /** Whether the last read of each table filled its page (the next read has no overlap). */
   diaryBacklog: boolean;
   expenseBacklog: boolean;
@@ -65,6 +70,8 @@ export function createSyncCaches(): SyncCaches {
     },
     moods: emptyMoodCache(),
     categories: {},
+    documents: {},
+    assistant: null,
     diaryBacklog: false,
     expenseBacklog: false,
     diaryTableMissing: false,

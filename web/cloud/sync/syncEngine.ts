@@ -8,6 +8,7 @@ import { clearAccountCaches, createSyncCaches } from "./syncCaches";
 import { syncChoice } from "./syncChoice";
 import type { SyncClient } from "./syncClient";
 import type { AssignmentHooks, SyncContext, SyncPass } from "./syncContext";
+import { recordLocalChanges } from "./localChanges";
 import { isReportedFailure, standardPasses } from "./syncPasses";
 
 export const EDIT_DELAY_MS = 500;
@@ -65,7 +66,7 @@ export class SyncEngine {
   /** The share-task pass (task assignments), when the client has one. */
   assignments: AssignmentHooks | undefined;
   /** Lets the backup journal record a local change; answers the workspace to keep. */
-  recordLocalChanges: (workspace: Workspace) => Workspace = (workspace) => workspace;
+  recordLocalChanges: (previous: Workspace, next: Workspace) => Workspace = recordLocalChanges;
 
   constructor(
     readonly cloud: SyncClient,
@@ -89,7 +90,7 @@ export class SyncEngine {
       let recorded = false;
       if (!cloud.applyingRemote) {
         try {
-          const next = this.recordLocalChanges(current);
+          const next = this.recordLocalChanges(previous, current);
           if (next !== current) {
             cloud.updateRemote(() => next);
             recorded = true;

@@ -1,12 +1,15 @@
 // The passes of one sync run, in their order, and what a failure of each means for the run.
-// Account documents and the assistant's documents are entries that do nothing until their
-// passes exist; a client may be given another list (tests, later passes).
+// A client may be given another list of passes (tests).
 import { syncCategoryMetadata } from "../../tasks/categories/categorySync";
 import { DesktopCloudError } from "../cloudError";
 import { runAttachmentPass } from "./attachmentPass";
 import { syncMoods } from "./moodSync";
 import { syncDiaryInternal, syncExpensesInternal } from "./rowSync";
 import { notePreferences } from "./syncChoice";
+import { ASSISTANT_KEYS } from "../documents/accountDocuments";
+import { isPlainObject } from "../documents/documentEquality";
+import { runAccountDocumentsPass } from "./accountDocumentsPass";
+import { runAssistantDocumentsPass } from "./assistantDocumentsPass";
 import type { SyncPass } from "./syncContext";
 import { runTaskPass } from "./taskPass";
 
@@ -50,6 +53,60 @@ export const categoryPass: SyncPass = {
   },
 };
 
+export const accountDocumentsPass: SyncPass = {
+  name: "accountDocuments",
+  failure: "end",
+  async run(context) {
+    const { client, caches, userId } = context;
+    try {
+      await runAccountDocumentsPass({
+        store: client.store,
+        userId,
+        request: (path, options) => client.request(path, options),
+        ensure: context.guard,
+        updateRemote: (change) => client.updateRemote(change),
+        cache: caches.documents,
+        full: context.forced,
+        now: client.now,
+      });
+    } catch (error) {
+      context.guard();
+      throw error instanceof DesktopCloudError ? error : new DesktopCloudError("format");
+    }
+  },
+};
+
+/**
+ * Runs for a user this client never synced the assistant's documents of, one found active
+ * before, or an account that holds either document.
+ */
+export const assistantDocumentsPass: SyncPass = {
+  name: "assistantDocuments",
+  failure: "report",
+  async run(context) {
+    const { client, caches, userId, owner } = context;
+    const seen = caches.assistant?.userId === userId ? caches.assistant : null;
+    const preferences = client.store.getSnapshot().data.accounts[owner]?.cloudPreferences;
+    const held =
+      isPlainObject(preferences) &&
+      ASSISTANT_KEYS.some((key) => preferences[`assistant:${key}`] !== undefined);
+    if (seen && !seen.active && !held) return;
+    try {
+      const { active } = await runAssistantDocumentsPass({
+        store: client.store,
+        userId,
+        request: (path, options) => client.request(path, options),
+        ensure: context.guard,
+        updateRemote: (change) => client.updateRemote(change),
+      });
+      caches.assistant = { userId, active };
+    } catch (error) {
+      context.guard();
+      throw error instanceof DesktopCloudError ? error : new DesktopCloudError("format");
+    }
+  },
+};
+
 export const diaryPass: SyncPass = { name: "diary", failure: "report", run: syncDiaryInternal };
 export const expensePass: SyncPass = {
   name: "expenses",
@@ -63,20 +120,15 @@ export const attachmentPass: SyncPass = {
   run: runAttachmentPass,
 };
 
-const notYet = async () => {};
-
-/**
- * The standard order. The entries that do nothing yet keep their place and their failure
- * mode: account documents end the run; the assistant's documents only report.
- */
+/** The standard order. */
 export function standardPasses(): SyncPass[] {
   return [
     taskPass,
     moodPass,
     categoryPass,
-    { name: "accountDocuments", failure: "end", run: notYet },
+    accountDocumentsPass,
     attachmentPass,
-    { name: "assistantDocuments", failure: "report", run: notYet },
+    assistantDocumentsPass,
     diaryPass,
     expensePass,
   ];
