@@ -6,6 +6,7 @@ import { invoke } from "../shell/bridge/native";
 import { isDesktop } from "../shell/bridge/platform";
 import { nativeFetch } from "../shell/nativeFetch";
 import type { WorkspaceStore } from "../tasks/store/workspaceStore";
+import type { Task } from "../tasks/taskTypes";
 import type { Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
 import type { AuthSession } from "./authSession";
@@ -35,6 +36,8 @@ import { syncChoice } from "./sync/syncChoice";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
 import { listFriends, type Friendship } from "./social/friends";
+import * as sharing from "./sharing/assignments";
+import type { CollaborationMode } from "./sharing/sharedSnapshot";
 
 export type {
   AttachmentQuotaUsage,
@@ -146,6 +149,7 @@ export class DesktopCloud implements SessionHost {
     this.assistantCopyLookup = options.assistantCopyLookup;
     this.platform = options.platform ?? defaultPlatform;
     this.syncEngine = new SyncEngine(this, options.syncPasses);
+    this.syncEngine.assignments = sharing.assignmentHooks;
   }
 
   // --- published state -------------------------------------------------------------------
@@ -472,6 +476,25 @@ export class DesktopCloud implements SessionHost {
 
   /** The user's friendships, newest first, each with the other party's profile. */
   friends = (): Promise<Friendship[]> => listFriends(this);
+
+  /** A backend procedure for the signed-in owner of the current account. */
+  cloudRpc = async (name: string, args: Record<string, unknown> = {}): Promise<unknown> => {
+    this.userId();
+    return this.request(`/rest/v1/rpc/${encodeURIComponent(name)}`, { method: "POST", body: args });
+  };
+
+  // --- shared tasks (sharing/assignments.ts) ------------------------------------------------
+
+  /** The user's shared-task rows, folded into the account; answers the rows, newest first. */
+  assignments = () => sharing.assignments(this);
+  shareTask = (task: Task, friendId: string, mode: CollaborationMode) =>
+    sharing.shareTask(this, task, friendId, mode);
+  respondAssignment = (row: sharing.TaskAssignment, accept: boolean) =>
+    sharing.respondAssignment(this, row, accept);
+  cancelAssignment = (id: string) => sharing.cancelAssignment(this, id);
+  completeAssignment = (id: string, completed: boolean) =>
+    sharing.completeAssignment(this, id, completed);
+  nudgeAssignment = (id: string) => sharing.nudgeAssignment(this, id);
 
   // --- account session (accountSession.ts) -------------------------------------------------
 
