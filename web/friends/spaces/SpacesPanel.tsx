@@ -15,6 +15,7 @@ import {
   type GroupSpace,
   type SpaceEntry,
 } from "../../cloud/spaces/spaceState";
+import { chineseTextTag } from "../../shell/localisation";
 import { dayKey } from "../../tasks/dates";
 import "./spacesPanel.css";
 
@@ -41,8 +42,9 @@ const isObject = (value: unknown): value is Record<string, unknown> =>
 
 export function SpacesPanel(props: SpacesPanelProps) {
   const { userId, rpc, locale } = props;
-  const zh = locale.startsWith("zh");
-  const t = (traditional: string, english: string) => (zh ? traditional : english);
+  const isZh = locale.startsWith("zh");
+  const zh = chineseTextTag(locale);
+  const t = (traditional: string, english: string) => (isZh ? traditional : english);
   const today = props.today ?? (() => dayKey(new Date()));
   const confirm = props.confirm ?? ((text: string) => window.confirm(text));
   const { busy, notice, error, run } = useRunner(locale);
@@ -117,8 +119,8 @@ export function SpacesPanel(props: SpacesPanelProps) {
   if (!userId) {
     return (
       <section className="cloud-sync-card spaces-couple-panel">
-        <h2>{t("共同空間與情侶空間", "Group & Couple Spaces")}</h2>
-        <p className="cloud-muted">{t("請登入後使用", "Sign in required")}</p>
+        <h2>{t(zh`共同空間與情侶空間`, "Group & Couple Spaces")}</h2>
+        <p className="cloud-muted">{t(zh`請登入後使用`, "Sign in required")}</p>
       </section>
     );
   }
@@ -141,7 +143,7 @@ export function SpacesPanel(props: SpacesPanelProps) {
           <button
             type="button"
             className="spaces-icon-button"
-            aria-label={`${t("刪除", "Delete")} ${item.title}`}
+            aria-label={`${t(zh`刪除`, "Delete")} ${item.title}`}
             onClick={() => remove(item)}
           >
             <Trash2 size={15} aria-hidden="true" />
@@ -176,7 +178,7 @@ export function SpacesPanel(props: SpacesPanelProps) {
       )}
       <button
         type="submit"
-        aria-label={`${t("新增", "Add")} · ${label}`}
+        aria-label={`${t(zh`新增`, "Add")} · ${label}`}
         disabled={busy || blank(name) || (dateName !== undefined && input(dateName) === "")}
       >
         <Plus size={15} aria-hidden="true" />
@@ -195,7 +197,7 @@ export function SpacesPanel(props: SpacesPanelProps) {
           <button
             type="button"
             className="spaces-icon-button"
-            aria-label={`${t("刪除", "Delete")} ${event.title}`}
+            aria-label={`${t(zh`刪除`, "Delete")} ${event.title}`}
             onClick={() => remove(event.id)}
           >
             <Trash2 size={15} aria-hidden="true" />
@@ -211,39 +213,39 @@ export function SpacesPanel(props: SpacesPanelProps) {
         className="cloud-actions"
         onSubmit={submit(() => {
           const name = input("groupName");
-          perform("group", () => groupCalls.create(name), t("已建立群組", "Created"), [
+          perform("group", () => groupCalls.create(name), t(zh`已建立群組`, "Created"), [
             "groupName",
           ]);
         })}
       >
         <input
-          aria-label={t("新建群組名稱", "New group name")}
-          placeholder={t("新建群組名稱", "New group name")}
+          aria-label={t(zh`新建群組名稱`, "New group name")}
+          placeholder={t(zh`新建群組名稱`, "New group name")}
           value={input("groupName")}
           maxLength={60}
           onChange={(event) => setInput("groupName", event.target.value)}
         />
         <button type="submit" disabled={busy || blank("groupName")}>
-          {t("建立", "Create")}
+          {t(zh`建立`, "Create")}
         </button>
       </form>
       <form
         className="cloud-actions"
         onSubmit={submit(() => {
           const code = input("groupCode");
-          perform("group", () => groupCalls.join(code), t("已送出加入申請", "Join requested"), [
+          perform("group", () => groupCalls.join(code), t(zh`已送出加入申請`, "Join requested"), [
             "groupCode",
           ]);
         })}
       >
         <input
-          aria-label={t("輸入群組邀請碼", "Group invite code")}
-          placeholder={t("輸入群組邀請碼", "Group invite code")}
+          aria-label={t(zh`輸入群組邀請碼`, "Group invite code")}
+          placeholder={t(zh`輸入群組邀請碼`, "Group invite code")}
           value={input("groupCode")}
           onChange={(event) => setInput("groupCode", event.target.value)}
         />
         <button type="submit" disabled={busy || normaliseSpaceCode(input("groupCode")) === ""}>
-          {t("加入", "Join")}
+          {t(zh`加入`, "Join")}
         </button>
       </form>
       {spaces.length > 0 && (
@@ -272,19 +274,19 @@ export function SpacesPanel(props: SpacesPanelProps) {
                 type="button"
                 onClick={() => perform("group", () => groupCalls.invite(selected.id))}
               >
-                {t("產生邀請碼", "Invite Code")}
+                {t(zh`產生邀請碼`, "Invite Code")}
               </button>
             )}
             <button
               type="button"
               className="spaces-icon-button"
-              aria-label={t("退出群組", "Leave group")}
+              aria-label={t(zh`退出群組`, "Leave group")}
               onClick={() => {
-                if (!confirm(t("要離開這個群組嗎？", "Leave this group?"))) return;
+                if (!confirm(t(zh`要離開這個群組嗎？`, "Leave this group?"))) return;
                 perform(
                   "group",
                   () => groupCalls.leave(selected.id),
-                  t("已退出群組", "Left group"),
+                  t(zh`已退出群組`, "Left group"),
                 );
               }}
             >
@@ -292,8 +294,8 @@ export function SpacesPanel(props: SpacesPanelProps) {
             </button>
           </div>
           <section className="space-subsection">
-            <h4>{t("共享清單", "Shared List")}</h4>
-            {addForm("groupItem", t("新增清單項目", "Add list item"), () => {
+            <h4>{t(zh`共享清單`, "Shared List")}</h4>
+            {addForm("groupItem", t(zh`新增清單項目`, "Add list item"), () => {
               const title = input("groupItem");
               perform("group", () => groupCalls.addItem(selected.id, title), undefined, [
                 "groupItem",
@@ -306,8 +308,8 @@ export function SpacesPanel(props: SpacesPanelProps) {
             )}
           </section>
           <section className="space-subsection">
-            <h4>{t("值日輪值", "Duties")}</h4>
-            {addForm("chore", t("新增家務 / 值日", "New duty"), () => {
+            <h4>{t(zh`值日輪值`, "Duties")}</h4>
+            {addForm("chore", t(zh`新增家務 / 值日`, "New duty"), () => {
               const title = input("chore");
               perform(
                 "group",
@@ -324,17 +326,17 @@ export function SpacesPanel(props: SpacesPanelProps) {
                     type="button"
                     onClick={() => perform("group", () => groupCalls.choreDone(chore.id, today()))}
                   >
-                    {t("完成", "Done")}
+                    {t(zh`完成`, "Done")}
                   </button>
                 </li>
               ))}
             </ul>
           </section>
           <section className="space-subsection">
-            <h4>{t("群組倒數日", "Countdowns")}</h4>
+            <h4>{t(zh`群組倒數日`, "Countdowns")}</h4>
             {addForm(
               "countdown",
-              t("事件名稱", "Title"),
+              t(zh`事件名稱`, "Title"),
               () => {
                 const [title, date] = [input("countdown"), input("countdownDate")];
                 perform(
@@ -345,7 +347,7 @@ export function SpacesPanel(props: SpacesPanelProps) {
                 );
               },
               "countdownDate",
-              t("日期", "Date"),
+              t(zh`日期`, "Date"),
             )}
             {datedRows(selected.countdowns, (id) =>
               perform("group", () => groupCalls.deleteCountdown(selected.id, id)),
@@ -361,23 +363,25 @@ export function SpacesPanel(props: SpacesPanelProps) {
   const coupleTab = paired ? (
     <div className="couple-space-view couple-active-box">
       <div className="cloud-actions spaces-title-row">
-        <h3>{`${t("與 ", "With ")}${couple.partner?.displayName || "Partner"}`}</h3>
+        <h3>{`${t(zh`與 `, "With ")}${couple.partner?.displayName || "Partner"}`}</h3>
         <button
           type="button"
           className="cloud-primary"
           disabled={busy}
-          onClick={() => perform("couple", coupleCalls.missYou, t("已傳送想你了", "Miss-you sent"))}
+          onClick={() =>
+            perform("couple", coupleCalls.missYou, t(zh`已傳送想你了`, "Miss-you sent"))
+          }
         >
-          {t("想你了", "Miss You")}
+          {t(zh`想你了`, "Miss You")}
         </button>
         <button
           type="button"
           className="spaces-icon-button"
-          aria-label={t("解除配對", "End pairing")}
+          aria-label={t(zh`解除配對`, "End pairing")}
           disabled={busy}
           onClick={() => {
-            if (!confirm(t("要解除配對嗎？", "End the pairing?"))) return;
-            perform("couple", coupleCalls.leave, t("已解除配對", "Left couple space"));
+            if (!confirm(t(zh`要解除配對嗎？`, "End the pairing?"))) return;
+            perform("couple", coupleCalls.leave, t(zh`已解除配對`, "Left couple space"));
           }}
         >
           <LogOut size={15} aria-hidden="true" />
@@ -394,28 +398,28 @@ export function SpacesPanel(props: SpacesPanelProps) {
       >
         <input
           className="spaces-mood"
-          aria-label={t("今日心情", "Today's mood")}
+          aria-label={t(zh`今日心情`, "Today's mood")}
           value={input("mood")}
           maxLength={8}
           onChange={(event) => setInput("mood", event.target.value)}
         />
         <button type="submit" disabled={busy}>
-          {t("更新今日狀態", "Update Today Status")}
+          {t(zh`更新今日狀態`, "Update Today Status")}
         </button>
       </form>
       {period && (period.enabled || period.since || period.next) && (
         <div className="partner-period-box">
-          <h4>{t("伴侶經期同步", "Partner Cycle")}</h4>
+          <h4>{t(zh`伴侶經期同步`, "Partner Cycle")}</h4>
           <p className="cloud-muted">
             {[period.phase, period.next].filter((part) => part).join(" · ")}
           </p>
         </div>
       )}
       <section className="space-subsection">
-        <h4>{t("共同紀念日", "Anniversaries")}</h4>
+        <h4>{t(zh`共同紀念日`, "Anniversaries")}</h4>
         {addForm(
           "anniversary",
-          t("紀念日標題", "Title"),
+          t(zh`紀念日標題`, "Title"),
           () => {
             const [title, date] = [input("anniversary"), input("anniversaryDate")];
             perform("couple", () => coupleCalls.addAnniversary(title, date), undefined, [
@@ -424,15 +428,15 @@ export function SpacesPanel(props: SpacesPanelProps) {
             ]);
           },
           "anniversaryDate",
-          t("日期", "Date"),
+          t(zh`日期`, "Date"),
         )}
         {datedRows(couple.anniversaries, (id) =>
           perform("couple", () => coupleCalls.deleteAnniversary(id)),
         )}
       </section>
       <section className="space-subsection">
-        <h4>{t("共同清單", "Shared List")}</h4>
-        {addForm("coupleItem", t("新增願望 / 事項", "Add couple item"), () => {
+        <h4>{t(zh`共同清單`, "Shared List")}</h4>
+        {addForm("coupleItem", t(zh`新增願望 / 事項`, "Add couple item"), () => {
           const title = input("coupleItem");
           perform("couple", () => coupleCalls.addItem(title), undefined, ["coupleItem"]);
         })}
@@ -450,10 +454,10 @@ export function SpacesPanel(props: SpacesPanelProps) {
           type="button"
           disabled={busy}
           onClick={() =>
-            perform("couple", coupleCalls.invite, t("已產生情侶邀請碼", "Invite created"))
+            perform("couple", coupleCalls.invite, t(zh`已產生情侶邀請碼`, "Invite created"))
           }
         >
-          {t("建立情侶邀請碼", "Create Invite")}
+          {t(zh`建立情侶邀請碼`, "Create Invite")}
         </button>
         {couple.space?.inviteCode && <span className="pill">{couple.space.inviteCode}</span>}
       </div>
@@ -461,19 +465,19 @@ export function SpacesPanel(props: SpacesPanelProps) {
         className="cloud-actions"
         onSubmit={submit(() => {
           const code = input("coupleCode");
-          perform("couple", () => coupleCalls.join(code), t("已送出配對邀請", "Pair requested"), [
+          perform("couple", () => coupleCalls.join(code), t(zh`已送出配對邀請`, "Pair requested"), [
             "coupleCode",
           ]);
         })}
       >
         <input
-          aria-label={t("輸入另一半的邀請碼", "Partner invite code")}
-          placeholder={t("輸入另一半的邀請碼", "Partner invite code")}
+          aria-label={t(zh`輸入另一半的邀請碼`, "Partner invite code")}
+          placeholder={t(zh`輸入另一半的邀請碼`, "Partner invite code")}
           value={input("coupleCode")}
           onChange={(event) => setInput("coupleCode", event.target.value)}
         />
         <button type="submit" disabled={busy || normaliseSpaceCode(input("coupleCode")) === ""}>
-          {t("配對", "Pair")}
+          {t(zh`配對`, "Pair")}
         </button>
       </form>
     </div>
@@ -491,7 +495,7 @@ export function SpacesPanel(props: SpacesPanelProps) {
             onClick={() => setTab("group")}
           >
             <Users size={15} aria-hidden="true" />
-            {`${t("群組空間", "Group Spaces")} (${spaces.length})`}
+            {`${t(zh`群組空間`, "Group Spaces")} (${spaces.length})`}
           </button>
           <button
             type="button"
@@ -501,7 +505,7 @@ export function SpacesPanel(props: SpacesPanelProps) {
             onClick={() => setTab("couple")}
           >
             <HeartHandshake size={15} aria-hidden="true" />
-            {t("情侶空間", "Couple Space")}
+            {t(zh`情侶空間`, "Couple Space")}
           </button>
         </div>
         <button type="button" disabled={busy} onClick={() => void load()}>
