@@ -172,7 +172,11 @@ language sql stable security definer set search_path = public as $$
           'assigneeId', c.member_ids[1 + (greatest((now() at time zone 'UTC')::date - c.anchor_day, 0)
             / case when c.cadence = 'weekly' then 7 else 1 end) % cardinality(c.member_ids)],
           'doneToday', exists (select 1 from group_chore_done d
-            where d.chore_id = c.id and d.period = (now() at time zone 'UTC')::date))
+            where d.chore_id = c.id and d.period = (now() at time zone 'UTC')::date),
+          -- Members live in different zones: each marks the day of their own calendar.
+          'doneDays', coalesce((select jsonb_agg(recent.period order by recent.period desc)
+            from (select d.period from group_chore_done d where d.chore_id = c.id
+              order by d.period desc limit 14) recent), '[]'))
           order by c.created_at) from group_chores c where c.space_id = s.id), '[]'),
       'countdowns', coalesce((select jsonb_agg(e.payload || jsonb_build_object('id', e.id)
           order by e.payload ->> 'date', e.created_at) from group_countdowns e where e.space_id = s.id), '[]')

@@ -343,6 +343,12 @@ describe("task assignments", () => {
     ["nudge", "assigner", "help", "pending", 200, "pending"],
     ["nudge", "assignee", "help", "accepted", 403],
     ["accept", "stranger", "help", "pending", 404],
+    ["decline", "assigner", "together", "pending", 403],
+    ["nudge", "stranger", "together", "pending", 404],
+    ["cancel", "stranger", "together", "pending", 404],
+    ["complete", "assignee", "help", "accepted", 200, "completed"],
+    ["complete", "assignee", "together", "accepted", 200, "completed"],
+    ["complete", "stranger", "together", "accepted", 404],
   ];
   for (const [step, who, mode, from, status, after] of transitions)
     test(`${step} by the ${who} of a ${mode} share that is ${from}: ${status}${after ? ` → ${after}` : ""}`, async () => {

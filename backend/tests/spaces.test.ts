@@ -101,6 +101,26 @@ describe("group spaces", () => {
     assert.deepEqual(spaceOf(state).items, []);
   });
 
+  test("a duty is done on the day the member's calendar shows, whatever the UTC date", async () => {
+    const chore = randomUUID();
+    await rpc(alice, "group_upsert_chore", {
+      p_space: space,
+      p_id: chore,
+      p_title: "Plants",
+      p_member_ids: [alice.user.id],
+      p_cadence: "daily",
+      p_weekday: null,
+      p_anchor_day: today(),
+    });
+    const ahead = new Date(Date.now() + 86_400_000).toISOString().slice(0, 10);
+    const behind = new Date(Date.now() - 86_400_000).toISOString().slice(0, 10);
+    await rpc(alice, "group_set_chore_done", { p_id: chore, p_period: ahead, p_done: true });
+    await rpc(bob, "group_set_chore_done", { p_id: chore, p_period: behind, p_done: true });
+    const state = (await rpc(bob, "group_get_state")).body;
+    const seen = spaceOf(state).chores.find((entry: { id: string }) => entry.id === chore);
+    assert.deepEqual(seen.doneDays, [ahead, behind]);
+  });
+
   const refused: [string, () => Promise<{ status: number }>, number][] = [
     [
       "a stranger adds to the list",
@@ -238,6 +258,16 @@ describe("the couple space", () => {
       p_locale: "en",
     });
     assert.equal(old.status, 400);
+    // Claiming a paid plan unlocks nothing: an unpaired user is refused all the same.
+    const claimed = await rpc(carol, "couple_publish_status", {
+      p_day: today(),
+      p_mood: "🙂",
+      p_done: 0,
+      p_total: 0,
+      p_is_pro: true,
+      p_locale: "en",
+    });
+    assert.equal(claimed.status, 409);
   });
 
   test("unpaired users cannot use the shared parts; leaving ends the pairing for both", async () => {

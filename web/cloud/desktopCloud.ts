@@ -44,6 +44,8 @@ import { syncChoice } from "./sync/syncChoice";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
 import { listFriends, type Friendship } from "./social/friends";
+import * as sharing from "./sharing/assignments";
+import type { CollaborationMode } from "./sharing/sharedSnapshot";
 
 export type {
   AttachmentQuotaUsage,
@@ -165,6 +167,7 @@ export class DesktopCloud implements SessionHost {
     this.attachments = options.attachments;
     this.draftTasks = options.draftTasksForAttachmentBackup ?? draftTasksForAttachmentBackup;
     this.syncEngine = new SyncEngine(this, options.syncPasses);
+    this.syncEngine.assignments = sharing.assignmentHooks;
   }
 
   // --- published state -------------------------------------------------------------------
@@ -494,6 +497,25 @@ export class DesktopCloud implements SessionHost {
 
   /** The user's friendships, newest first, each with the other party's profile. */
   friends = (): Promise<Friendship[]> => listFriends(this);
+
+  /** A backend procedure for the signed-in owner of the current account. */
+  cloudRpc = async (name: string, args: Record<string, unknown> = {}): Promise<unknown> => {
+    this.userId();
+    return this.request(`/rest/v1/rpc/${encodeURIComponent(name)}`, { method: "POST", body: args });
+  };
+
+  // --- shared tasks (sharing/assignments.ts) ------------------------------------------------
+
+  /** The user's shared-task rows, folded into the account; answers the rows, newest first. */
+  assignments = () => sharing.assignments(this);
+  shareTask = (task: Task, friendId: string, mode: CollaborationMode) =>
+    sharing.shareTask(this, task, friendId, mode);
+  respondAssignment = (row: sharing.TaskAssignment, accept: boolean) =>
+    sharing.respondAssignment(this, row, accept);
+  cancelAssignment = (id: string) => sharing.cancelAssignment(this, id);
+  completeAssignment = (id: string, completed: boolean) =>
+    sharing.completeAssignment(this, id, completed);
+  nudgeAssignment = (id: string) => sharing.nudgeAssignment(this, id);
 
   // --- account session (accountSession.ts) -------------------------------------------------
 

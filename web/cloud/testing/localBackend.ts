@@ -2,6 +2,7 @@
 // database, its mail read from the development outbox, and a cloud client signed in to a
 // fresh account. Needs PostgreSQL 15 (scripts/deps.sh installs it).
 import { execFile, spawn } from "node:child_process";
+import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -12,7 +13,8 @@ import type { BackendConfig } from "../backendConfig";
 import type { CloudPlatform } from "../cloudPlatform";
 import { DesktopCloud, type DesktopCloudOptions } from "../desktopCloud";
 
-const ROOT = fileURLToPath(new URL("../../../", import.meta.url));
+// From the path text, not a URL object: page suites replace URL with the DOM's own.
+const ROOT = `${path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..")}/`;
 const MAIN = `${ROOT}backend/build/src/main.js`;
 
 // The backend runs from its build, which reads its SQL beside it; building is quick when

@@ -86,6 +86,8 @@ export interface TaskEditorProps {
   onToggle?(task: Task, date?: string): void;
   onFocus?(task: Task): void;
   renderExtras?(task: Task, setTask: (task: Task) => void): ReactNode;
+  /** Sharing the stored task with a friend, under the form. */
+  renderShare?(task: Task): ReactNode;
   /** Asks the user to confirm a change; the window's own confirm panel by default. */
   confirm?(text: string): boolean;
 }
@@ -704,6 +706,7 @@ export function TaskEditor(props: TaskEditorProps) {
           </footer>
         </form>
       )}
+      {candidates === null && !isNew && panel === "none" && props.renderShare?.(task)}
       {panel !== "none" && (
         <div className="tw-editor-panel" role="group" aria-labelledby={panelHeadingId}>
           <h3 id={panelHeadingId}>{panel === "discard" ? copy.discardTitle : copy.deleteTitle}</h3>

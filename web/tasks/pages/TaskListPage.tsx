@@ -106,6 +106,8 @@ export interface TaskListPageProps {
   onDeleteMany?(tasks: Task[]): Promise<void>;
   toolbar?: ReactNode;
   renderTaskExtras?(task: Task, setTask: (task: Task) => void): ReactNode;
+  /** The editor's way to share a stored task with a friend, when the user can. */
+  renderTaskShare?(task: Task): ReactNode;
   /** Turns text, a photo or a voice clip into proposed tasks, for new tasks. */
   capture?: TaskCapture;
   categories?: readonly string[];
@@ -823,6 +825,7 @@ export function TaskListPage(props: TaskListPageProps) {
             onToggle={props.onToggle}
             onFocus={props.onFocus}
             renderExtras={props.renderTaskExtras}
+            renderShare={props.renderTaskShare}
             capture={shownEditor.isNew ? props.capture : undefined}
           />
         </aside>

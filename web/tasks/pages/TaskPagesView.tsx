@@ -20,6 +20,7 @@ import { createTask } from "../taskRecord";
 import { saveTask } from "../edits/saveTask";
 import type { TaskDraft } from "../editor/taskDraft";
 import { draftSlotOfPage, readTaskDraft, setTaskDraft } from "../../cloud/drafts/taskDrafts";
+import { ShareTaskEntry } from "../../friends/sharing/ShareTaskEntry";
 import { CalendarFileTools } from "./CalendarFileTools";
 import { TaskListPage, type UiPreferences } from "./TaskListPage";
 import type { TaskPage } from "./taskListFilter";
@@ -122,6 +123,13 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
     [owner, locale],
   );
 
+  const userId = user?.id;
+  const renderTaskShare = useCallback(
+    (task: Task) =>
+      userId ? <ShareTaskEntry cloud={cloud} userId={userId} task={task} locale={locale} /> : null,
+    [cloud, userId, locale],
+  );
+
   return (
     <TaskListPage
       tasks={account.tasks}
@@ -129,6 +137,7 @@ export function TaskPagesView({ owner, account, locale, page }: PageViewProps) {
       page={page as TaskPage}
       {...actions}
       renderTaskExtras={renderTaskExtras}
+      renderTaskShare={renderTaskShare}
       toolbar={page === "calendar" ? <CalendarFileTools account={account} locale={locale} /> : null}
       capture={capture}
       newTaskDraft={newTaskDraft}
