@@ -44,6 +44,7 @@ import {
 import { STATEMENT_BYTE_LIMIT, importStatement } from "./statementImport";
 import { addImportedCandidates } from "./statementLedger";
 import "./expenses.css";
+import { DateField } from "../shell/components/dateFields";
 
 export interface ExpensesPanelProps {
   cloud: ExpenseRowClient | null;
@@ -390,11 +391,11 @@ export function ExpensesPanel({
           aria-label={text(zh`品項備註`, "Note")}
           onChange={(event) => typeTitle(event.target.value)}
         />
-        <input
-          type="date"
+        <DateField
+          locale={locale}
           aria-label={text(zh`日期`, "Date")}
           value={day}
-          onChange={(event) => event.target.value && setDay(event.target.value)}
+          onChange={(value) => value && setDay(value)}
         />
         <button type="submit" className="cloud-primary">
           {text(zh`記一筆`, "Add")}

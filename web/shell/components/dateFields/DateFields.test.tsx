@@ -1,0 +1,106 @@
+// @vitest-environment jsdom
+import { act, useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { render } from "../../testing/render";
+import { ClockFormatContext } from "./clockFormat";
+import { DateField } from "./DateField";
+import { DateTimeField } from "./DateTimeField";
+import { TimeField } from "./TimeField";
+
+function type(input: HTMLInputElement, text: string) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  act(() => {
+    setter.call(input, text);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+const textBox = (container: HTMLElement, index = 0) =>
+  container.querySelectorAll<HTMLInputElement>('input[type="text"]')[index];
+
+describe("DateField", () => {
+  it("shows the day in the page's order and reports a typed day only once it is whole", async () => {
+    const onChange = vi.fn();
+    const view = await render(<DateField value="2026-12-16" locale="zh-TW" onChange={onChange} />);
+    const input = textBox(view.container);
+    expect(input.value).toBe("2026/12/16");
+    type(input, "2026/12/");
+    expect(onChange).not.toHaveBeenCalled();
+    expect(input.getAttribute("aria-invalid")).toBe("true");
+    type(input, "2026/12/3");
+    expect(onChange).toHaveBeenLastCalledWith("2026-12-03");
+    type(input, "");
+    expect(onChange).toHaveBeenLastCalledWith("");
+    await view.unmount();
+  });
+
+  it("refuses a day outside its range and shows the value again when left", async () => {
+    const onChange = vi.fn();
+    const view = await render(
+      <DateField value="2026-12-16" max="2026-12-16" locale="en" onChange={onChange} />,
+    );
+    const input = textBox(view.container);
+    type(input, "12/17/2026");
+    expect(onChange).not.toHaveBeenCalled();
+    act(() => {
+      input.focus();
+      input.blur();
+    });
+    expect(input.value).toBe("12/16/2026");
+    await view.unmount();
+  });
+
+  it("follows a value changed from outside", async () => {
+    const view = await render(<DateField value="2026-12-16" locale="en" onChange={() => {}} />);
+    await view.rerender(<DateField value="2027-01-02" locale="en" onChange={() => {}} />);
+    expect(textBox(view.container).value).toBe("01/02/2027");
+    await view.unmount();
+  });
+});
+
+describe("TimeField", () => {
+  it.each([
+    ["24h", "18:30"],
+    ["12h", "6:30 PM"],
+  ] as const)("writes the %s clock", async (clock, shown) => {
+    const onChange = vi.fn();
+    const view = await render(
+      <ClockFormatContext.Provider value={clock}>
+        <TimeField value="18:30" locale="en" onChange={onChange} />
+      </ClockFormatContext.Provider>,
+    );
+    const input = textBox(view.container);
+    expect(input.value).toBe(shown);
+    type(input, "7:05");
+    expect(onChange).toHaveBeenLastCalledWith("07:05");
+    await view.unmount();
+  });
+});
+
+describe("DateTimeField", () => {
+  it("reports a value once both the day and the time are given, and none when one is cleared", async () => {
+    const onChange = vi.fn();
+    function Form() {
+      const [value, setValue] = useState("");
+      return (
+        <DateTimeField
+          value={value}
+          locale="en"
+          onChange={(next) => {
+            onChange(next);
+            setValue(next);
+          }}
+        />
+      );
+    }
+    const view = await render(<Form />);
+    type(textBox(view.container, 0), "12/16/2026");
+    expect(onChange).not.toHaveBeenCalled();
+    type(textBox(view.container, 1), "0930");
+    expect(onChange).toHaveBeenLastCalledWith("2026-12-16T09:30");
+    type(textBox(view.container, 1), "");
+    expect(onChange).toHaveBeenLastCalledWith("");
+    expect(textBox(view.container, 0).value).toBe("12/16/2026");
+    await view.unmount();
+  });
+});

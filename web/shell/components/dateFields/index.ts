@@ -1,0 +1,5 @@
+export { ClockFormatContext, useClockFormat } from "./clockFormat";
+export { DateField } from "./DateField";
+export { DateTimeField } from "./DateTimeField";
+export type { ClockFormat } from "./fieldFormats";
+export { TimeField } from "./TimeField";
