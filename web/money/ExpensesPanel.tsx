@@ -2,6 +2,7 @@
 // form, statement import, CSV export, recurring rules and a manual sync.
 import { Wallet } from "lucide-react";
 import { useMemo, useState, type ChangeEvent } from "react";
+import { displayDay } from "../shell/display/values";
 import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import { guessMoneyCategory } from "./categoryGuess";
@@ -472,7 +473,8 @@ export function ExpensesPanel({
         {rows.map((entry) => (
           <li className="expense-row" key={entry.id}>
             <span>
-              {entry.day} · {moneyCategoryName(entry.category, locale)}
+              {displayDay(entry.day, locale, { now: openedAt })} ·{" "}
+              {moneyCategoryName(entry.category, locale)}
               {entry.title ? ` · ${entry.title}` : ""}
             </span>
             <span className={`expense-amount is-${entry.direction}`}>

@@ -77,7 +77,9 @@ test("the month's totals, budget and a new entry", async () => {
   await page.click('button:text-is("Add")');
   assert.equal(await totals(page), "Out $250.00 · In $3,000.00");
   assert.equal((await page.textContent(".expense-budget-ratio")).trim(), "25%");
-  assert.match(await page.textContent(".expense-list"), /Food · Lunch/);
+  const list = await page.textContent(".expense-list");
+  assert.match(list, /Food · Lunch/);
+  assert.doesNotMatch(list, /\d{4}-\d{2}-\d{2}/, "days read as the locale writes them");
   await page.screenshot({ path: path.join(ARTIFACTS, "expenses-light.png") });
   assert.deepEqual(errors, []);
   await context.close();
