@@ -142,6 +142,9 @@ for (const locale of ["en", "zh-TW", "zh-CN"]) {
     const legend = await page.locator(".tw-period-legend li").allTextContents();
     assert.equal(legend[0], PERIOD_LABEL[locale]);
     assert.ok(legend.length >= 2, `legend ${legend}`);
+    await page
+      .locator(".tw-period-legend")
+      .evaluate((node) => node.scrollIntoView({ block: "end" }));
     await lightAndDarkScreenshots(page, `calendar-month-${locale}`);
 
     await page.click(".tw-calendar-modes button:nth-child(2)");
@@ -158,7 +161,7 @@ for (const locale of ["en", "zh-TW", "zh-CN"]) {
       whole: node.scrollWidth,
     }));
     assert.ok(title.shown >= 80, `a week block's title has ${title.shown} px`);
-    await dinner.scrollIntoViewIfNeeded();
+    await dinner.evaluate((node) => node.scrollIntoView({ block: "center" }));
     await lightAndDarkScreenshots(page, `calendar-week-${locale}`);
     assert.deepEqual(errors, []);
     await context.close();
