@@ -45,7 +45,7 @@ import {
 import { STATEMENT_BYTE_LIMIT, importStatement } from "./statementImport";
 import { addImportedCandidates } from "./statementLedger";
 import "./expenses.css";
-import { DateField } from "../shell/components/dateFields";
+import { DateField, MonthStepper } from "../shell/components/dateFields";
 
 export interface ExpensesPanelProps {
   cloud: ExpenseRowClient | null;
@@ -282,11 +282,13 @@ export function ExpensesPanel({
           </p>
         </div>
         <div className="expense-actions">
-          <input
-            type="month"
+          <MonthStepper
             aria-label={text(zh`月份`, "Month")}
+            previousLabel={text(zh`上個月`, "Previous month")}
+            nextLabel={text(zh`下個月`, "Next month")}
+            locale={locale}
             value={month}
-            onChange={(event) => event.target.value && setMonth(event.target.value)}
+            onChange={setMonth}
           />
           {userId && cloud && (
             <button type="button" disabled={busy} onClick={() => void sync()}>

@@ -5,6 +5,7 @@ import { render } from "../../testing/render";
 import { ClockFormatContext } from "./clockFormat";
 import { DateField } from "./DateField";
 import { DateTimeField } from "./DateTimeField";
+import { MonthStepper, shiftMonth } from "./MonthStepper";
 import { TimeField } from "./TimeField";
 
 function type(input: HTMLInputElement, text: string) {
@@ -101,6 +102,33 @@ describe("DateTimeField", () => {
     type(textBox(view.container, 1), "");
     expect(onChange).toHaveBeenLastCalledWith("");
     expect(textBox(view.container, 0).value).toBe("12/16/2026");
+    await view.unmount();
+  });
+});
+
+describe("MonthStepper", () => {
+  it.each([
+    ["2026-12", 1, "2027-01"],
+    ["2026-01", -1, "2025-12"],
+    ["2026-05", -29, "2023-12"],
+  ])("steps %s by %i to %s", (month, delta, next) => {
+    expect(shiftMonth(month, delta)).toBe(next);
+  });
+
+  it("names the month in the page's language and steps it", async () => {
+    const onChange = vi.fn();
+    const view = await render(
+      <MonthStepper
+        value="2026-12"
+        locale="zh-TW"
+        previousLabel="上個月"
+        nextLabel="下個月"
+        onChange={onChange}
+      />,
+    );
+    expect(view.container.querySelector(".month-stepper-name")!.textContent).toBe("2026年12月");
+    act(() => view.container.querySelector<HTMLButtonElement>('[aria-label="下個月"]')!.click());
+    expect(onChange).toHaveBeenCalledWith("2027-01");
     await view.unmount();
   });
 });
