@@ -7,7 +7,8 @@ import { DesktopStateContext, type DesktopState } from "./desktopState";
 import { FrameActionsContext, type FrameActions } from "../../frameContext/frameActions";
 import { FrameServicesContext, type FrameServices } from "../../frameContext/frameServices";
 import { WidgetSwitchContext } from "../../widget/widgetSwitch";
-import { ClockFormatContext, type ClockFormat } from "../../shell/components/dateFields";
+import { ClockFormatContext } from "../../shell/components/dateFields/clockFormat";
+import type { ClockFormat } from "../../shell/components/dateFields/fieldFormats";
 
 export function FrameProviders(props: {
   services: FrameServices;
