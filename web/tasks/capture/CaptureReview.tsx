@@ -50,6 +50,7 @@ export function CandidateFields(props: CandidateFieldsProps) {
       ) : (
         <DateTimeField
           name={name}
+          aria-label={label}
           locale={locale}
           value={toDateTimeInput(value)}
           disabled={disabled}
@@ -74,6 +75,7 @@ export function CandidateFields(props: CandidateFieldsProps) {
           <DateTimeField
             locale={locale}
             name="reminderAt"
+            aria-label={copy.reminderAt}
             value={toDateTimeInput(candidate.reminderAt)}
             disabled={disabled}
             onChange={(value) =>

@@ -115,6 +115,7 @@ export function TimeSection(props: SectionProps) {
           <DateTimeField
             locale={locale}
             name="reminderAt"
+            aria-label={copy.reminderAt}
             value={toDateTimeInput(form.reminderAt)}
             disabled={disabled}
             onChange={(value) => setForm(withField(form, "reminderAt", fromDateTimeInput(value)))}
@@ -148,6 +149,7 @@ export function TimeSection(props: SectionProps) {
             <DateTimeField
               locale={locale}
               name="start"
+              aria-label={copy.start}
               value={toDateTimeInput(start)}
               disabled={disabled}
               onChange={(value) => setStart(fromDateTimeInput(value))}
@@ -157,6 +159,7 @@ export function TimeSection(props: SectionProps) {
             <DateTimeField
               locale={locale}
               name="end"
+              aria-label={copy.end}
               value={toDateTimeInput(end)}
               disabled={disabled}
               onChange={(value) => setEnd(fromDateTimeInput(value))}
@@ -169,6 +172,7 @@ export function TimeSection(props: SectionProps) {
           <DateTimeField
             locale={locale}
             name="deadline"
+            aria-label={copy.deadline}
             value={toDateTimeInput(form.deadline)}
             disabled={disabled}
             onChange={(value) => setForm(withField(form, "deadline", fromDateTimeInput(value)))}

@@ -87,6 +87,7 @@ describe("DateTimeField", () => {
         <DateTimeField
           value={value}
           locale="en"
+          aria-label="Start"
           onChange={(next) => {
             onChange(next);
             setValue(next);
@@ -95,6 +96,12 @@ describe("DateTimeField", () => {
       );
     }
     const view = await render(<Form />);
+    // Both boxes carry the field's name, the time box too.
+    expect(
+      [...view.container.querySelectorAll('input[type="text"]')].map((input) =>
+        input.getAttribute("aria-label"),
+      ),
+    ).toEqual(["Start", "Start"]);
     type(textBox(view.container, 0), "12/16/2026");
     expect(onChange).not.toHaveBeenCalled();
     type(textBox(view.container, 1), "0930");
