@@ -1,5 +1,6 @@
 // The text forms of the date and time fields: a day in the locale's numeric order, a clock
 // time in the user's clock (24 or 12 hours), and the readers of what people type.
+import { chineseTextTag } from "../../localisation";
 
 export type ClockFormat = "12h" | "24h";
 
@@ -62,9 +63,9 @@ export function formatDateField(day: string, locale: string): string {
 
 /** What the empty date field shows: the parts in the locale's order. */
 export function datePlaceholder(locale: string): string {
-  const chinese = locale.toLowerCase().startsWith("zh");
-  const names = chinese
-    ? { year: "年", month: "月", day: "日" }
+  const zh = chineseTextTag(locale);
+  const names = locale.toLowerCase().startsWith("zh")
+    ? { year: zh`年`, month: zh`月`, day: zh`日` }
     : { year: "YYYY", month: "MM", day: "DD" };
   const { order, separator } = datePattern(locale);
   return order.map((part) => names[part]).join(separator);
