@@ -184,6 +184,13 @@ describe("CalendarView", () => {
       expect(marker?.className).toBe("tw-period-marker tw-period-marker--actual");
       expect(marker?.getAttribute("aria-label")).toBe("Period day 2");
     }
+    // The legend names the kinds of dot the grid shows (no ovulation by default), and is
+    // absent with none.
+    const legend = [...container.querySelectorAll(".tw-period-legend li")].map(
+      (item) => item.textContent,
+    );
+    if (shown) expect(legend).toEqual(["Period", "Expected period"]);
+    else expect(legend).toEqual([]);
   });
 
   it("switches the side column to the diary, and has no tabs when the diary is hidden", async () => {

@@ -26,9 +26,11 @@ import { lunarLabels } from "../calendar/lunar";
 import { calendarDays, stepDate, type CalendarMode, type WeekStart } from "./calendarDays";
 import { calendarLookup } from "./calendarTexts";
 import { LazyRows } from "./LazyRows";
+import { PeriodLegend } from "./PeriodLegend";
 import { calendarPeriodMarkers, periodMarkerText } from "./periodMarkers";
 import { emptyRangeCache, rangeOccurrences, type RangeCache } from "./rangeOccurrences";
 import "./calendarPage.css";
+import { DateField } from "../shell/components/dateFields";
 
 /** Occurrences a month cell shows before a "+" button. */
 export const MONTH_CELL_LIMIT = 3;
@@ -284,13 +286,13 @@ export function CalendarView(props: CalendarViewProps) {
             >
               <ChevronRight size={16} aria-hidden="true" />
             </button>
-            <input
-              type="date"
+            <DateField
+              locale={locale}
               title={copy.selectDate}
               aria-label={copy.selectDate}
               value={date}
-              onChange={(event) => {
-                if (isDayKey(event.target.value)) props.onDateChange(event.target.value);
+              onChange={(value) => {
+                if (isDayKey(value)) props.onDateChange(value);
               }}
             />
           </div>
@@ -308,7 +310,10 @@ export function CalendarView(props: CalendarViewProps) {
           </div>
         </div>
         {mode === "month" ? (
-          month
+          <>
+            {month}
+            <PeriodLegend markers={markers} text={text} />
+          </>
         ) : (
           <CalendarHourGrid
             days={shown.days}

@@ -1,5 +1,5 @@
-// Texts of the calendar page that the locale tables do not hold: the period marker texts and
-// the diary tab.
+// Texts of the calendar page that the locale tables do not hold: the period marker texts,
+// their legend and the diary tab.
 import { keyedLookup, type KeyedTexts, type TextLookup } from "../tasks/copy/keyedTexts";
 
 const TEXTS: KeyedTexts = {
@@ -9,6 +9,7 @@ const TEXTS: KeyedTexts = {
     "couple.periodCalOvulation": "Est. ovulation",
     "couple.periodCalFertile": "Fertile window",
     "calendar.diaryTab": "Diary",
+    "calendar.legendPeriod": "Period",
   },
   traditional: {
     "couple.periodCalActual": "經期第 {count} 天",
@@ -16,6 +17,7 @@ const TEXTS: KeyedTexts = {
     "couple.periodCalOvulation": "預估排卵日",
     "couple.periodCalFertile": "易孕期",
     "calendar.diaryTab": "日記",
+    "calendar.legendPeriod": "經期",
   },
   simplified: {
     "couple.periodCalActual": "经期第 {count} 天",
@@ -23,6 +25,7 @@ const TEXTS: KeyedTexts = {
     "couple.periodCalOvulation": "预估排卵日",
     "couple.periodCalFertile": "易孕期",
     "calendar.diaryTab": "日记",
+    "calendar.legendPeriod": "经期",
   },
 };
 

@@ -148,7 +148,11 @@ describe("ExpensesPanel", () => {
     };
     const stored = storedAccount(undefined, rules);
     await open(stored);
-    expect($(".expense-list").textContent).toContain(`${month}-01 · Other · Rent`);
+    // The day as people read it, never the stored day key.
+    const monthName = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split(" ")[
+      Number(month.slice(5)) - 1
+    ];
+    expect($(".expense-list").textContent).toContain(`${monthName} 1 · Other · Rent`);
     const id = recurringEntryId("rent", month);
     await type(byLabel("Amount"), "1");
     await click(buttonNamed("Add"));

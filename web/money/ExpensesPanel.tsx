@@ -2,6 +2,7 @@
 // form, statement import, CSV export, recurring rules and a manual sync.
 import { Wallet } from "lucide-react";
 import { useMemo, useState, type ChangeEvent } from "react";
+import { displayDay } from "../shell/display/values";
 import { chineseTextTag } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import { guessMoneyCategory } from "./categoryGuess";
@@ -44,6 +45,7 @@ import {
 import { STATEMENT_BYTE_LIMIT, importStatement } from "./statementImport";
 import { addImportedCandidates } from "./statementLedger";
 import "./expenses.css";
+import { DateField, MonthStepper } from "../shell/components/dateFields";
 
 export interface ExpensesPanelProps {
   cloud: ExpenseRowClient | null;
@@ -280,11 +282,13 @@ export function ExpensesPanel({
           </p>
         </div>
         <div className="expense-actions">
-          <input
-            type="month"
+          <MonthStepper
             aria-label={text(zh`月份`, "Month")}
+            previousLabel={text(zh`上個月`, "Previous month")}
+            nextLabel={text(zh`下個月`, "Next month")}
+            locale={locale}
             value={month}
-            onChange={(event) => event.target.value && setMonth(event.target.value)}
+            onChange={setMonth}
           />
           {userId && cloud && (
             <button type="button" disabled={busy} onClick={() => void sync()}>
@@ -390,11 +394,11 @@ export function ExpensesPanel({
           aria-label={text(zh`品項備註`, "Note")}
           onChange={(event) => typeTitle(event.target.value)}
         />
-        <input
-          type="date"
+        <DateField
+          locale={locale}
           aria-label={text(zh`日期`, "Date")}
           value={day}
-          onChange={(event) => event.target.value && setDay(event.target.value)}
+          onChange={(value) => value && setDay(value)}
         />
         <button type="submit" className="cloud-primary">
           {text(zh`記一筆`, "Add")}
@@ -471,7 +475,8 @@ export function ExpensesPanel({
         {rows.map((entry) => (
           <li className="expense-row" key={entry.id}>
             <span>
-              {entry.day} · {moneyCategoryName(entry.category, locale)}
+              {displayDay(entry.day, locale, { now: openedAt })} ·{" "}
+              {moneyCategoryName(entry.category, locale)}
               {entry.title ? ` · ${entry.title}` : ""}
             </span>
             <span className={`expense-amount is-${entry.direction}`}>

@@ -11,6 +11,7 @@ import type { Account, WorkspaceSettings } from "../tasks/workspaceTypes";
 import { SettingsSection, SwitchRow } from "./SettingRows";
 import { loginLabel, loginUnreadText, notificationsLabel } from "./platformTexts";
 import { useSettingsUpdate } from "./useSettingsUpdate";
+import { TimeField } from "../shell/components/dateFields";
 
 /** The login item's state: unknown until read, "unavailable" when it could not be read. */
 type LoginState = boolean | "unknown" | "unavailable";
@@ -73,23 +74,25 @@ function WidgetRow({ widget, locale }: { widget: WidgetSwitch; locale: string })
 function TimeRow({
   label,
   value,
+  locale,
   disabled,
   onChange,
 }: {
   label: string;
   value: string;
+  locale: string;
   disabled: boolean;
   onChange(value: string): void;
 }) {
   return (
     <label className="settings-row">
       <span>{label}</span>
-      <input
-        type="time"
+      <TimeField
+        locale={locale}
         value={value}
         disabled={disabled}
-        onChange={(event) => {
-          if (/^\d{2}:\d{2}$/.test(event.target.value)) onChange(event.target.value);
+        onChange={(value) => {
+          if (/^\d{2}:\d{2}$/.test(value)) onChange(value);
         }}
       />
     </label>
@@ -138,6 +141,7 @@ export function DesktopSection({
       <TimeRow
         label={isZh ? zh`晨間簡報時間` : "Morning brief time"}
         value={options.morningBriefTime}
+        locale={locale}
         disabled={off || !options.morning}
         onChange={(value) => setPref("morningBriefTime", value)}
       />
@@ -150,6 +154,7 @@ export function DesktopSection({
       <TimeRow
         label={isZh ? zh`心情提醒時間` : "Mood reminder time"}
         value={options.moodReminderTime}
+        locale={locale}
         disabled={off || !options.mood}
         onChange={(value) => setPref("moodReminderTime", value)}
       />

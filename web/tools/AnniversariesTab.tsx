@@ -12,6 +12,7 @@ import {
 import { readDayKey } from "../calendar/dayMath";
 import { fillPlaceholders } from "../shell/localisation";
 import type { PickText } from "./toolsText";
+import { DateField } from "../shell/components/dateFields";
 
 export interface AnniversariesTabProps {
   text: PickText;
@@ -73,11 +74,11 @@ export function AnniversariesTab({
           value={title}
           onChange={(event) => setTitle(event.target.value)}
         />
-        <input
-          type="date"
+        <DateField
+          locale={locale}
           aria-label={text("日期", "Date")}
           value={date}
-          onChange={(event) => setDate(event.target.value)}
+          onChange={(value) => setDate(value)}
         />
         <select
           aria-label={text("模式", "Mode")}

@@ -12,6 +12,7 @@ import {
   type LifeClock,
 } from "./lifeClock";
 import type { PickText } from "./toolsText";
+import { DateField } from "../shell/components/dateFields";
 
 export interface LifeClockTabProps {
   text: PickText;
@@ -47,13 +48,13 @@ export function LifeClockTab({ text, locale, today, now, stored, onChange }: Lif
       <div className="cloud-actions">
         <label>
           {text("生日", "Birth date")}
-          <input
-            type="date"
+          <DateField
+            locale={locale}
             value={birthDate}
-            onChange={(event) => {
-              setBirthDate(event.target.value);
+            onChange={(value) => {
+              setBirthDate(value);
               // A date input reads empty while its date is incomplete.
-              if (event.target.value) change({ birthDate: event.target.value });
+              if (value) change({ birthDate: value });
             }}
           />
         </label>

@@ -229,7 +229,7 @@ describe("life clock", () => {
   it("starts from 1995-01-01 and 80 without a stored clock and shows nothing for a future birth", async () => {
     const { stored } = await open({});
     await showTab("lifeClock");
-    expect(labelled("Birth date").value).toBe("1995-01-01");
+    expect(labelled("Birth date").value).toBe("01/01/1995");
     await type(labelled("Birth date"), "2030-01-01");
     expect(stored.lifeClock).toEqual({ birthDate: "2030-01-01", lifespanYears: 80 });
     expect($(".tool-metrics")).toBeNull();

@@ -13,6 +13,7 @@ import {
 import { fillPlaceholders } from "../shell/localisation";
 import { dayKey } from "../tasks/dates";
 import type { PickText } from "./toolsText";
+import { TimeField } from "../shell/components/dateFields";
 
 export interface WorkTabProps {
   text: PickText;
@@ -74,23 +75,23 @@ export function WorkTab({ text, locale, now, stored, salaryCurrency, onChange }:
       <div className="cloud-actions">
         <label>
           {text("上班", "Start")}
-          <input
-            type="time"
+          <TimeField
+            locale={locale}
             value={start}
-            onChange={(event) => {
-              setStart(event.target.value);
-              change((current) => ({ ...current, start: event.target.value }));
+            onChange={(value) => {
+              setStart(value);
+              change((current) => ({ ...current, start: value }));
             }}
           />
         </label>
         <label>
           {text("下班", "End")}
-          <input
-            type="time"
+          <TimeField
+            locale={locale}
             value={end}
-            onChange={(event) => {
-              setEnd(event.target.value);
-              change((current) => ({ ...current, end: event.target.value }));
+            onChange={(value) => {
+              setEnd(value);
+              change((current) => ({ ...current, end: value }));
             }}
           />
         </label>

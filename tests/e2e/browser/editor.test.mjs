@@ -57,8 +57,10 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
   await page.click(".tw-new-task");
   await page.fill("textarea[name=title]", "Book club");
   await page.click("[data-chip=time]");
-  await page.fill("input[name=start]", `${day}T10:00`);
-  await page.fill("input[name=end]", `${day}T11:30`);
+  await page.fill("input[name=start]", day);
+  await page.fill("input[name=startTime]", "10:00");
+  await page.fill("input[name=end]", day);
+  await page.fill("input[name=endTime]", "11:30");
   await page.click("[data-chip=repeat]");
   await page.selectOption("select[name=frequency]", "custom");
   await field(page, "Unit").selectOption("monthly");
@@ -120,8 +122,12 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
   while (!isLastMonday(next)) next.setDate(next.getDate() + 1);
   const occurrence = localDay(next);
   assert.equal(await page.inputValue("textarea[name=title]"), "Book club");
-  assert.equal(await page.inputValue("input[name=start]"), `${occurrence}T10:00`);
-  assert.equal(await page.inputValue("input[name=end]"), `${occurrence}T11:30`);
+  // The day as an English page writes it, the time in the app's 24-hour clock.
+  const [year, month, date] = occurrence.split("-");
+  assert.equal(await page.inputValue("input[name=start]"), `${month}/${date}/${year}`);
+  assert.equal(await page.inputValue("input[name=startTime]"), "10:00");
+  assert.equal(await page.inputValue("input[name=end]"), `${month}/${date}/${year}`);
+  assert.equal(await page.inputValue("input[name=endTime]"), "11:30");
   assert.match(
     await page.textContent(".tw-custom-summary"),
     /Every 1 months · Weekday pattern: Last Monday/,

@@ -68,6 +68,13 @@ async function openExpenses(theme = "light") {
 
 const totals = (page) => page.textContent(".expense-muted");
 
+/** Steps the month chooser back to May 2024, as a person would. */
+async function showMay2024(page) {
+  while ((await page.textContent(".month-stepper-name")) !== "May 2024") {
+    await page.click('button[aria-label="Previous month"]');
+  }
+}
+
 test("the month's totals, budget and a new entry", async () => {
   const { page, context, errors } = await openExpenses();
   assert.equal(await totals(page), "Out $0.00 · In $3,000.00");
@@ -77,7 +84,9 @@ test("the month's totals, budget and a new entry", async () => {
   await page.click('button:text-is("Add")');
   assert.equal(await totals(page), "Out $250.00 · In $3,000.00");
   assert.equal((await page.textContent(".expense-budget-ratio")).trim(), "25%");
-  assert.match(await page.textContent(".expense-list"), /Food · Lunch/);
+  const list = await page.textContent(".expense-list");
+  assert.match(list, /Food · Lunch/);
+  assert.doesNotMatch(list, /\d{4}-\d{2}-\d{2}/, "days read as the locale writes them");
   await page.screenshot({ path: path.join(ARTIFACTS, "expenses-light.png") });
   assert.deepEqual(errors, []);
   await context.close();
@@ -110,7 +119,7 @@ test("importing a statement, twice, and a file over the limit", async () => {
   await page.waitForSelector('.cloud-feedback:text-is("Imported 2 (alipay)")');
   await input.setInputFiles(path.join(FIXTURES, "alipay-gbk.csv"));
   await page.waitForSelector('.cloud-feedback:text-is("Imported 0 (alipay)")');
-  await page.fill('input[type="month"]', "2024-05");
+  await showMay2024(page);
   assert.equal(await page.locator(".expense-list .expense-row").count(), 2);
   await input.setInputFiles({
     name: "big.csv",
@@ -118,7 +127,9 @@ test("importing a statement, twice, and a file over the limit", async () => {
     buffer: Buffer.alloc(1_048_577, 0x61),
   });
   await page.waitForSelector('.cloud-error:text-is("File must be under 1MB")');
-  await page.fill('input[type="month"]', monthKey());
+  await page.click(".sidebar-nav-button[data-page=today]");
+  await page.click(".sidebar-nav-button[data-page=expenses]");
+  await page.waitForSelector(".expenses-panel");
   await page.screenshot({ path: path.join(ARTIFACTS, "expenses-dark.png") });
   await context.close();
 });

@@ -84,8 +84,10 @@ test("a clashing save asks first with the titles", async () => {
   await page.click(".tw-new-task");
   await page.fill("textarea[name=title]", "Dentist");
   await page.click("[data-chip=time]");
-  await page.fill("input[name=start]", `${day}T10:30`);
-  await page.fill("input[name=end]", `${day}T11:30`);
+  await page.fill("input[name=start]", day);
+  await page.fill("input[name=startTime]", "10:30");
+  await page.fill("input[name=end]", day);
+  await page.fill("input[name=endTime]", "11:30");
   const questions = [];
   page.once("dialog", (dialog) => {
     questions.push(dialog.message());

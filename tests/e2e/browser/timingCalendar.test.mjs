@@ -284,7 +284,7 @@ test("the calendar shows lunar labels when the account asks for them", async () 
     settings: { locale: "zh-TW" },
   });
   await showPage(page, "calendar");
-  await page.fill(".tw-calendar-nav input[type=date]", "2025-10-06");
+  await page.fill(".tw-calendar-nav .date-field input[type=text]", "2025-10-06");
   const cell = page.locator(".tw-calendar-cell.tw-selected-date");
   assert.equal(await cell.locator(".tw-calendar-lunar-marker").textContent(), "十五");
   assert.match(await cell.locator(".tw-date-button").getAttribute("aria-label"), /八月十五/);

@@ -128,12 +128,12 @@ test("the period card starts a period and refuses an end 15 days after the start
     account: { ...female, periodLog: { records: [{ start, end: null }] } },
   });
   await dark.page.click('button:text-is("Log another date")');
-  await dark.page.fill(".period-custom-date input[type=date]", localDay(-5));
+  await dark.page.fill(".period-custom-date .date-field input[type=text]", localDay(-5));
   await dark.page.click('button:text-is("Log end")');
   await dark.page.waitForSelector(
     '.period-custom-date [role=alert]:text-is("End date must be within 15 days of the latest period start")',
   );
-  await dark.page.fill(".period-custom-date input[type=date]", localDay(-6));
+  await dark.page.fill(".period-custom-date .date-field input[type=text]", localDay(-6));
   await dark.page.click('button:text-is("Log end")');
   await dark.page.waitForSelector('.period-history-row .pill:text-is("15 days")');
   const stored = await waitForStored(dark.page, (account) => account.periodLog?.records[0]?.end);
@@ -209,7 +209,7 @@ test("the diary saves an entry, an empty save removes the day, a photo stays aft
   const [photo] = stored.diaryJournal.entries[localDay()].photos;
   assert.equal(photo.localUri, `desktop/guest/diary-photos/${photo.id}`);
   // The day above a text box that spans the card.
-  const [date] = await boxes(page, ".diary-panel input[type=date]");
+  const [date] = await boxes(page, ".diary-panel .date-field");
   const [box] = await boxes(page, ".diary-panel textarea");
   const [card] = await boxes(page, ".diary-panel");
   assert.ok(date.y + date.height <= box.y, "the date sits above the text");

@@ -15,6 +15,7 @@ import { applyLocale, applyTheme, markPlatform } from "../../shell/theme/rootAtt
 import { useNow } from "../../shell/time/useNow";
 import { useFrameActions } from "../../frameContext/frameActions";
 import { FrameProviders } from "./FrameProviders";
+import { appViewPrefsOf } from "../../tools/appViewPrefs";
 import { useDesktopWiring } from "./useDesktopWiring";
 import { useOpenRequest } from "../../frameContext/useOpenRequest";
 import { isTaskPage, pageLabel, visiblePages, type Page } from "../../frameContext/pages";
@@ -167,6 +168,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
         taskActions={taskActions}
         focus={focus}
         desktop={desktop}
+        clock={appViewPrefsOf(account).timeFormat}
       >
         <CompanionView
           timer={focus.timer}
@@ -186,6 +188,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
       taskActions={taskActions}
       focus={focus}
       desktop={desktop}
+      clock={appViewPrefsOf(account).timeFormat}
     >
       <ParcelsContext.Provider value={parcels.controller}>
         <div className="desktop-workspace">

@@ -7,6 +7,8 @@ import { DesktopStateContext, type DesktopState } from "./desktopState";
 import { FrameActionsContext, type FrameActions } from "../../frameContext/frameActions";
 import { FrameServicesContext, type FrameServices } from "../../frameContext/frameServices";
 import { WidgetSwitchContext } from "../../widget/widgetSwitch";
+import { ClockFormatContext } from "../../shell/components/dateFields/clockFormat";
+import type { ClockFormat } from "../../shell/components/dateFields/fieldFormats";
 
 export function FrameProviders(props: {
   services: FrameServices;
@@ -14,6 +16,8 @@ export function FrameProviders(props: {
   taskActions: FrameTaskActions;
   focus: FocusControls;
   desktop: DesktopState;
+  /** The account's clock, for every time field. */
+  clock: ClockFormat;
   children: ReactNode;
 }) {
   return (
@@ -23,7 +27,9 @@ export function FrameProviders(props: {
           <FocusContext.Provider value={props.focus}>
             <DesktopStateContext.Provider value={props.desktop}>
               <WidgetSwitchContext.Provider value={props.desktop.widget}>
-                {props.children}
+                <ClockFormatContext.Provider value={props.clock}>
+                  {props.children}
+                </ClockFormatContext.Provider>
               </WidgetSwitchContext.Provider>
             </DesktopStateContext.Provider>
           </FocusContext.Provider>

@@ -11,6 +11,7 @@ import { dayLabel } from "../row/dateLabels";
 import type { Task } from "../taskTypes";
 import { taskTimeLabel } from "../todayQueries";
 import type { CaptureSession } from "./useCaptureSession";
+import { DateField, DateTimeField } from "../../shell/components/dateFields";
 
 interface CandidateFieldsProps {
   candidate: Task;
@@ -38,16 +39,24 @@ export function CandidateFields(props: CandidateFieldsProps) {
   const allDay = candidate.calendarAllDay === true;
   const timeField = (label: string, name: string, fields: readonly string[], value?: string) => (
     <FormField label={label}>
-      <input
-        type={allDay ? "date" : "datetime-local"}
-        name={name}
-        value={allDay ? toDateInput(value) : toDateTimeInput(value)}
-        disabled={disabled}
-        onChange={(event) => {
-          const text = event.target.value;
-          onChange(withValue(candidate, fields, allDay ? text : fromDateTimeInput(text)));
-        }}
-      />
+      {allDay ? (
+        <DateField
+          name={name}
+          locale={locale}
+          value={toDateInput(value)}
+          disabled={disabled}
+          onChange={(day) => onChange(withValue(candidate, fields, day))}
+        />
+      ) : (
+        <DateTimeField
+          name={name}
+          aria-label={label}
+          locale={locale}
+          value={toDateTimeInput(value)}
+          disabled={disabled}
+          onChange={(text) => onChange(withValue(candidate, fields, fromDateTimeInput(text)))}
+        />
+      )}
     </FormField>
   );
   return (
@@ -63,13 +72,14 @@ export function CandidateFields(props: CandidateFieldsProps) {
       </FormField>
       {candidate.taskType === "reminder" ? (
         <FormField label={copy.reminderAt} wide>
-          <input
-            type="datetime-local"
+          <DateTimeField
+            locale={locale}
             name="reminderAt"
+            aria-label={copy.reminderAt}
             value={toDateTimeInput(candidate.reminderAt)}
             disabled={disabled}
-            onChange={(event) =>
-              onChange(withValue(candidate, ["reminderAt"], fromDateTimeInput(event.target.value)))
+            onChange={(value) =>
+              onChange(withValue(candidate, ["reminderAt"], fromDateTimeInput(value)))
             }
           />
         </FormField>

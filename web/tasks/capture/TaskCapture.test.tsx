@@ -525,7 +525,10 @@ describe("the review list", () => {
       ),
     );
     await act(async () =>
-      setValue(fields.querySelector<HTMLInputElement>("input[name=start]")!, "2026-03-06T10:30"),
+      setValue(fields.querySelector<HTMLInputElement>("input[name=start]")!, "2026-03-06"),
+    );
+    await act(async () =>
+      setValue(fields.querySelector<HTMLInputElement>("input[name=startTime]")!, "10:30"),
     );
     expect(listed(root)).toEqual(["First", "Second, edited", "Third"]);
     for (const box of root.querySelectorAll<HTMLInputElement>(".tw-candidate input[type=checkbox]"))

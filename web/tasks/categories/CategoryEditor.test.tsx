@@ -109,7 +109,12 @@ describe("CategoryEditor", () => {
 
   it("adds a subcategory and resets the form", async () => {
     await show();
-    expect(button("Add").hasAttribute("disabled")).toBe(true);
+    // Without a name, Add changes nothing and leads to the name box.
+    await fill("   ", "");
+    nameField().blur();
+    await submit();
+    expect(changes).toEqual([]);
+    expect(document.activeElement).toBe(nameField());
     await fill("  Gym ", "健康");
     await submit();
     expect(changes).toEqual([{ type: "add", name: "Gym", parent: "健康" }]);

@@ -119,6 +119,11 @@ export function CategoryEditor({ account, locale, onChange, confirm }: CategoryE
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const label = name.trim();
+    // Add stays available; with no name it only leads to the name box.
+    if (label === "") {
+      nameRef.current?.focus();
+      return;
+    }
     if (!isFreeName(account, locale, label, editing)) {
       setMessage(t.unique);
       return;
@@ -191,7 +196,6 @@ export function CategoryEditor({ account, locale, onChange, confirm }: CategoryE
           ref={nameRef}
           id={nameId}
           type="text"
-          required
           maxLength={NAME_MAX}
           value={name}
           onChange={(event) => setName(event.target.value)}
@@ -212,7 +216,7 @@ export function CategoryEditor({ account, locale, onChange, confirm }: CategoryE
               </option>
             ))}
         </select>
-        <PressButton type="submit" className="button-primary" disabled={name.trim() === ""}>
+        <PressButton type="submit" className="button-primary">
           <Plus size={15} aria-hidden="true" />
           {editing === null ? t.add : t.save}
         </PressButton>

@@ -22,6 +22,7 @@ import {
   weekdayGroupOf,
   type WeekdayGroup,
 } from "./repeatRules";
+import { DateField } from "../../shell/components/dateFields";
 
 export interface CustomRepeatEditorProps {
   value: RecurrenceRule;
@@ -193,11 +194,11 @@ export function CustomRepeatEditor(props: CustomRepeatEditorProps) {
         </label>
         <label className="tw-field">
           <span>{copy.repeatStart}</span>
-          <input
-            type="date"
+          <DateField
+            locale={locale}
             value={startDay}
             disabled={disabled}
-            onChange={(event) => onChange(setRuleStartDate(rule, event.target.value))}
+            onChange={(value) => onChange(setRuleStartDate(rule, value))}
           />
         </label>
       </div>
@@ -380,13 +381,13 @@ export function CustomRepeatEditor(props: CustomRepeatEditorProps) {
       {endChoice === "until" && (
         <label className="tw-field">
           <span>{copy.repeatEnd}</span>
-          <input
-            type="date"
+          <DateField
+            locale={locale}
             min={startDay}
             value={untilInputValue(rule)}
             disabled={disabled}
-            onChange={(event) => {
-              const until = event.target.value;
+            onChange={(value) => {
+              const until = value;
               if (until) patch((current) => ({ ...without(current, "count"), until }));
             }}
           />

@@ -22,6 +22,7 @@ import {
 } from "./editorSections";
 import { applyRuleToTask, isSimpleRule, ruleSummaryLines } from "./repeatRules";
 import { isRecurring } from "../recurring";
+import { DateField, DateTimeField } from "../../shell/components/dateFields";
 
 export interface SectionProps {
   form: Task;
@@ -73,7 +74,8 @@ function shownNumber(value: number | undefined): string | number {
 
 const PLAIN_PURPOSES = new Set([undefined, "", "schedule", "one_time", "reminder"]);
 
-export function TimeSection({ form, opened, isNew, copy, disabled, setForm }: SectionProps) {
+export function TimeSection(props: SectionProps) {
+  const { form, opened, isNew, copy, locale, disabled, setForm } = props;
   const reminder = form.taskType === "reminder";
   const allDay = form.calendarAllDay ?? form.recurrenceRule?.allDay === true;
   const start = form.scheduledStart ?? form.startTime;
@@ -110,70 +112,70 @@ export function TimeSection({ form, opened, isNew, copy, disabled, setForm }: Se
       </div>
       {reminder ? (
         <FormField label={copy.reminderAt} wide>
-          <input
-            type="datetime-local"
+          <DateTimeField
+            locale={locale}
             name="reminderAt"
+            aria-label={copy.reminderAt}
             value={toDateTimeInput(form.reminderAt)}
             disabled={disabled}
-            onChange={(event) =>
-              setForm(withField(form, "reminderAt", fromDateTimeInput(event.target.value)))
-            }
+            onChange={(value) => setForm(withField(form, "reminderAt", fromDateTimeInput(value)))}
           />
         </FormField>
       ) : allDay ? (
         <>
           <FormField label={copy.start}>
-            <input
-              type="date"
+            <DateField
+              locale={locale}
               name="start"
               value={toDateInput(start)}
               disabled={disabled}
-              onChange={(event) => setStart(optionalText(event.target.value))}
+              onChange={(value) => setStart(optionalText(value))}
             />
           </FormField>
           <FormField label={copy.end}>
-            <input
-              type="date"
+            <DateField
+              locale={locale}
               name="end"
               min={toDateInput(start) || undefined}
               value={toDateInput(end)}
               disabled={disabled}
-              onChange={(event) => setEnd(optionalText(event.target.value))}
+              onChange={(value) => setEnd(optionalText(value))}
             />
           </FormField>
         </>
       ) : (
         <>
           <FormField label={copy.start}>
-            <input
-              type="datetime-local"
+            <DateTimeField
+              locale={locale}
               name="start"
+              aria-label={copy.start}
               value={toDateTimeInput(start)}
               disabled={disabled}
-              onChange={(event) => setStart(fromDateTimeInput(event.target.value))}
+              onChange={(value) => setStart(fromDateTimeInput(value))}
             />
           </FormField>
           <FormField label={copy.end}>
-            <input
-              type="datetime-local"
+            <DateTimeField
+              locale={locale}
               name="end"
+              aria-label={copy.end}
               value={toDateTimeInput(end)}
               disabled={disabled}
-              onChange={(event) => setEnd(fromDateTimeInput(event.target.value))}
+              onChange={(value) => setEnd(fromDateTimeInput(value))}
             />
           </FormField>
         </>
       )}
       {showDeadline && (
         <FormField label={copy.deadline}>
-          <input
-            type="datetime-local"
+          <DateTimeField
+            locale={locale}
             name="deadline"
+            aria-label={copy.deadline}
             value={toDateTimeInput(form.deadline)}
             disabled={disabled}
-            onChange={(event) =>
-              setForm(withField(form, "deadline", fromDateTimeInput(event.target.value)))
-            }
+            onChange={(value) => setForm(withField(form, "deadline", fromDateTimeInput(value)))}
           />
         </FormField>
       )}
@@ -302,23 +304,23 @@ export function RepeatSection(props: RepeatSectionProps) {
       ) : frequency ? (
         <>
           <FormField label={copy.repeatStart}>
-            <input
-              type="date"
+            <DateField
+              locale={locale}
               value={form.recurrenceStartDate ?? ""}
               disabled={disabled}
-              onChange={(event) =>
-                setForm(withField(form, "recurrenceStartDate", optionalText(event.target.value)))
+              onChange={(value) =>
+                setForm(withField(form, "recurrenceStartDate", optionalText(value)))
               }
             />
           </FormField>
           <FormField label={copy.repeatEnd}>
-            <input
-              type="date"
+            <DateField
+              locale={locale}
               min={form.recurrenceStartDate}
               value={form.recurrenceEndDate ?? ""}
               disabled={disabled}
-              onChange={(event) =>
-                setForm(withField(form, "recurrenceEndDate", optionalText(event.target.value)))
+              onChange={(value) =>
+                setForm(withField(form, "recurrenceEndDate", optionalText(value)))
               }
             />
           </FormField>
@@ -593,7 +595,8 @@ export function showsLogDate(isNew: boolean, opened: Task): boolean {
 }
 
 export function GoalSection(props: GoalSectionProps) {
-  const { form, opened, isNew, copy, disabled, setForm, openingDay, logDate, setLogDate } = props;
+  const { form, opened, isNew, copy, locale, disabled, setForm, openingDay, logDate, setLogDate } =
+    props;
   const goal = form.structure?.goal;
   if (!goal) {
     return (
@@ -614,11 +617,11 @@ export function GoalSection(props: GoalSectionProps) {
         />
       </FormField>
       <FormField label={copy.goalDate}>
-        <input
-          type="date"
+        <DateField
+          locale={locale}
           value={goal.targetDate ?? ""}
           disabled={disabled}
-          onChange={(event) => set("targetDate", optionalText(event.target.value))}
+          onChange={(value) => set("targetDate", optionalText(value))}
         />
       </FormField>
       <FormField label={copy.targetValue}>
@@ -669,13 +672,13 @@ export function GoalSection(props: GoalSectionProps) {
       )}
       {showsLogDate(isNew, opened) && (
         <FormField label={copy.recordDate}>
-          <input
-            type="date"
+          <DateField
+            locale={locale}
             max={openingDay}
             value={logDate}
             disabled={disabled}
-            onChange={(event) => {
-              const day = event.target.value;
+            onChange={(value) => {
+              const day = value;
               setLogDate(day === "" || day > openingDay ? openingDay : day);
             }}
           />

@@ -6,6 +6,7 @@ import type { ProgressEdit } from "../goalProgress/edit";
 import { backdatedRecordedAt } from "../goalProgress/record";
 import type { Goal, ProgressEntry } from "../structure/structureTypes";
 import { goalLookup } from "./goalTexts";
+import { DateField } from "../../shell/components/dateFields";
 
 export interface ProgressRecordEditorProps {
   entry: ProgressEntry;
@@ -25,7 +26,7 @@ function isNumber(value: unknown): value is number {
 }
 
 export function ProgressRecordEditor(props: ProgressRecordEditorProps) {
-  const { entry, goal, copy, today } = props;
+  const { entry, goal, copy, today, locale } = props;
   const text = goalLookup(props.locale);
   const measured = isNumber(goal.targetValue) || isNumber(entry.after.value);
   const nothingToEdit = !measured && !isNumber(goal.progress);
@@ -84,12 +85,7 @@ export function ProgressRecordEditor(props: ProgressRecordEditorProps) {
       {props.showDate && (
         <label>
           <span>{copy.recordDate}</span>
-          <input
-            type="date"
-            max={today}
-            value={day}
-            onChange={(event) => setDay(event.target.value)}
-          />
+          <DateField locale={locale} max={today} value={day} onChange={(value) => setDay(value)} />
         </label>
       )}
       <div className="tw-progress-record-actions">

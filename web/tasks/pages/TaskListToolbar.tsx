@@ -7,6 +7,7 @@ import { categoryLabel } from "../../shell/localisation";
 import type { TaskCopy } from "../copy/buildTaskCopy";
 import type { PageTexts } from "./pageTexts";
 import type { TaskPage, TaskView } from "./taskListFilter";
+import { DateField } from "../../shell/components/dateFields";
 
 export type PendingSort = "deadline" | "name" | "createdAt";
 
@@ -167,19 +168,19 @@ export function TaskListToolbar(props: TaskListToolbarProps) {
         <div className="tw-toolbar-row tw-range">
           <label>
             {copy.from}
-            <input
-              type="date"
+            <DateField
+              locale={props.locale}
               value={props.from}
-              onChange={(event) => props.onRange(event.target.value, props.until)}
+              onChange={(value) => props.onRange(value, props.until)}
             />
           </label>
           <label>
             {copy.until}
-            <input
-              type="date"
+            <DateField
+              locale={props.locale}
               value={props.until}
               min={props.from || undefined}
-              onChange={(event) => props.onRange(props.from, event.target.value)}
+              onChange={(value) => props.onRange(props.from, value)}
             />
           </label>
         </div>

@@ -141,6 +141,17 @@ describe("task row", () => {
     expect(handlers.onSelect).toHaveBeenCalledTimes(1);
   });
 
+  it("shows a shared task's box unavailable while selecting, never its complete button", async () => {
+    const container = await row(task({ assignmentId: "assignment-1" }), {
+      selecting: true,
+      selected: true,
+    });
+    const box = named(container, "Select tasks: Read") as HTMLInputElement;
+    expect(box.disabled).toBe(true);
+    expect(box.checked).toBe(false);
+    expect(container.querySelector(".tw-row-complete")).toBeNull();
+  });
+
   it("counts the done checklist items", async () => {
     const item = (id: string, isCompleted: boolean) => ({
       id,

@@ -71,12 +71,15 @@ export function TaskRow(props: TaskRowProps) {
 
   return (
     <div className="tw-row" data-done={done || undefined} data-overdue={overdue || undefined}>
-      {props.selecting && selectable ? (
+      {props.selecting ? (
+        // Rows that cannot be selected (series, shared tasks) keep an unavailable box, so
+        // the whole list shows one kind of control while selecting.
         <input
           type="checkbox"
           className="tw-row-select"
           aria-label={`${copy.selectTasks}: ${shown.title}`}
-          checked={props.selected ?? false}
+          checked={selectable && (props.selected ?? false)}
+          disabled={!selectable}
           onChange={() => props.onSelect?.(task)}
         />
       ) : (

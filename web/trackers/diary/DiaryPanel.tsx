@@ -21,6 +21,7 @@ import {
   visibleDiaryEntries,
   type DiaryJournal,
 } from "./diaryJournal";
+import { DateField } from "../../shell/components/dateFields";
 
 export interface DiaryPanelProps {
   locale: string;
@@ -168,11 +169,11 @@ export function DiaryPanel({
           {isZh ? zh`${entries.length} 篇紀錄` : `${entries.length} entries`}
         </span>
       </div>
-      <input
-        type="date"
+      <DateField
+        locale={locale}
         aria-label="Diary date"
         value={day}
-        onChange={(event) => void select(event.target.value)}
+        onChange={(value) => void select(value)}
       />
       <textarea
         rows={6}

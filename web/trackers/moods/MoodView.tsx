@@ -21,6 +21,7 @@ import {
   weeklyPortraitCounts,
 } from "./moods";
 import "./moods.css";
+import { DateField } from "../../shell/components/dateFields";
 
 // The inline names of the moods, the fallbacks of their locale keys.
 function inlineMoodNames(locale: string): Record<string, string> {
@@ -311,12 +312,12 @@ export function MoodView(props: MoodViewProps) {
                     }),
                   )}
             </h2>
-            <input
-              type="date"
+            <DateField
+              locale={locale}
               aria-label={isZh ? zh`日期` : "Date"}
               max={today}
               value={day}
-              onChange={(event) => select(event.target.value)}
+              onChange={(value) => select(value)}
             />
             <div className="workspace-mood-options">
               {MOOD_KINDS.map((mood) => (

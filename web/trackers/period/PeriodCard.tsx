@@ -32,6 +32,7 @@ import { PeriodHistory } from "./PeriodHistory";
 import { PeriodSteppers } from "./PeriodSteppers";
 import { useGenderSync, type GenderCallbacks } from "./useGenderSync";
 import "./period.css";
+import { DateField } from "../../shell/components/dateFields";
 
 export interface PeriodCardProps extends GenderCallbacks {
   account: Account;
@@ -296,11 +297,11 @@ export function PeriodCard({
           )}
           {tracking && dateBox !== null && (
             <div className="period-custom-date">
-              <input
-                type="date"
+              <DateField
+                locale={locale}
                 max={today}
                 value={dateBox}
-                onChange={(event) => setDateBox(event.target.value)}
+                onChange={(value) => setDateBox(value)}
               />
               <button type="button" onClick={() => logDate("start")}>
                 {isZh ? zh`記錄開始` : "Log start"}
