@@ -15,6 +15,7 @@ import {
   type GroupSpace,
   type SpaceEntry,
 } from "../../cloud/spaces/spaceState";
+import { DateField } from "../../shell/components/dateFields";
 import { chineseTextTag } from "../../shell/localisation";
 import { dayKey } from "../../tasks/dates";
 import "./spacesPanel.css";
@@ -169,11 +170,11 @@ export function SpacesPanel(props: SpacesPanelProps) {
         onChange={(event) => setInput(name, event.target.value)}
       />
       {dateName && (
-        <input
-          type="date"
+        <DateField
           aria-label={dateLabel}
+          locale={locale}
           value={input(dateName)}
-          onChange={(event) => setInput(dateName, event.target.value)}
+          onChange={(day) => setInput(dateName, day)}
         />
       )}
       <button
