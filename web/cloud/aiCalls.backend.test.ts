@@ -1,22 +1,18 @@
 // The AI calls against the local stand-in, which forwards to a scripted provider: what each
 // call sends and takes back over real HTTP, the input limits, the model's broken answers, and
 // calls ended by withdrawn consent or a sign-out.
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import {
   completion,
   startScriptedProvider,
   type ScriptedProvider,
 } from "../../backend/tests/scriptedProvider";
+import { spokenClip } from "../../backend/tests/spokenClip";
 import { DesktopCloudError } from "./cloudError";
 import { signedInClient, startLocalBackend, type LocalBackend } from "./testing/localBackend";
 
 let provider: ScriptedProvider;
 let backend: LocalBackend;
-let folder: string;
 
 beforeAll(async () => {
   provider = await startScriptedProvider();
@@ -25,12 +21,10 @@ beforeAll(async () => {
     VELLACOR_AI_API_KEY: "sk-operator",
     VELLACOR_AI_MODEL: "test-model",
   });
-  folder = mkdtempSync(join(tmpdir(), "vellacor-ai-"));
 }, 240_000);
 afterAll(async () => {
   await backend?.stop();
   await provider?.stop();
-  if (folder) rmSync(folder, { recursive: true, force: true });
 });
 afterEach(() => {
   provider.requests.length = 0;
@@ -351,36 +345,7 @@ describe("readAssistantPhoto", () => {
 describe("transcribeVoice", () => {
   let clip: Uint8Array<ArrayBuffer>;
   beforeAll(() => {
-    const spoken = join(folder, "spoken.wav");
-    const clipFile = join(folder, "clip.wav");
-    execFileSync("espeak-ng", [
-      "-v",
-      "en-us",
-      "-s",
-      "150",
-      "-w",
-      spoken,
-      "the meeting is at three o'clock tomorrow",
-    ]);
-    execFileSync("gst-launch-1.0", [
-      "-q",
-      "filesrc",
-      `location=${spoken}`,
-      "!",
-      "wavparse",
-      "!",
-      "audioconvert",
-      "!",
-      "audioresample",
-      "!",
-      "audio/x-raw,rate=16000,channels=1,format=S16LE",
-      "!",
-      "wavenc",
-      "!",
-      "filesink",
-      `location=${clipFile}`,
-    ]);
-    clip = new Uint8Array(readFileSync(clipFile));
+    clip = new Uint8Array(spokenClip("the meeting is at three o'clock tomorrow"));
   });
   const wav = (bytes: Uint8Array<ArrayBuffer>) => new Blob([bytes], { type: "audio/wav" });
 

@@ -3,23 +3,14 @@ import { createAccount, createWorkspace } from "../tasks/workspace";
 import type { Workspace } from "../tasks/workspaceTypes";
 import { DesktopCloudError } from "./cloudError";
 import { moveLegacyOwnKey } from "./ownAiKey";
-import { fakeCloud, on, sessionReply, type FakeCloud } from "./testing/fakeCloud";
+import { fakeCloud, on, signedInFake, type FakeCloud } from "./testing/fakeCloud";
 import { createWorkspaceStore } from "../tasks/store/workspaceStore";
 
 const API = "https://provider.test";
 
 async function consenting(options: Parameters<typeof fakeCloud>[0] = {}): Promise<FakeCloud> {
-  const fake = fakeCloud({ ownKeyApi: API, ...options });
-  await fake.cloud.initialize();
-  fake.route(
-    on("POST", "/auth/v1/token?grant_type=password", () => ({
-      status: 200,
-      body: sessionReply(fake.clock.now),
-    })),
-  );
-  await fake.cloud.login("ada@example.test", "correct horse");
+  const fake = await signedInFake({ ownKeyApi: API, ...options });
   fake.cloud.setAIConsent(true);
-  fake.sent.length = 0;
   return fake;
 }
 

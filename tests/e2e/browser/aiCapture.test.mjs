@@ -5,17 +5,13 @@
 //
 //   node --test tests/e2e/browser/aiCapture.test.mjs
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import { chromium } from "playwright-core";
+import { compileBackend, servePreviewFor, startBackend } from "./cloudPreview.mjs";
 import { ARTIFACTS, ROOT } from "./preview.mjs";
-import { serveFolder } from "./staticServer.mjs";
 
-const MAIN = path.join(ROOT, "backend/build/src/main.js");
 const SENTENCE = "dentist friday 3pm and buy milk";
 
 // Today's local date, so the added task shows on the Today page.
@@ -24,52 +20,26 @@ function localDay() {
   const pad = (value) => String(value).padStart(2, "0");
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
+
 let provider;
 let backend;
-let child;
 let server;
 let browser;
-let dist;
-
-// The local backend with its AI relay pointed at the scripted provider.
-async function startBackend() {
-  child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end"], {
-    stdio: ["pipe", "pipe", "inherit"],
-    env: {
-      ...process.env,
-      VELLACOR_AI_BASE_URL: provider.baseUrl,
-      VELLACOR_AI_API_KEY: "sk-operator",
-      VELLACOR_AI_MODEL: "test-model",
-    },
-  });
-  const lines = createInterface({ input: child.stdout });
-  const first = await new Promise((resolve, reject) => {
-    lines.once("line", resolve);
-    child.once("exit", (code) => reject(new Error(`backend exited with ${code}`)));
-  });
-  lines.on("line", () => undefined);
-  return JSON.parse(first);
-}
 
 before(async () => {
-  execFileSync("npx", ["tsc", "-p", "backend/tsconfig.json"], { cwd: ROOT, stdio: "inherit" });
+  compileBackend();
   const { startScriptedProvider } = await import(
     path.join(ROOT, "backend/build/tests/scriptedProvider.js")
   );
   provider = await startScriptedProvider();
-  backend = await startBackend();
-  dist = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-ai-preview-"));
-  execFileSync("npx", ["vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"], {
-    cwd: ROOT,
-    stdio: "inherit",
-    env: {
-      ...process.env,
-      VITE_VELLACOR_BACKEND_URL: backend.url,
-      VITE_VELLACOR_BACKEND_KEY: backend.anonKey,
-    },
+  // The AI relay forwards to the scripted provider.
+  backend = await startBackend([], {
+    VELLACOR_AI_BASE_URL: provider.baseUrl,
+    VELLACOR_AI_API_KEY: "sk-operator",
+    VELLACOR_AI_MODEL: "test-model",
   });
   fs.mkdirSync(ARTIFACTS, { recursive: true });
-  server = await serveFolder(dist);
+  server = await servePreviewFor(backend);
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -80,9 +50,8 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.close();
-  child?.stdin.end();
+  backend?.stop();
   await provider?.stop();
-  if (dist) fs.rmSync(dist, { recursive: true, force: true });
 });
 
 async function openPage() {
