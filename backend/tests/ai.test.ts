@@ -2,13 +2,10 @@
 // what is forwarded, what comes back, and the refusals (no consent, signed out, no provider,
 // provider failures and a provider that never answers).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { call, signUp, startBackend, type Backend, type Session } from "./harness.js";
 import { completion, startScriptedProvider, type ScriptedProvider } from "./scriptedProvider.js";
+import { spokenClip } from "./spokenClip.js";
 
 const KEY = "sk-test-secret-4711";
 const CONSENT = { "X-Vellacor-AI-Consent": "1" };
@@ -206,42 +203,10 @@ describe("without a provider", () => {
 });
 
 describe("tencent-asr", () => {
-  let folder: string;
   let clip: Buffer;
   before(() => {
-    folder = mkdtempSync(join(tmpdir(), "vellacor-speech-"));
-    const spoken = join(folder, "spoken.wav");
-    const clipFile = join(folder, "clip.wav");
-    execFileSync("espeak-ng", [
-      "-v",
-      "en-us",
-      "-s",
-      "150",
-      "-w",
-      spoken,
-      "the meeting is at three o'clock tomorrow",
-    ]);
-    execFileSync("gst-launch-1.0", [
-      "-q",
-      "filesrc",
-      `location=${spoken}`,
-      "!",
-      "wavparse",
-      "!",
-      "audioconvert",
-      "!",
-      "audioresample",
-      "!",
-      "audio/x-raw,rate=16000,channels=1,format=S16LE",
-      "!",
-      "wavenc",
-      "!",
-      "filesink",
-      `location=${clipFile}`,
-    ]);
-    clip = readFileSync(clipFile);
+    clip = spokenClip("the meeting is at three o'clock tomorrow");
   });
-  after(() => rmSync(folder, { recursive: true, force: true }));
 
   const transcribe = (audio: Buffer, locale: string) =>
     call(backend, "POST", "/functions/v1/tencent-asr", {

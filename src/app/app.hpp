@@ -10,6 +10,7 @@
 #include "shell/shell.hpp"
 #include "snapshot/snapshot_access.hpp"
 #include "speech/speech_state.hpp"
+#include "storage/own_key_vault.hpp"
 #include "storage/storage_access.hpp"
 #include "system/quit_watch.hpp"
 #include "system/tray.hpp"
@@ -31,6 +32,8 @@ struct AppState {
 
   // The hosted backend this installation is configured for, read once at start.
   config::BackendConfig backend;
+  // Whether the user's own AI-provider key is stored, as the key commands last saw it.
+  storage::OwnKeyPresence own_key_stored{false};
   // The labels of the page's alert and confirm panels.
   desktop::DialogButtons dialog_buttons;
   // Placed by the setup step once the menu bar and the tray menu exist; used on the main

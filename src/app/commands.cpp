@@ -281,13 +281,15 @@ const Command kCommands[] = {
     {"read_own_ai_key", Async,
      [](App& app, const Call&) {
        storage::SecretServiceKeyring keyring;
-       return answer(storage::read_own_ai_key(app.state.storage_access, keyring));
+       return answer(
+           storage::read_own_ai_key(app.state.storage_access, keyring, &app.state.own_key_stored));
      }},
     {"write_own_ai_key", Async,
      [](App& app, const Call& call) -> Answer {
        TRY_ARG(key, Args(call.command, call.args).optional_text("key"));
        storage::SecretServiceKeyring keyring;
-       return answer(storage::write_own_ai_key(app.state.storage_access, keyring, key));
+       return answer(storage::write_own_ai_key(app.state.storage_access, keyring, key,
+                                               &app.state.own_key_stored));
      }},
 };
 

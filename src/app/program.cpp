@@ -19,7 +19,10 @@ Program::Program(std::vector<config::WindowDefinition> windows, config::BackendC
 
 Program::Program(std::vector<config::WindowDefinition> windows, config::BackendConfig backend,
                  std::vector<std::string> fetch_scope)
-    : windows_(std::move(windows)), fetch_scope_(std::move(fetch_scope)), fetch_(fetch_scope_) {
+    : windows_(std::move(windows)),
+      fetch_scope_(std::move(fetch_scope)),
+      fetch_(fetch_scope_,
+             {config::own_key_provider_scope(), [this] { return state_.own_key_stored.load(); }}) {
   state_.backend = std::move(backend);
 }
 

@@ -49,6 +49,10 @@ std::vector<std::string> fetch_scope(std::span<const std::string> backend_origin
   return scope;
 }
 
+std::vector<std::string> own_key_provider_scope() {
+  return {"https://api.deepseek.com/*"};
+}
+
 std::span<const PermissionSet> permission_sets() {
   return kSets;
 }

@@ -31,4 +31,8 @@ Result<void> permit(std::string_view window, bool own_page, std::string_view ope
 // origins (any path) and the maker's notice and version files.
 std::vector<std::string> fetch_scope(std::span<const std::string> backend_origins);
 
+// The AI provider's API that the user's own key is for; the fetch bridge admits it only
+// while such a key is stored.
+std::vector<std::string> own_key_provider_scope();
+
 }  // namespace vellacor::config

@@ -270,9 +270,19 @@ CURLcode perform(CURL* easy, Hop& hop, const std::string& method, const Headers&
 
 }  // namespace
 
-FetchBridge::FetchBridge(std::span<const std::string> scope) : scope_(scope) {
+FetchBridge::FetchBridge(std::span<const std::string> scope, ConditionalScope conditional)
+    : scope_(scope),
+      conditional_scope_(conditional.patterns),
+      conditional_open_(std::move(conditional.open)) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Result<void> FetchBridge::admits(std::string_view url) const {
+  auto allowed = scope_.check(url);
+  if (allowed || !conditional_open_ || !conditional_open_()) return allowed;
+  if (conditional_scope_.check(url)) return {};
+  return allowed;
 }
 
 FetchBridge::~FetchBridge() {
@@ -371,7 +381,7 @@ void FetchBridge::open(const shell::Call& call, const shell::Responder& respond)
     return;
   }
   if (call.body) request->body = std::string(call.body->begin(), call.body->end());
-  if (auto allowed = scope_.check(request->url); !allowed) {
+  if (auto allowed = admits(request->url); !allowed) {
     respond(fail(allowed.error()));
     return;
   }
@@ -508,7 +518,7 @@ void FetchBridge::transfer(std::shared_ptr<Request> request) {
       request->fail_transfer("The request was redirected to an invalid URL.");
       return;
     }
-    if (auto allowed = scope_.check(next->text); !allowed) {
+    if (auto allowed = admits(next->text); !allowed) {
       request->fail_transfer(allowed.error());
       return;
     }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,11 +32,18 @@
 // Transfers run on at most six threads of the bridge's own, so a slow or endless response
 // holds no worker of the program; a request sent while all six are busy waits its turn,
 // its time limit running.
+// A second, conditional scope is admitted only while its condition holds when a request is
+// opened or redirected (the AI provider of the user's own key, while a key is stored).
 namespace vellacor::platform {
+
+struct ConditionalScope {
+  std::vector<std::string> patterns;
+  std::function<bool()> open;
+};
 
 class FetchBridge {
  public:
-  explicit FetchBridge(std::span<const std::string> scope);
+  explicit FetchBridge(std::span<const std::string> scope, ConditionalScope conditional = {});
   // Cancels every transfer and waits for their threads.
   ~FetchBridge();
   FetchBridge(const FetchBridge&) = delete;
@@ -55,8 +63,11 @@ class FetchBridge {
   void forget(std::uint64_t rid);
   void run_transfers();
   void transfer(std::shared_ptr<Request> request);
+  Result<void> admits(std::string_view url) const;
 
   config::UrlScope scope_;
+  config::UrlScope conditional_scope_;
+  std::function<bool()> conditional_open_;
   std::mutex lock_;
   std::condition_variable threads_ended_;
   std::map<std::uint64_t, std::shared_ptr<Request>> requests_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,13 +15,19 @@ namespace vellacor::storage {
 // item beside the session and never written anywhere else.
 inline constexpr char kOwnKeyAccount[] = "own-ai-key";
 
+// Whether a key is stored, as the two commands last saw it. The fetch bridge admits the
+// provider's API only while it is true.
+using OwnKeyPresence = std::atomic<bool>;
+
 // Body of the command `read_own_ai_key`: the stored key as a JSON string, or JSON null when
 // none is stored.
-Result<nlohmann::json> read_own_ai_key(StorageAccess& access, Keyring& keyring);
+Result<nlohmann::json> read_own_ai_key(StorageAccess& access, Keyring& keyring,
+                                       OwnKeyPresence* presence = nullptr);
 
 // Body of the command `write_own_ai_key`: stores the key; nothing or an empty text removes
 // the item.
 Result<void> write_own_ai_key(StorageAccess& access, Keyring& keyring,
-                              const std::optional<std::string>& key);
+                              const std::optional<std::string>& key,
+                              OwnKeyPresence* presence = nullptr);
 
 }  // namespace vellacor::storage

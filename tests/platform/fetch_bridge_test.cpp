@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -134,6 +135,30 @@ TEST_F(FetchBridgeTest, RefusesAUrlOutsideTheScopeBeforeConnecting) {
   ASSERT_FALSE(rid);
   EXPECT_EQ(rid.error(), "url not allowed on the configured scope: " + outside);
   EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(FetchBridgeTest, AdmitsTheConditionalScopeOnlyWhileItsConditionHolds) {
+  std::string provider = "http://localhost:" + std::to_string(server_.port()) + "/hello";
+  std::atomic<bool> key_stored = false;
+  FetchBridge bridge(scope_, {{"http://localhost:" + std::to_string(server_.port()) + "/*"},
+                              [&] { return key_stored.load(); }});
+  auto open_provider = [&] {
+    std::promise<shell::Answer> answer;
+    bridge.handle(shell::Call{"fetch_open",
+                              {{"url", provider}, {"method", "GET"}, {"headers", Json::array()}},
+                              std::nullopt,
+                              "main"},
+                  [&](shell::Answer reply) { answer.set_value(std::move(reply)); });
+    return answer.get_future().get();
+  };
+
+  auto closed = open_provider();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error(), "url not allowed on the configured scope: " + provider);
+  key_stored = true;
+  EXPECT_TRUE(open_provider());
+  key_stored = false;
+  EXPECT_FALSE(open_provider());
 }
 
 TEST_F(FetchBridgeTest, FollowsRedirectsInsideTheScopeOnly) {

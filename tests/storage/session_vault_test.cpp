@@ -186,6 +186,26 @@ TEST(OwnKeyVault, KeyIsKeptUnchangedBesideTheSession) {
   EXPECT_EQ(read_auth(access, keyring).value(), "{}");
 }
 
+TEST(OwnKeyVault, RecordsWhetherAKeyIsStored) {
+  StorageAccess access;
+  FakeKeyring keyring;
+  OwnKeyPresence stored = false;
+  ASSERT_TRUE(write_own_ai_key(access, keyring, std::string("sk-abc"), &stored));
+  EXPECT_TRUE(stored);
+  ASSERT_TRUE(write_own_ai_key(access, keyring, std::string(""), &stored));
+  EXPECT_FALSE(stored);
+
+  // Another process may have stored one meanwhile: reading tells.
+  keyring.items[kOwnKeyAccount] = "sk-elsewhere";
+  ASSERT_TRUE(read_own_ai_key(access, keyring, &stored));
+  EXPECT_TRUE(stored);
+
+  // A failed write leaves what was known.
+  keyring.fail_store = true;
+  EXPECT_FALSE(write_own_ai_key(access, keyring, std::string("sk-new"), &stored));
+  EXPECT_TRUE(stored);
+}
+
 TEST(OwnKeyVault, KeyringFailuresAreErrors) {
   StorageAccess access;
   FakeKeyring keyring;

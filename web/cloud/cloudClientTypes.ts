@@ -72,3 +72,17 @@ export interface SessionHost {
   request<T = any>(path: string, options?: RequestOptions): Promise<T>;
   sync(forced?: boolean): Promise<void>;
 }
+
+/** What the AI calls use of the client beyond the sign-in operations (aiCalls.ts). */
+export interface AiHost extends SessionHost {
+  readonly fetcher: Fetcher;
+  /** Requests in flight that carry AI consent; withdrawing consent aborts them. */
+  readonly aiControllers: Set<AbortController>;
+  /** Every request in flight of the current account; a sign-out aborts them. */
+  readonly controllers: Set<AbortController>;
+  consentRevoked: WeakSet<AbortController>;
+  /** The user's own key from the keyring, null when none is stored or it cannot be read. */
+  readonly readOwnKey: () => Promise<string | null>;
+  /** Origin of the AI provider's API that the user's own key is for. */
+  readonly ownKeyApi: string;
+}

@@ -2,24 +2,9 @@ import { describe, expect, it } from "vitest";
 import { createAccount, createWorkspace } from "../tasks/workspace";
 import { DesktopCloudError } from "./cloudError";
 import { ownerKey } from "./cloudHelpers";
-import { fakeCloud, on, sessionReply, settle, USER_ID, type FakeCloud } from "./testing/fakeCloud";
+import { fakeCloud, on, settle, signedInFake as signedIn, USER_ID } from "./testing/fakeCloud";
 
 const CN = ["https://cn1.test", "https://cn2.test", "https://cn3.test"];
-
-// A client signed in as USER_ID with a token good for an hour.
-async function signedIn(options: Parameters<typeof fakeCloud>[0] = {}): Promise<FakeCloud> {
-  const fake = fakeCloud(options);
-  await fake.cloud.initialize();
-  fake.route(
-    on("POST", "/auth/v1/token?grant_type=password", () => ({
-      status: 200,
-      body: sessionReply(fake.clock.now),
-    })),
-  );
-  await fake.cloud.login("ada@example.test", "correct horse");
-  fake.sent.length = 0;
-  return fake;
-}
 
 async function failure(promise: Promise<unknown>): Promise<DesktopCloudError> {
   const error = await promise.then(

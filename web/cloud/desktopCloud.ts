@@ -15,6 +15,8 @@ import type { Task } from "../tasks/taskTypes";
 import type { Account, Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
 import * as attachmentCalls from "./attachmentCalls";
+import * as ai from "./aiCalls";
+import type { ChatMessage } from "../assistant/chat";
 import type { AuthSession } from "./authSession";
 import {
   BACKEND_CONFIG,
@@ -32,11 +34,18 @@ import {
 import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
-import type { DesktopCloudState, Fetcher, RequestOptions, SessionHost } from "./cloudClientTypes";
+import type { AiHost, DesktopCloudState, Fetcher, RequestOptions } from "./cloudClientTypes";
 import * as feedback from "./feedbackCalls";
 import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
 import { draftTasksForAttachmentBackup } from "./drafts/draftDocuments";
+import {
+  moveLegacyOwnKey,
+  OWN_KEY_API,
+  readOwnKeyFromKeyring,
+  writeOwnKeyToKeyring,
+  type OwnKeyVault,
+} from "./ownAiKey";
 import { mapReply } from "./replyMapping";
 import * as rowSync from "./sync/rowSync";
 import { syncAssistantV3 } from "./sync/assistantDocumentsPass";
@@ -72,6 +81,10 @@ export interface DesktopCloudOptions {
   attachments?: BackupStore;
   /** The tasks of an account's drafts, whose attachments are backed up too. */
   draftTasksForAttachmentBackup?: (account: Account, owner: string) => Task[];
+  /** The keyring item of the user's own AI-provider key. */
+  ownKeyVault?: OwnKeyVault;
+  /** Origin of the provider's API for the user's own key. */
+  ownKeyApi?: string;
 }
 
 /** Calls a backend procedure by name with its arguments; answers the parsed reply. */
@@ -96,11 +109,7 @@ async function defaultWriteSession(text: string | null): Promise<void> {
   else sessionStorage.setItem(PREVIEW_SESSION_KEY, text);
 }
 
-function signedOut(): Promise<never> {
-  return Promise.reject(new DesktopCloudError("auth"));
-}
-
-export class DesktopCloud implements SessionHost {
+export class DesktopCloud implements AiHost {
   readonly fetcher: Fetcher;
   readonly config: BackendConfig;
   readonly now: () => number;
@@ -111,6 +120,8 @@ export class DesktopCloud implements SessionHost {
   readonly platform: CloudPlatform;
   readonly attachments: BackupStore | undefined;
   readonly draftTasks: (account: Account, owner: string) => Task[];
+  readonly ownKeyVault: OwnKeyVault;
+  readonly ownKeyApi: string;
 
   state: DesktopCloudState = {
     user: null,
@@ -168,7 +179,14 @@ export class DesktopCloud implements SessionHost {
     this.draftTasks = options.draftTasksForAttachmentBackup ?? draftTasksForAttachmentBackup;
     this.syncEngine = new SyncEngine(this, options.syncPasses);
     this.syncEngine.assignments = sharing.assignmentHooks;
+    this.ownKeyVault = options.ownKeyVault ?? {
+      read: readOwnKeyFromKeyring,
+      write: writeOwnKeyToKeyring,
+    };
+    this.ownKeyApi = (options.ownKeyApi ?? OWN_KEY_API).replace(/\/+$/, "");
   }
+
+  readOwnKey = (): Promise<string | null> => this.ownKeyVault.read();
 
   // --- published state -------------------------------------------------------------------
 
@@ -431,6 +449,7 @@ export class DesktopCloud implements SessionHost {
 
   /** Called once at start-up without waiting; never fails. */
   async initialize(): Promise<void> {
+    await moveLegacyOwnKey(this.store, this.ownKeyVault);
     await session.serializeAuth(this, async () => {
       if (this.disposed) return;
       try {
@@ -567,22 +586,30 @@ export class DesktopCloud implements SessionHost {
   /** Stores expense rows; an empty list needs no request. */
   upsertExpenseRows = (rows: readonly unknown[]) => rowSync.upsertExpenseRows(this, rows);
 
-  extractText(_text: string, _locale: string, _options?: unknown): Promise<never> {
-    return signedOut();
-  }
+  // --- AI calls (aiCalls.ts) ---------------------------------------------------------------
 
-  extractPhoto(_image: Blob, _locale: string, _options?: unknown): Promise<never> {
-    return signedOut();
-  }
-
-  transcribeVoice(_recording: Blob, _locale: string, _options?: unknown): Promise<never> {
-    return signedOut();
-  }
-
+  requireAI = (): void => ai.requireAI(this);
+  deepseekRaw = (body: Record<string, unknown>, signal?: AbortSignal) =>
+    ai.deepseekRaw(this, body, signal);
+  deepseek = (body: Record<string, unknown>, signal?: AbortSignal) =>
+    ai.deepseek(this, body, signal);
+  extractText = (text: string, locale: string, options?: ai.AiCallOptions) =>
+    ai.extractText(this, text, locale, options);
+  extractPhoto = (image: Blob, locale: string, options?: ai.PhotoCallOptions) =>
+    ai.extractPhoto(this, image, locale, options);
+  readAssistantPhoto = (
+    image: Blob,
+    caption: string,
+    history: ChatMessage[],
+    locale: string,
+    signal?: AbortSignal,
+  ) => ai.readAssistantPhoto(this, image, caption, history, locale, signal);
+  transcribeVoice = (recording: Blob, locale: string, options?: ai.AiCallOptions) =>
+    ai.transcribeVoice(this, recording, locale, options);
   /** The assistant service's short weekly portrait for the request text. */
-  askWeeklyPortrait(_request: string, _ownKey?: string | null): Promise<string> {
-    return signedOut();
-  }
+  askWeeklyPortrait = (request: string, ownKey?: string | null) =>
+    ai.askWeeklyPortrait(this, request, ownKey);
+  probeDeepSeekBalance = (key: string) => ai.probeDeepSeekBalance(this, key);
 
   // --- attachments (attachmentCalls.ts) -----------------------------------------------------
 

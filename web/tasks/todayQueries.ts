@@ -31,7 +31,7 @@ function present(value: unknown): value is string {
 }
 
 /** The day a task is due: its first date of reminder, deadline, end, start; an end at midnight counts for the day before. */
-function dueDay(task: Task): string | undefined {
+export function dueDay(task: Task): string | undefined {
   const end = task.endTime ?? task.scheduledEnd;
   const candidates: [unknown, boolean][] = [
     [isReminderTask(task) ? task.reminderAt : undefined, false],
@@ -47,6 +47,17 @@ function dueDay(task: Task): string | undefined {
   if (!isEnd || text.length <= 10) return dayOfText(text);
   const date = parseDateTime(text);
   return date ? dayKey(new Date(date.getTime() - 1)) : undefined;
+}
+
+/** A task of the user's own: not archived, not assigned or shared by someone, not a parcel. */
+export function isPersonalTask(task: Task): boolean {
+  const shared = task as { assignmentId?: unknown; sharedTaskRole?: unknown };
+  return (
+    task.archivedAt === undefined &&
+    !shared.assignmentId &&
+    !shared.sharedTaskRole &&
+    !isParcelTask(task)
+  );
 }
 
 /** A one-off task that is not completed on the day and was due before it. */

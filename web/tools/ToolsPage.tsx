@@ -39,7 +39,6 @@ export default function ToolsPage({ owner, account, locale, label }: PageViewPro
   };
 
   const tasks = account.tasks.filter((task) => !Object.hasOwn(account.deleted ?? {}, task.id));
-  const legacyKey = account.ownDeepSeekKey;
 
   return (
     <section className="workspace-page" aria-label={label}>
@@ -48,7 +47,7 @@ export default function ToolsPage({ owner, account, locale, label }: PageViewPro
         cloud={cloud}
         locale={locale}
         tasks={tasks}
-        ownApiKey={typeof legacyKey === "string" ? legacyKey : ""}
+        ownApiKey=""
         initialAnniversaries={preferences.anniversaries}
         initialLifeClock={preferences.lifeClock}
         initialWorkCountdown={preferences.workCountdown}

@@ -6,39 +6,16 @@
 //
 //   node --test tests/e2e/browser/account.test.mjs
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import { chromium } from "playwright-core";
-import { ARTIFACTS, ROOT } from "./preview.mjs";
-import { serveFolder } from "./staticServer.mjs";
+import { compileBackend, servePreviewFor, startBackend } from "./cloudPreview.mjs";
+import { ARTIFACTS } from "./preview.mjs";
 
-const MAIN = path.join(ROOT, "backend/build/src/main.js");
 let backend;
-let child;
 let server;
 let browser;
-let dist;
-
-// The local backend, compiled first when needed; mail is read from its outbox.
-async function startBackend() {
-  if (!fs.existsSync(MAIN)) {
-    execFileSync("npx", ["tsc", "-p", "backend/tsconfig.json"], { cwd: ROOT, stdio: "inherit" });
-  }
-  child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end", "--confirm-signups"], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const lines = createInterface({ input: child.stdout });
-  const first = await new Promise((resolve, reject) => {
-    lines.once("line", resolve);
-    child.once("exit", (code) => reject(new Error(`backend exited with ${code}`)));
-  });
-  lines.on("line", () => undefined);
-  return JSON.parse(first);
-}
 
 async function outbox(email) {
   const reply = await fetch(`${backend.url}/dev/v1/outbox?email=${encodeURIComponent(email)}`);
@@ -47,20 +24,10 @@ async function outbox(email) {
 }
 
 before(async () => {
-  backend = await startBackend();
-  // The preview reads its backend from the build's environment.
-  dist = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-cloud-preview-"));
-  execFileSync("npx", ["vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"], {
-    cwd: ROOT,
-    stdio: "inherit",
-    env: {
-      ...process.env,
-      VITE_VELLACOR_BACKEND_URL: backend.url,
-      VITE_VELLACOR_BACKEND_KEY: backend.anonKey,
-    },
-  });
+  compileBackend();
+  backend = await startBackend(["--confirm-signups"]);
   fs.mkdirSync(ARTIFACTS, { recursive: true });
-  server = await serveFolder(dist);
+  server = await servePreviewFor(backend);
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -71,8 +38,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.close();
-  child?.stdin.end();
-  if (dist) fs.rmSync(dist, { recursive: true, force: true });
+  backend?.stop();
 });
 
 async function shoot(page, name) {

@@ -4,7 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { loadLocale } from "../../shell/localisation";
 import { fakeMatchMedia, render, type Rendered } from "../../shell/testing/render";
 import { AccountPanel } from "../AccountPanel";
-import { fakeCloud, on, sessionReply, settle, USER_ID, type FakeCloud } from "../testing/fakeCloud";
+import { fakeCloud, on, settle, signedInFake as signedIn, USER_ID } from "../testing/fakeCloud";
 import { PrivacyLinkedCard } from "./PrivacyLinkedCard";
 
 let view: Rendered | undefined;
@@ -14,20 +14,6 @@ afterEach(async () => {
   view = undefined;
   vi.unstubAllGlobals();
 });
-
-async function signedIn(): Promise<FakeCloud> {
-  const fake = fakeCloud();
-  await fake.cloud.initialize();
-  fake.route(
-    on("POST", "/auth/v1/token?grant_type=password", () => ({
-      status: 200,
-      body: sessionReply(fake.clock.now),
-    })),
-  );
-  await fake.cloud.login("ada@example.test", "correct horse");
-  fake.sent.length = 0;
-  return fake;
-}
 
 describe("the profile focus request", () => {
   it.each([

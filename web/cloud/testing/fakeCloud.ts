@@ -171,3 +171,20 @@ export function on(method: string, path: string, answer: (request: SentRequest) 
 export function settle(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
+
+/** A fake client signed in as USER_ID with a token good for an hour; nothing recorded yet. */
+export async function signedInFake(
+  options: Parameters<typeof fakeCloud>[0] = {},
+): Promise<FakeCloud> {
+  const fake = fakeCloud(options);
+  await fake.cloud.initialize();
+  fake.route(
+    on("POST", "/auth/v1/token?grant_type=password", () => ({
+      status: 200,
+      body: sessionReply(fake.clock.now),
+    })),
+  );
+  await fake.cloud.login("ada@example.test", "correct horse");
+  fake.sent.length = 0;
+  return fake;
+}

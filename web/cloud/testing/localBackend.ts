@@ -31,11 +31,18 @@ export interface LocalBackend {
   stop(): Promise<void>;
 }
 
-/** Starts the stand-in; `args` are its own options (for example --token-ttl 2). */
-export async function startLocalBackend(args: string[] = []): Promise<LocalBackend> {
+/**
+ * Starts the stand-in; `args` are its own options (for example --token-ttl 2), `env` adds to
+ * its environment (for example the AI provider it forwards to).
+ */
+export async function startLocalBackend(
+  args: string[] = [],
+  env: Record<string, string> = {},
+): Promise<LocalBackend> {
   await buildBackend();
   const child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end", ...args], {
     stdio: ["pipe", "pipe", "inherit"],
+    env: { ...process.env, ...env },
   });
   const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
   const line = await new Promise<string>((resolve, reject) => {

@@ -18,7 +18,6 @@ export default function MoodsPage({ owner, account, locale }: PageViewProps) {
   const user = cloudState.user as { id: string } | null;
   const preferences = account.cloudPreferences as { appViewPrefs?: ViewPreferences } | undefined;
   const view = preferences?.appViewPrefs;
-  const ownKey = account.ownDeepSeekKey?.trim() || null;
 
   return (
     <MoodView
@@ -27,7 +26,7 @@ export default function MoodsPage({ owner, account, locale }: PageViewProps) {
       onUpdateAccount={updateAccount}
       weekStart={view?.weekStart === "sunday" ? "sunday" : "monday"}
       showDiary={view?.sectionVisibility?.diary !== false}
-      askWeeklyPortrait={user ? (request) => cloud.askWeeklyPortrait(request, ownKey) : undefined}
+      askWeeklyPortrait={user ? (request) => cloud.askWeeklyPortrait(request) : undefined}
       confirm={(message) => window.confirm(message)}
       diary={{
         owner,
