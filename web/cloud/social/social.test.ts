@@ -393,7 +393,7 @@ describe("block listing", () => {
   });
 
   it("a name answer for an id not asked fails format", async () => {
-    const fake = await signedIn((request, path) =>
+    const fake = await signedIn((_request, path) =>
       path.startsWith("/rest/v1/user_blocks")
         ? { status: 200, body: [{ blocked_id: OTHER_ID, created_at: at }] }
         : path.includes("get_related_profiles")
