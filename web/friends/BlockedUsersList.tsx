@@ -56,15 +56,21 @@ export function BlockedUsersList({ cloud, locale }: { cloud: BlockedUsersCloud; 
     // The list loads once when it opens; the refresh button loads it again.
   }, []);
 
+  // The panel takes the focus when it opens and gives it back when it closes, once the page
+  // shows the buttons enabled again.
+  const panelWasOpen = useRef(false);
   useEffect(() => {
-    if (confirming) confirmButton.current?.focus();
-  }, [confirming]);
+    if (confirming) {
+      panelWasOpen.current = true;
+      confirmButton.current?.focus();
+    } else if (panelWasOpen.current && !unblocking) {
+      panelWasOpen.current = false;
+      const back = opener.current?.isConnected ? opener.current : refreshButton.current;
+      back?.focus();
+    }
+  }, [confirming, unblocking]);
 
-  const closePanel = () => {
-    setConfirming(null);
-    const back = opener.current?.isConnected ? opener.current : refreshButton.current;
-    requestAnimationFrame(() => back?.focus());
-  };
+  const closePanel = () => setConfirming(null);
 
   const unblock = async (user: BlockedUser) => {
     if (inFlight.current) return;
