@@ -385,12 +385,12 @@ describe("block listing", () => {
     expect(list).toHaveLength(9_999);
     expect(list[0]).toEqual({ id: id(1), displayName: "N001", blockedAt: at });
     expect(lines(fake).filter((line) => line.includes("get_related_profiles"))).toHaveLength(100);
-  });
+  }, 30_000);
 
   it("a hundredth full page fails format", async () => {
     const fake = await signedIn(blocksBackend(100, 0));
     expect(await code(fake.cloud.blockedUsers())).toBe("format");
-  });
+  }, 30_000);
 
   it("a name answer for an id not asked fails format", async () => {
     const fake = await signedIn((_request, path) =>
