@@ -67,6 +67,7 @@ export function ChatPanel(props: {
   onBlocked(): Promise<() => void>;
 }) {
   const { cloud, chat, text, busy, run, messages } = props;
+  const { zh } = text;
   const [compose, setCompose] = useState("");
   const [reportOpen, setReportOpen] = useState(false);
   const [reason, setReason] = useState<ReportReason>("other");
@@ -108,7 +109,7 @@ export function ChatPanel(props: {
     if (busy) return;
     const body = text.keyed(
       "chat.blockConfirmBody",
-      text.zh`封鎖後，你們將無法傳送訊息、互加好友或分享任務。你可在好友頁的封鎖名單解除封鎖。`,
+      zh`封鎖後，你們將無法傳送訊息、互加好友或分享任務。你可在好友頁的封鎖名單解除封鎖。`,
       "You will not be able to message, add each other as friends, or share tasks. You can unblock this person from the blocked list in Friends.",
     );
     if (!window.confirm(body)) return;
@@ -195,10 +196,10 @@ export function ChatPanel(props: {
         </form>
         <div className="cloud-actions">
           <button type="button" onClick={() => setReportOpen(true)}>
-            {text.keyed("chat.reportUser", text.zh`檢舉使用者`, "Report user")}
+            {text.keyed("chat.reportUser", zh`檢舉使用者`, "Report user")}
           </button>
           <button type="button" className="cloud-danger" disabled={busy} onClick={block}>
-            {text.keyed("chat.blockUser", text.zh`封鎖使用者`, "Block user")}
+            {text.keyed("chat.blockUser", zh`封鎖使用者`, "Block user")}
           </button>
         </div>
       </section>
@@ -211,7 +212,7 @@ export function ChatPanel(props: {
           }}
         >
           <label htmlFor="friends-report-reason">
-            {text.keyed("friends.reportWhatHappened", text.zh`發生了什麼事？`, "What happened?")}
+            {text.keyed("friends.reportWhatHappened", zh`發生了什麼事？`, "What happened?")}
           </label>
           <select
             id="friends-report-reason"

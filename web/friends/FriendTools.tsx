@@ -24,9 +24,8 @@ export function inviteLink(code: string): string {
 }
 
 export function profileName(profile: PublicProfile | undefined, text: FriendsTexts): string {
-  return (
-    profile?.display_name?.trim() || text.keyed("friends.unknownFriend", text.zh`好友`, "Friend")
-  );
+  const { zh } = text;
+  return profile?.display_name?.trim() || text.keyed("friends.unknownFriend", zh`好友`, "Friend");
 }
 
 export function FriendTools(props: {

@@ -58,6 +58,7 @@ export function FriendsView({
   spacesPanel,
 }: FriendsViewProps) {
   const text = friendsTexts(locale);
+  const { zh } = text;
   const state = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
   const me = state.user?.id ?? "";
   const built = useRef({ user: me, owner: cloud.store.getSnapshot().data.owner });
@@ -169,7 +170,7 @@ export function FriendsView({
               >
                 {name === "friends"
                   ? text.copy("friends")
-                  : text.keyed("spaces.title", text.zh`空間與情侶`, "Spaces & Couple")}
+                  : text.keyed("spaces.title", zh`空間與情侶`, "Spaces & Couple")}
               </button>
             ))}
           </div>

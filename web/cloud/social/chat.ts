@@ -5,6 +5,7 @@
 import { DesktopCloudError } from "../cloudError";
 import { asObject } from "../cloudHelpers";
 import { callScope, requireUuid, type SocialClient } from "./socialClient";
+import { hitsWordFilter } from "./wordFilter";
 
 export interface DirectMessage {
   id: string;
@@ -27,14 +28,6 @@ const BUCKET = "chat-images";
 const UPLOAD_TIMEOUT_MS = 120_000;
 const SHARED_LINK_SECONDS = 604_800;
 const SHOWN_LINK_SECONDS = 3_600;
-
-const BLOCKED_WORDS = /\b(kill|murder|rape|terrorist|porn)\b/i;
-const BLOCKED_PHRASES = ["去死", "殺人", "強姦", "色情", "裸露", "炸彈", "恐攻"];
-
-/** Whether the text holds one of the words a message may not carry. */
-export function hitsWordFilter(text: string): boolean {
-  return BLOCKED_WORDS.test(text) || BLOCKED_PHRASES.some((phrase) => text.includes(phrase));
-}
 
 /** The bucket path of a picture the sender uploaded: chat-images/{sender}/{uuid}.{subtype}. */
 const OBJECT_PATH =

@@ -12,7 +12,8 @@ import {
   type SentRequest,
 } from "../testing/fakeCloud";
 import { checkBlockPage, REPORT_REASONS, reportDetails, sortBlocked } from "./blocks";
-import { hitsWordFilter, IMAGE_MAX_BYTES } from "./chat";
+import { IMAGE_MAX_BYTES } from "./chat";
+import { hitsWordFilter } from "./wordFilter";
 
 const ROW_ID = "11111111-2222-4333-8444-555555555555";
 const THIRD_ID = "99999999-8888-4777-8666-555555555555";
