@@ -133,6 +133,27 @@ export class Storage {
     return name;
   }
 
+  /**
+   * The caller's own path, or a chat image of a message sent to the caller: its receiver signs
+   * links to it for as long as the message exists.
+   */
+  private async readable(bucket: string, name: string, claims: Claims | null): Promise<void> {
+    try {
+      this.owned(bucket, name, claims);
+      return;
+    } catch (refusal) {
+      if (bucket !== "chat-images" || !claims || claims.role !== "authenticated") throw refusal;
+      const received = await this.pool.query(
+        `select 1 from public.messages
+         where receiver_id::text = $1 and sender_id::text = $2 and content_type = 'image'
+           and metadata ->> 'objectPath' = $3
+         limit 1`,
+        [claims.sub, name.split("/")[1]?.toLowerCase() ?? "", name],
+      );
+      if (received.rowCount === 0) throw refusal;
+    }
+  }
+
   private file(bucket: string, name: string) {
     return join(this.root, bucket, sha256(name));
   }
@@ -288,7 +309,7 @@ export class Storage {
     name: string,
     claims: Claims | null,
   ) {
-    this.owned(bucket, name, claims);
+    await this.readable(bucket, name, claims);
     const seconds = Number(asRecord(await readJson(request)).expiresIn);
     if (!Number.isInteger(seconds) || seconds < 1 || seconds > MAX_SIGN_SECONDS) {
       throw storageError(400, "InvalidRequest", "expiresIn must be a whole number of seconds");

@@ -1,7 +1,7 @@
 // File storage and functions: byte-exact round trips, per-user paths, signed links, the account
 // deletion.
 import assert from "node:assert/strict";
-import { randomBytes } from "node:crypto";
+import { randomBytes, randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import {
   call,
@@ -148,6 +148,44 @@ describe("objects", () => {
     assert.ok(Buffer.from(await fetched.arrayBuffer()).equals(bytes));
     const other = link.replace("img.webp", "other.webp");
     assert.equal((await fetch(other)).status, 400);
+  });
+
+  test("the receiver of a picture message signs fresh links to it; nobody else does", async () => {
+    const carol = await signUp(backend, "carol");
+    const objectPath = `chat-images/${alice.user.id}/${randomUUID()}.png`;
+    await upload(alice, `chat-images/${objectPath}`, randomBytes(64), "image/png", false);
+    const sign = (session: Session) =>
+      call(backend, "POST", `/storage/v1/object/sign/chat-images/${objectPath}`, {
+        token: session.access_token,
+        body: { expiresIn: 3600 },
+      });
+    const post = (metadata: Record<string, unknown>, to = bob) =>
+      call(backend, "POST", "/rest/v1/messages", {
+        token: alice.access_token,
+        body: {
+          sender_id: alice.user.id,
+          receiver_id: to.user.id,
+          content_type: "image",
+          content: "photo.png",
+          metadata,
+        },
+      });
+    assert.equal((await sign(bob)).status, 403);
+    // A message that only names the path in another field grants nothing.
+    await post({ attachmentUrl: objectPath });
+    assert.equal((await sign(bob)).status, 403);
+
+    assert.equal((await post({ objectPath })).status, 201);
+    const signed = await sign(bob);
+    assert.equal(signed.status, 200);
+    assert.equal((await fetch(`${backend.url}/storage/v1${signed.body.signedURL}`)).status, 200);
+    assert.equal((await sign(carol)).status, 403);
+    // The receiver still cannot download, replace or delete the sender's object directly.
+    assert.equal((await download(bob, `chat-images/${objectPath}`)).status, 403);
+    const removal = await call(backend, "DELETE", `/storage/v1/object/chat-images/${objectPath}`, {
+      token: bob.access_token,
+    });
+    assert.equal(removal.status, 403);
   });
 
   test("the independent client uploads, lists info and removes", async () => {

@@ -52,9 +52,12 @@ import { syncAssistantV3 } from "./sync/assistantDocumentsPass";
 import { syncChoice } from "./sync/syncChoice";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
-import { listFriends, type Friendship } from "./social/friends";
 import * as sharing from "./sharing/assignments";
 import type { CollaborationMode } from "./sharing/sharedSnapshot";
+import * as blocks from "./social/blocks";
+import * as chat from "./social/chat";
+import * as friends from "./social/friends";
+import { rpc } from "./social/socialClient";
 
 export type {
   AttachmentQuotaUsage,
@@ -514,14 +517,29 @@ export class DesktopCloud implements AiHost {
     };
   }
 
-  /** The user's friendships, newest first, each with the other party's profile. */
-  friends = (): Promise<Friendship[]> => listFriends(this);
+  // --- friends, chat, blocks and reports (social/) ---------------------------------------
 
-  /** A backend procedure for the signed-in owner of the current account. */
-  cloudRpc = async (name: string, args: Record<string, unknown> = {}): Promise<unknown> => {
-    this.userId();
-    return this.request(`/rest/v1/rpc/${encodeURIComponent(name)}`, { method: "POST", body: args });
-  };
+  /** A backend procedure of the signed-in user, answering its parsed result. */
+  cloudRpc = <T = unknown>(name: string, args: Record<string, unknown> = {}) =>
+    rpc<T>(this, name, args);
+  /** The user's friendships, newest first, each with the other party's profile. */
+  friends = (): Promise<friends.Friendship[]> => friends.listFriends(this);
+  searchFriends = (query: string) => friends.searchFriends(this, query);
+  requestFriend = (other: string) => friends.requestFriend(this, other);
+  respondFriend = (id: string, accept: boolean) => friends.respondFriend(this, id, accept);
+  removeFriend = (id: string) => friends.removeFriend(this, id);
+  useInvite = (code: string) => friends.useInvite(this, code);
+  createInvite = () => friends.createInvite(this);
+  /** A page of the chat with the peer, oldest first: the newest, or the one before `before`. */
+  messages = (peer: string, before?: string) => chat.listMessages(this, peer, before);
+  sendMessage = (peer: string, text: string) => chat.sendMessage(this, peer, text);
+  sendImage = (peer: string, file: File) => chat.sendImage(this, peer, file);
+  chatImageUrl = (path: string) => chat.chatImageUrl(this, path);
+  blockUser = (other: string) => blocks.blockUser(this, other);
+  blockedUsers = () => blocks.blockedUsers(this);
+  unblockUser = (other: string) => blocks.unblockUser(this, other);
+  reportUser = (other: string, reason: string, details?: string | null) =>
+    blocks.reportUser(this, other, reason, details);
 
   // --- shared tasks (sharing/assignments.ts) ------------------------------------------------
 

@@ -9,3 +9,7 @@ export const API_HOSTS = ["api.vellacor.app", "api2.vellacor.app", "api3.vellaco
 
 // The maker's web site (also reachable through its "www" host).
 export const MAKER_SITE = "vellacor.app";
+
+// The hosted backend's platform domain (the project host without its first label): its
+// projects' hosts end in it.
+export const BACKEND_PLATFORM_DOMAIN = BACKEND_HOST.slice(BACKEND_HOST.indexOf(".") + 1);

@@ -119,6 +119,7 @@ const DATA_FILES = [
   "assistant/heuristics/",
   "assistant/replies/cannedReplies.ts",
   "assistant/replies/cannedReplyTexts.ts",
+  "cloud/social/wordFilter.ts",
   "parcels/recognizer/",
   "money/categoryGuess.ts",
   "money/statementImport.ts",
