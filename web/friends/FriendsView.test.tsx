@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DirectMessage } from "../cloud/social/chat";
 import type { Friendship } from "../cloud/social/friends";
 import { fakeMatchMedia, render, type Rendered } from "../shell/testing/render";
+import { createTask } from "../tasks/taskRecord";
 import { FriendsView, type FriendsCloud } from "./FriendsView";
 
 const ME = "11111111-2222-4333-8444-555555555555";
@@ -61,12 +62,21 @@ function message(id: string, from: string, members: Partial<DirectMessage> = {})
 
 const SIGNED_IN = { user: { id: ME }, ready: true, sync: "idle", lastSync: null, error: null };
 
+const OWNER = `supabase:${ME}`;
+const WATER = createTask({ id: "water", title: "Water the ferns" });
+
 function fakeCloud(friends: Friendship[]) {
+  let tasks = [WATER];
   const cloud = {
     getSnapshot: () => SIGNED_IN,
     subscribe: () => () => {},
-    store: { getSnapshot: () => ({ data: { owner: `supabase:${ME}` } }) },
+    store: { getSnapshot: () => ({ data: { owner: OWNER, accounts: { [OWNER]: { tasks } } } }) },
+    dropTasks: () => {
+      tasks = [];
+    },
     friends: vi.fn(async () => friends),
+    assignments: vi.fn(async () => []),
+    shareTask: vi.fn(async () => {}),
     searchFriends: vi.fn(async () => [{ id: BEN, display_name: "Ben" }]),
     requestFriend: vi.fn(async () => {}),
     respondFriend: vi.fn(async () => {}),
@@ -96,7 +106,13 @@ function fakeCloud(friends: Friendship[]) {
 
 async function open(friends: Friendship[], locale = "en") {
   const cloud = fakeCloud(friends);
-  view = await render(<FriendsView cloud={cloud as unknown as FriendsCloud} locale={locale} />);
+  view = await render(
+    <FriendsView
+      cloud={cloud as unknown as FriendsCloud}
+      locale={locale}
+      todayCounts={{ done: 0, total: 0 }}
+    />,
+  );
   return cloud;
 }
 
@@ -226,5 +242,36 @@ describe("the chat", () => {
     await click(button("Block user"));
     expect(cloud.blockUser).toHaveBeenCalledWith(ANNA);
     expect(view.container.querySelector(".has-inspector")).toBeNull();
+  });
+});
+
+describe("sharing a task", () => {
+  const choose = (label: string, value: string) =>
+    act(async () => {
+      const select = [...view.container.querySelectorAll("label")]
+        .find((item) => item.textContent?.startsWith(label))!
+        .querySelector("select")!;
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+
+  it("sends the chosen task to the chosen friend, and refuses a task gone meanwhile", async () => {
+    const cloud = await open([friendship("f1", ANNA, "Anna")]);
+    await click(button("Invite a friend"));
+    await choose("Choose a task", "water");
+    await choose("Choose a friend", ANNA);
+    await click(button("Send invitation"));
+    expect(cloud.shareTask).toHaveBeenCalledWith(WATER, ANNA, "together");
+    expect(view.container.querySelector(".cloud-feedback")!.textContent).toBe("Sent");
+    expect(view.container.querySelector(".share-task-form")).toBeNull();
+
+    await click(button("Invite a friend"));
+    await choose("Choose a task", "water");
+    await choose("Choose a friend", ANNA);
+    cloud.dropTasks();
+    await click(button("Send invitation"));
+    expect(cloud.shareTask).toHaveBeenCalledTimes(1);
+    expect(view.container.querySelector(".cloud-error")).not.toBeNull();
+    expect(view.container.querySelector(".share-task-form")).not.toBeNull();
   });
 });

@@ -2,10 +2,13 @@
 // list, a one-to-one chat with report and block in the inspector, and, from the header, the
 // blocked list and the spaces tab. The page is built for one signed-in user and one workspace
 // owner; the frame builds it afresh when either changes.
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { RefreshCw, ShieldBan, User } from "lucide-react";
 import { cloudErrorText } from "../cloud/cloudErrorText";
 import type { DesktopCloudState } from "../cloud/cloudClientTypes";
+import { DesktopCloudError } from "../cloud/cloudError";
+import type { TaskAssignment } from "../cloud/sharing/assignments";
+import type { CollaborationMode } from "../cloud/sharing/sharedSnapshot";
 import type { BlockedUser } from "../cloud/social/blocks";
 import type { DirectMessage } from "../cloud/social/chat";
 import { otherParty, type Friendship } from "../cloud/social/friends";
@@ -16,6 +19,13 @@ import { ChatPanel, type ChatCloud, type OpenChat } from "./ChatPanel";
 import { FriendTools, profileName, type FriendToolsCloud } from "./FriendTools";
 import { friendsTexts } from "./friendsTexts";
 import { mergeMessages } from "./mergeMessages";
+import { SharedTasksCard } from "./sharing/SharedTasksCard";
+import { ShareTaskForm } from "./sharing/ShareTaskForm";
+import { acceptedFriends } from "./sharing/shareFriends";
+import type { AssignmentAction } from "./sharing/sharedTaskRules";
+import { SpacesPanel, type SpaceProcedure } from "./spaces/SpacesPanel";
+import type { Task } from "../tasks/taskTypes";
+import type { Workspace } from "../tasks/workspaceTypes";
 import "./friends.css";
 
 const FRIENDS_POLL_MS = 60_000;
@@ -24,8 +34,15 @@ const CHAT_POLL_MS = 15_000;
 export interface FriendsCloud extends FriendToolsCloud, ChatCloud {
   getSnapshot(): DesktopCloudState;
   subscribe(listener: () => void): () => void;
-  store: { getSnapshot(): { data: { owner: string } } };
+  store: { getSnapshot(): { data: Workspace } };
   friends(): Promise<Friendship[]>;
+  assignments(): Promise<TaskAssignment[]>;
+  shareTask(task: Task, friendId: string, mode: CollaborationMode): Promise<unknown>;
+  respondAssignment(row: TaskAssignment, accept: boolean): Promise<unknown>;
+  cancelAssignment(id: string): Promise<void>;
+  completeAssignment(id: string, completed: boolean): Promise<unknown>;
+  nudgeAssignment(id: string): Promise<void>;
+  cloudRpc: SpaceProcedure;
   respondFriend(id: string, accept: boolean): Promise<void>;
   removeFriend(id: string): Promise<void>;
   blockedUsers(): Promise<BlockedUser[]>;
@@ -37,10 +54,8 @@ export interface FriendsViewProps {
   cloud: FriendsCloud;
   locale: string;
   onSignIn?(): void;
-  /** The shared tasks card, under the friend list. */
-  sharedTasks?: ReactNode;
-  /** The spaces tab's panel. */
-  spacesPanel?: ReactNode;
+  /** Today's done and total tasks, for the spaces panel. */
+  todayCounts: { done: number; total: number };
 }
 
 type Tab = "friends" | "spaces";
@@ -50,13 +65,7 @@ function initial(name: string | null | undefined, locale: string): string | null
   return first ? first.toLocaleUpperCase(locale) : null;
 }
 
-export function FriendsView({
-  cloud,
-  locale,
-  onSignIn,
-  sharedTasks,
-  spacesPanel,
-}: FriendsViewProps) {
+export function FriendsView({ cloud, locale, onSignIn, todayCounts }: FriendsViewProps) {
   const text = friendsTexts(locale);
   const { zh } = text;
   const state = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
@@ -64,6 +73,8 @@ export function FriendsView({
   const built = useRef({ user: me, owner: cloud.store.getSnapshot().data.owner });
 
   const [friendships, setFriendships] = useState<Friendship[]>([]);
+  const [assignments, setAssignments] = useState<TaskAssignment[]>([]);
+  const [shareOpen, setShareOpen] = useState(false);
   const [arrived, setArrived] = useState(false);
   const [chat, setChat] = useState<OpenChat | null>(null);
   const [chatOpenings, setChatOpenings] = useState(0);
@@ -105,9 +116,10 @@ export function FriendsView({
 
   /** The lists read again; answers the page update that shows them. */
   const reload = async () => {
-    const rows = await cloud.friends();
+    const [rows, shares] = await Promise.all([cloud.friends(), cloud.assignments()]);
     return () => {
       setFriendships(rows);
+      setAssignments(shares);
       setArrived(true);
     };
   };
@@ -235,7 +247,13 @@ export function FriendsView({
     return (
       <section className="cloud-panel cloud-page workspace-friends">
         {header}
-        {spacesPanel}
+        <SpacesPanel
+          userId={me}
+          rpc={cloud.cloudRpc}
+          locale={locale}
+          todayDone={todayCounts.done}
+          todayTotal={todayCounts.total}
+        />
       </section>
     );
   }
@@ -267,7 +285,37 @@ export function FriendsView({
       show();
     };
   };
-  const inspector = removal !== null || chat !== null;
+  const inspector = removal !== null || chat !== null || shareOpen;
+  const ownTasks = (): Task[] => {
+    const data = cloud.store.getSnapshot().data;
+    return data.accounts[data.owner]?.tasks ?? [];
+  };
+  const onAssignment = (action: AssignmentAction, row: TaskAssignment) => {
+    if (action === "nudge") {
+      void run(async () => {
+        await cloud.nudgeAssignment(row.id);
+      }, text.copy("sent"));
+      return;
+    }
+    void run(async () => {
+      if (action === "accept" || action === "reject") {
+        await cloud.respondAssignment(row, action === "accept");
+      } else if (action === "retract") {
+        await cloud.cancelAssignment(row.id);
+      } else {
+        await cloud.completeAssignment(row.id, true);
+      }
+      return reload();
+    });
+  };
+  const share = (taskId: string, friendId: string, mode: CollaborationMode) =>
+    void run(async () => {
+      // The task may have gone since the form opened.
+      const task = ownTasks().find((candidate) => candidate.id === taskId);
+      if (!task) throw new DesktopCloudError("invalid");
+      await cloud.shareTask(task, friendId, mode);
+      return afterReload(() => setShareOpen(false));
+    }, text.copy("sent"));
 
   return (
     <section className="cloud-panel cloud-page workspace-friends">
@@ -377,7 +425,15 @@ export function FriendsView({
                 </ul>
               )}
             </section>
-            {sharedTasks}
+            <SharedTasksCard
+              assignments={assignments}
+              userId={me}
+              locale={locale}
+              busy={busy}
+              canShare={accepted.length > 0}
+              onShare={() => setShareOpen(true)}
+              onAction={onAssignment}
+            />
           </div>
         </div>
         {inspector && (
@@ -405,6 +461,16 @@ export function FriendsView({
                   </button>
                 </div>
               </section>
+            )}
+            {shareOpen && (
+              <ShareTaskForm
+                tasks={ownTasks()}
+                friends={acceptedFriends(friendships, me, locale)}
+                locale={locale}
+                busy={busy}
+                onCancel={() => setShareOpen(false)}
+                onSubmit={share}
+              />
             )}
             {chat && (
               <ChatPanel
