@@ -271,7 +271,7 @@ export function CalendarView(props: CalendarViewProps) {
               title={copy.previous}
               onClick={() => props.onDateChange(stepDate(date, mode, -1))}
             >
-              <ChevronLeft size={16} aria-hidden="true" />
+              <ChevronLeft size={16} className="mirror-in-rtl" aria-hidden="true" />
             </button>
             <button type="button" onClick={() => props.onDateChange(today)}>
               {copy.today}
@@ -282,7 +282,7 @@ export function CalendarView(props: CalendarViewProps) {
               title={copy.next}
               onClick={() => props.onDateChange(stepDate(date, mode, 1))}
             >
-              <ChevronRight size={16} aria-hidden="true" />
+              <ChevronRight size={16} className="mirror-in-rtl" aria-hidden="true" />
             </button>
             <input
               type="date"
