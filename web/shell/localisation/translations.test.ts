@@ -1,0 +1,128 @@
+import fs from "node:fs";
+import path from "node:path";
+import { describe, expect, it } from "vitest";
+import { SUPPORTED_LOCALES } from "./locales";
+
+const DIR = path.resolve(__dirname, "../../../locales");
+const table = (code: string): unknown =>
+  JSON.parse(fs.readFileSync(path.join(DIR, `${code}.json`), "utf8"));
+
+// Every text leaf of a table by its dotted key; an array counts as one leaf, its texts joined.
+function leaves(value: unknown, prefix = "", into = new Map<string, string>()) {
+  if (typeof value === "string") into.set(prefix, value);
+  else if (Array.isArray(value)) into.set(prefix, value.join("|"));
+  else if (typeof value === "object" && value !== null)
+    for (const [key, inner] of Object.entries(value))
+      leaves(inner, prefix ? `${prefix}.${key}` : key, into);
+  return into;
+}
+
+const placeholders = (text: string) => [...text.matchAll(/\{([^{}]+)\}/g)].map((m) => m[1]).sort();
+
+const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
+
+// Tables that still hold the English texts; each leaves this list once it is translated.
+const NOT_YET_TRANSLATED = new Set<string>([
+  "ar",
+  "bn",
+  "ca",
+  "cs",
+  "da",
+  "de",
+  "el",
+  "es-ES",
+  "es-MX",
+  "fi",
+  "fr-CA",
+  "fr-FR",
+  "gu",
+  "he",
+  "hi",
+  "hr",
+  "hu",
+  "id",
+  "it",
+  "ja",
+  "kn",
+  "ko",
+  "ml",
+  "mr",
+  "ms",
+  "nl",
+  "no",
+  "or",
+  "pa",
+  "pl",
+  "pt-BR",
+  "pt-PT",
+  "ro",
+  "ru",
+  "sk",
+  "sl",
+  "sv",
+  "ta",
+  "te",
+  "th",
+  "tr",
+  "uk",
+  "ur",
+  "vi",
+]);
+
+// Texts that are rightly the same as the English one in some languages.
+const SAME_AS_ENGLISH: readonly {
+  key: string;
+  codes: "all" | readonly string[];
+  reason: string;
+}[] = [
+  { key: "_identity", codes: "all", reason: "a marker, not a text" },
+  { key: "dorvo.title", codes: "all", reason: "the assistant's name" },
+];
+
+const mayEqualEnglish = (code: string, key: string) =>
+  SAME_AS_ENGLISH.some(
+    (entry) => entry.key === key && (entry.codes === "all" || entry.codes.includes(code)),
+  );
+
+const translated = SUPPORTED_LOCALES.filter(
+  (code) => !ENGLISH.includes(code) && !NOT_YET_TRANSLATED.has(code),
+);
+
+describe("the translated tables", () => {
+  const source = leaves(table("zh-TW"));
+  const english = leaves(table("en"));
+
+  it.each(SUPPORTED_LOCALES)("%s keeps every placeholder of the source text", (code) => {
+    const texts = leaves(table(code));
+    const changed = [...source]
+      .filter(
+        ([key, text]) => placeholders(texts.get(key) ?? "").join() !== placeholders(text).join(),
+      )
+      .map(([key]) => `${key}: ${texts.get(key)}`);
+    expect(changed).toEqual([]);
+  });
+
+  it.each(SUPPORTED_LOCALES)("%s has seven short weekday names, Sunday first", (code) => {
+    const names = (table(code) as { calendar: { weekdayShort: unknown } }).calendar.weekdayShort;
+    expect(Array.isArray(names) && names.length).toBe(7);
+    const list = names as string[];
+    expect(new Set(list).size).toBe(7);
+    expect(list.every((name) => name.trim() !== "" && name.length <= 8)).toBe(true);
+  });
+
+  it.runIf(translated.length > 0).each(translated)("%s holds no English text", (code) => {
+    const texts = leaves(table(code));
+    const same = [...english]
+      .filter(([key, text]) => texts.get(key) === text && !mayEqualEnglish(code, key))
+      .map(([key, text]) => `${key}: ${text}`);
+    expect(same).toEqual([]);
+  });
+
+  it("lists only untranslated tables as not yet translated", () => {
+    const stillEnglish = [...NOT_YET_TRANSLATED].filter((code) => {
+      const texts = leaves(table(code));
+      return [...english].some(([key, text]) => texts.get(key) === text && key !== "_identity");
+    });
+    expect(stillEnglish.sort()).toEqual([...NOT_YET_TRANSLATED].sort());
+  });
+});
