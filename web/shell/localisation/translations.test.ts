@@ -23,29 +23,40 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "ar bn ca cs da el es-ES es-MX fi fr-CA fr-FR gu he hi hr hu id it kn ko ml mr ms nl no or pa pl pt-BR pt-PT ro ru sk sl sv ta te th tr uk ur vi".split(
+  "ar bn ca cs da el es-ES es-MX fi gu he hi hr hu id it kn ko ml mr ms nl no or pa pl pt-BR pt-PT ro ru sk sl sv ta te th tr uk ur vi".split(
     " ",
   ),
 );
 
 // Texts that are rightly the same as the English one in some languages.
 const SAME_AS_ENGLISH: readonly {
-  key: string;
   codes: "all" | readonly string[];
+  keys: string[];
   reason: string;
 }[] = [
-  { key: "_identity", codes: "all", reason: "a marker, not a text" },
-  { key: "dorvo.title", codes: "all", reason: "the assistant's name" },
+  { codes: "all", keys: ["_identity"], reason: "a marker, not a text" },
+  { codes: "all", keys: ["dorvo.title"], reason: "the assistant's name" },
   {
-    key: "auth.fields.email",
     codes: ["zh-TW", "zh-HK", "zh-MO", "zh-CN"],
+    keys: ["auth.fields.email"],
     reason: "the word Chinese interfaces use for the address field",
+  },
+  {
+    codes: ["fr-FR", "fr-CA"],
+    keys: [
+      "tasks.fields.note",
+      "advancedRecurrence.dates",
+      "couple.periodPhaseFertile",
+      "couple.periodPhaseOvulation",
+      "couple.periodSymptomFatigue",
+    ],
+    reason: "spelt the same in French",
   },
 ];
 
 const mayEqualEnglish = (code: string, key: string) =>
   SAME_AS_ENGLISH.some(
-    (entry) => entry.key === key && (entry.codes === "all" || entry.codes.includes(code)),
+    (entry) => entry.keys.includes(key) && (entry.codes === "all" || entry.codes.includes(code)),
   );
 
 const translated = SUPPORTED_LOCALES.filter(
