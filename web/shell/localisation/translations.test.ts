@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "ar bn ca cs da el fi gu he hi hr hu id it kn ml mr ms nl no or pa pl pt-BR pt-PT ro ru sk sl sv ta te th tr uk ur vi".split(
+  "ar bn ca cs da el fi gu he hi hr hu id it kn ml mr ms nl no or pa pl ro ru sk sl sv ta te th tr uk ur vi".split(
     " ",
   ),
 );
@@ -56,6 +56,11 @@ const SAME_AS_ENGLISH: readonly {
     codes: ["es-ES", "es-MX"],
     keys: ["couple.periodPhaseMenstrual"],
     reason: "spelt the same in Spanish",
+  },
+  {
+    codes: ["pt-BR", "pt-PT"],
+    keys: ["couple.periodPhaseMenstrual"],
+    reason: "spelt the same in Portuguese",
   },
 ];
 
