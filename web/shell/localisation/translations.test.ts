@@ -72,6 +72,7 @@ const SAME_AS_ENGLISH: readonly {
     keys: ["tasks.fields.deadline", "smartCapture.checklist", "allTodos.later"],
     reason: "the usual Dutch words",
   },
+  { codes: ["tr"], keys: ["couple.periodPhaseLuteal"], reason: "the medical term in Turkish" },
 ];
 
 const mayEqualEnglish = (code: string, key: string) =>
