@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca cs da el fi gu he hi hr hu id kn ml mr ms no or pa ro sk sl ta te th uk ur vi".split(" "),
+  "bn ca cs el fi gu he hi hr hu id kn ml mr ms no or pa ro sk sl ta te th uk ur vi".split(" "),
 );
 
 // Texts that are rightly the same as the English one in some languages.
@@ -71,6 +71,7 @@ const SAME_AS_ENGLISH: readonly {
     reason: "the usual Dutch words",
   },
   { codes: ["tr"], keys: ["couple.periodPhaseLuteal"], reason: "the medical term in Turkish" },
+  { codes: ["da"], keys: ["common.send", "common.stop"], reason: "spelt the same in Danish" },
 ];
 
 const mayEqualEnglish = (code: string, key: string) =>
