@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca cs el fi gu he hi hr hu id kn ml mr ms no or pa ro sk sl ta te th uk ur vi".split(" "),
+  "bn ca cs el fi gu he hi hr hu id kn ml mr ms or pa ro sk sl ta te th uk ur vi".split(" "),
 );
 
 // Texts that are rightly the same as the English one in some languages.
@@ -72,6 +72,7 @@ const SAME_AS_ENGLISH: readonly {
   },
   { codes: ["tr"], keys: ["couple.periodPhaseLuteal"], reason: "the medical term in Turkish" },
   { codes: ["da"], keys: ["common.send", "common.stop"], reason: "spelt the same in Danish" },
+  { codes: ["no"], keys: ["common.send"], reason: "spelt the same in Norwegian" },
 ];
 
 const mayEqualEnglish = (code: string, key: string) =>
