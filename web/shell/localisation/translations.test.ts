@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca el gu he hi hr id kn ml mr ms or pa ro sl ta te th ur vi".split(" "),
+  "bn ca el gu he hi hr id kn ml mr ms or pa sl ta te th ur vi".split(" "),
 );
 
 // Texts that are rightly the same as the English one in some languages.
@@ -73,6 +73,11 @@ const SAME_AS_ENGLISH: readonly {
   { codes: ["tr"], keys: ["couple.periodPhaseLuteal"], reason: "the medical term in Turkish" },
   { codes: ["da"], keys: ["common.send", "common.stop"], reason: "spelt the same in Danish" },
   { codes: ["no"], keys: ["common.send"], reason: "spelt the same in Norwegian" },
+  {
+    codes: ["ro"],
+    keys: ["tabs.calendar", "mood.kinds.idle"],
+    reason: "spelt the same in Romanian",
+  },
 ];
 
 const mayEqualEnglish = (code: string, key: string) =>
