@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca el gu he hi id kn ml mr ms or pa ta te th ur vi".split(" "),
+  "bn ca gu he hi id kn ml mr ms or pa ta te th ur vi".split(" "),
 );
 
 // Texts that are rightly the same as the English one in some languages.
@@ -77,6 +77,11 @@ const SAME_AS_ENGLISH: readonly {
     codes: ["ro"],
     keys: ["tabs.calendar", "mood.kinds.idle"],
     reason: "spelt the same in Romanian",
+  },
+  {
+    codes: ["el"],
+    keys: ["auth.fields.email"],
+    reason: "the word Greek interfaces use for the address field",
   },
 ];
 
