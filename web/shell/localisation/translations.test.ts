@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca gu he hi id kn ml mr ms or pa ta te th ur vi".split(" "),
+  "bn ca gu hi id kn ml mr ms or pa ta te th ur vi".split(" "),
 );
 
 // Texts that are rightly the same as the English one in some languages.
