@@ -23,7 +23,7 @@ const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
 const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca gu hi id kn ml mr ms or pa ta te th ur vi".split(" "),
+  "bn ca gu hi kn ml mr ms or pa ta te th ur vi".split(" "),
 );
 
 // Texts that are rightly the same as the English one in some languages.
@@ -82,6 +82,11 @@ const SAME_AS_ENGLISH: readonly {
     codes: ["el"],
     keys: ["auth.fields.email"],
     reason: "the word Greek interfaces use for the address field",
+  },
+  {
+    codes: ["id"],
+    keys: ["couple.periodPhaseLuteal", "auth.fields.email"],
+    reason: "the words Indonesian uses",
   },
 ];
 
