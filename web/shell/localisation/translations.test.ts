@@ -22,9 +22,7 @@ const placeholders = (text: string) => [...text.matchAll(/\{([^{}]+)\}/g)].map((
 const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
-const NOT_YET_TRANSLATED = new Set<string>(
-  "bn ca gu hi kn ml mr ms or pa ta te th ur vi".split(" "),
-);
+const NOT_YET_TRANSLATED = new Set<string>("bn ca gu hi kn ml mr or pa ta te th ur vi".split(" "));
 
 // Texts that are rightly the same as the English one in some languages.
 const SAME_AS_ENGLISH: readonly {
@@ -87,6 +85,11 @@ const SAME_AS_ENGLISH: readonly {
     codes: ["id"],
     keys: ["couple.periodPhaseLuteal", "auth.fields.email"],
     reason: "the words Indonesian uses",
+  },
+  {
+    codes: ["ms"],
+    keys: ["common.edit", "smartCapture.goalUnit", "couple.periodPhaseLuteal"],
+    reason: "the words Malay uses",
   },
 ];
 
