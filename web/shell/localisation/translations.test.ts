@@ -22,7 +22,7 @@ const placeholders = (text: string) => [...text.matchAll(/\{([^{}]+)\}/g)].map((
 const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
-const NOT_YET_TRANSLATED = new Set<string>("bn ca gu hi kn ml mr or pa ta te ur".split(" "));
+const NOT_YET_TRANSLATED = new Set<string>("bn gu hi kn ml mr or pa ta te ur".split(" "));
 
 // Texts that are rightly the same as the English one in some languages.
 const SAME_AS_ENGLISH: readonly {
@@ -95,6 +95,11 @@ const SAME_AS_ENGLISH: readonly {
     codes: ["vi"],
     keys: ["auth.fields.email"],
     reason: "the word Vietnamese interfaces use for the address field",
+  },
+  {
+    codes: ["ca"],
+    keys: ["tasks.fields.note", "advancedRecurrence.dates", "couple.periodPhaseMenstrual"],
+    reason: "spelt the same in Catalan",
   },
 ];
 
