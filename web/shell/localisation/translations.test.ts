@@ -22,7 +22,7 @@ const placeholders = (text: string) => [...text.matchAll(/\{([^{}]+)\}/g)].map((
 const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
 // Tables that still hold the English texts; each leaves this list once it is translated.
-const NOT_YET_TRANSLATED = new Set<string>("ml or".split(" "));
+const NOT_YET_TRANSLATED = new Set<string>("or".split(" "));
 
 // Texts that are rightly the same as the English one in some languages.
 const SAME_AS_ENGLISH: readonly {
