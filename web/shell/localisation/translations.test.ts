@@ -21,9 +21,6 @@ const placeholders = (text: string) => [...text.matchAll(/\{([^{}]+)\}/g)].map((
 
 const ENGLISH = ["en", "en-AU", "en-CA", "en-GB", "en-US"];
 
-// Tables that still hold the English texts; each leaves this list once it is translated.
-const NOT_YET_TRANSLATED = new Set<string>("or".split(" "));
-
 // Texts that are rightly the same as the English one in some languages.
 const SAME_AS_ENGLISH: readonly {
   codes: "all" | readonly string[];
@@ -108,9 +105,7 @@ const mayEqualEnglish = (code: string, key: string) =>
     (entry) => entry.keys.includes(key) && (entry.codes === "all" || entry.codes.includes(code)),
   );
 
-const translated = SUPPORTED_LOCALES.filter(
-  (code) => !ENGLISH.includes(code) && !NOT_YET_TRANSLATED.has(code),
-);
+const translated = SUPPORTED_LOCALES.filter((code) => !ENGLISH.includes(code));
 
 describe("the translated tables", () => {
   const source = leaves(table("zh-TW"));
@@ -126,7 +121,7 @@ describe("the translated tables", () => {
     expect(changed).toEqual([]);
   });
 
-  it.each(SUPPORTED_LOCALES)("%s has seven short weekday names, Sunday first", (code) => {
+  it.each(SUPPORTED_LOCALES)("%s has seven distinct short weekday names", (code) => {
     const names = (table(code) as { calendar: { weekdayShort: unknown } }).calendar.weekdayShort;
     expect(Array.isArray(names) && names.length).toBe(7);
     const list = names as string[];
@@ -134,19 +129,11 @@ describe("the translated tables", () => {
     expect(list.every((name) => name.trim() !== "" && name.length <= 8)).toBe(true);
   });
 
-  it.runIf(translated.length > 0).each(translated)("%s holds no English text", (code) => {
+  it.each(translated)("%s holds no English text", (code) => {
     const texts = leaves(table(code));
     const same = [...english]
       .filter(([key, text]) => texts.get(key) === text && !mayEqualEnglish(code, key))
       .map(([key, text]) => `${key}: ${text}`);
     expect(same).toEqual([]);
-  });
-
-  it("lists only untranslated tables as not yet translated", () => {
-    const stillEnglish = [...NOT_YET_TRANSLATED].filter((code) => {
-      const texts = leaves(table(code));
-      return [...english].some(([key, text]) => texts.get(key) === text && key !== "_identity");
-    });
-    expect(stillEnglish.sort()).toEqual([...NOT_YET_TRANSLATED].sort());
   });
 });
