@@ -1,7 +1,7 @@
 // The today and settings pages in German, Japanese and Arabic in the browser preview: the
 // page takes the language and its reading direction, the keyed texts (sidebar greeting and
-// pages, category names) come from the language's table, and an Arabic page is laid out
-// right to left. Light screenshots of both pages in each language go to
+// pages, category names) come from the language's table, which is the only table fetched
+// besides the source one, and an Arabic page is laid out right to left. Light screenshots of both pages in each language go to
 // test-artifacts/browser/.
 //
 //   node --test tests/e2e/browser/        (after `npx vite build`)
@@ -56,6 +56,13 @@ for (const { locale, dir, settings, work, health } of CASES) {
       viewport: { width: 1100, height: 760 },
       colorScheme: "light",
     });
+    // Locale tables are chunks named after their code: only this one and the source load.
+    const tableChunk = /\/assets\/([a-z]{2}(?:-[A-Z]{2})?)-[\w-]{8}\.js$/;
+    const tablesFetched = new Set();
+    context.on("request", (request) => {
+      const code = tableChunk.exec(new URL(request.url()).pathname)?.[1];
+      if (code) tablesFetched.add(code);
+    });
     const { page, errors } = await seededPage(
       context,
       storedWorkspace({
@@ -71,6 +78,7 @@ for (const { locale, dir, settings, work, health } of CASES) {
       dir: document.documentElement.dir,
     }));
     assert.deepEqual(root, { lang: locale, dir });
+    assert.deepEqual([...tablesFetched].sort(), [locale, "zh-TW"].sort());
 
     const settingsButton = page.locator('.sidebar-nav-button[data-page="settings"]');
     assert.equal((await settingsButton.innerText()).trim(), settings);
