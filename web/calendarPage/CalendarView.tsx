@@ -273,7 +273,7 @@ export function CalendarView(props: CalendarViewProps) {
               title={copy.previous}
               onClick={() => props.onDateChange(stepDate(date, mode, -1))}
             >
-              <ChevronLeft size={16} aria-hidden="true" />
+              <ChevronLeft size={16} className="mirror-in-rtl" aria-hidden="true" />
             </button>
             <button type="button" onClick={() => props.onDateChange(today)}>
               {copy.today}
@@ -284,7 +284,7 @@ export function CalendarView(props: CalendarViewProps) {
               title={copy.next}
               onClick={() => props.onDateChange(stepDate(date, mode, 1))}
             >
-              <ChevronRight size={16} aria-hidden="true" />
+              <ChevronRight size={16} className="mirror-in-rtl" aria-hidden="true" />
             </button>
             <DateField
               locale={locale}

@@ -135,7 +135,7 @@ export function CommandPalette({ commands, locale, onClose }: CommandPaletteProp
             {command.shortcut ? (
               <kbd className="desktop-command-key">{command.shortcut}</kbd>
             ) : (
-              <ArrowRight size={14} aria-hidden="true" />
+              <ArrowRight size={14} className="mirror-in-rtl" aria-hidden="true" />
             )}
           </li>
         ))}

@@ -81,13 +81,16 @@ function keyLiterals(dir: string): Set<string> {
 }
 
 // Literals of that shape that are not keys: host names and the file type, which name the
-// product, the stem the day counts are built from, and the backend's sort orders.
+// product, the stems the counts are built from, and the backend's sort orders.
 const isKey = (text: string) =>
   !text.split(".").includes("vellacor") &&
   text !== "historyHub.dayCount" &&
+  text !== "historyHub.shareTasks" &&
   !/\.(?:asc|desc)$/.test(text);
 // Keys the pages build from a stem.
-const BUILT_KEYS = ["historyHub.dayCountOne", "historyHub.dayCountOther"];
+const BUILT_KEYS = ["historyHub.dayCount", "historyHub.shareTasks"].flatMap((stem) =>
+  ["One", "Two", "Few", "Many", "Other"].map((form) => stem + form),
+);
 
 // Parsing every page source takes a while on a busy machine.
 describe("the texts the pages read", { timeout: 60_000 }, () => {

@@ -164,17 +164,17 @@ describe("task copy inside the Linux shell", () => {
   });
 });
 
-describe("the editor's English texts", () => {
+describe("the editor's keyed texts", () => {
   it.each([
-    ["single", "Only this occurrence"],
-    ["following", "This and following occurrences"],
-    ["series", "Entire series"],
-    ["monthDay", "Day of month"],
-    ["yearDay", "Day of month"],
-    ["weeklyTarget", "Times per week"],
-  ] as const)("name %s %j in English and in languages not yet translated", (entry, text) => {
-    expect(buildTaskCopy("en")[entry]).toBe(text);
-    expect(buildTaskCopy("de")[entry]).toBe(text);
-    expect(ENGLISH_COPY[entry]).toBe(text);
+    ["single", "Only this occurrence", "Nur diesen Termin"],
+    ["following", "This and following occurrences", "Diesen und alle folgenden Termine"],
+    ["series", "Entire series", "Gesamte Serie"],
+    ["monthDay", "Day of month", "Tag im Monat"],
+    ["yearDay", "Day of month", "Tag im Monat"],
+    ["weeklyTarget", "Times per week", "Mal pro Woche"],
+  ] as const)("name %s %j in English and from the German table", (entry, english, german) => {
+    expect(buildTaskCopy("en")[entry]).toBe(english);
+    expect(ENGLISH_COPY[entry]).toBe(english);
+    expect(buildTaskCopy("de")[entry]).toBe(german);
   });
 });

@@ -4,7 +4,7 @@ import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { loadLocale } from "../../shell/localisation";
 import { render, type Rendered } from "../../shell/testing/render";
 import { taskDefaults } from "../../tasks/taskRecord";
-import { YearlyReview } from "./YearlyReview";
+import { YearlyReview, dayCountText, taskCountText } from "./YearlyReview";
 
 let view: Rendered | undefined;
 beforeAll(() => loadLocale("en"));
@@ -104,4 +104,26 @@ describe("YearlyReview texts", { timeout: 20_000 }, () => {
       expect(categories.map((item) => item.textContent).sort()).toEqual([...names].sort());
     },
   );
+});
+
+describe("YearlyReview counts", () => {
+  beforeAll(() => Promise.all(["ru", "ar", "de"].map(loadLocale)));
+
+  it.each([
+    ["en", 1, "1 day", "1 task"],
+    ["en", 5, "5 days", "5 tasks"],
+    ["de", 1, "1 Tag", "1 Aufgabe"],
+    ["ru", 1, "1 день", "1 задача"],
+    ["ru", 3, "3 дня", "3 задачи"],
+    ["ru", 5, "5 дней", "5 задач"],
+    ["ru", 21, "21 день", "21 задача"],
+    ["ar", 2, "# يومان", "# مهمتان"],
+    ["ar", 3, "# أيام", "# مهام"],
+    ["ar", 11, "# يومًا", "# مهمة"],
+  ])("in %s for %i read %s and %s", (locale, count, days, tasks) => {
+    // "#" stands for the count in the locale's digits.
+    const number = count.toLocaleString(locale);
+    expect(dayCountText(locale, count)).toBe(days.replace("#", number));
+    expect(taskCountText(locale, count)).toBe(tasks.replace("#", number));
+  });
 });

@@ -23,17 +23,19 @@ function text(locale: string, key: string): string {
   return translate(locale, key, key);
 }
 
-export function dayCountText(locale: string, days: number): string {
+// The plural form of the stem for the count, with the count written in the locale's digits.
+function countText(locale: string, stem: string, placeholder: string, count: number): string {
   const template =
-    translate(locale, pluralKey(locale, "historyHub.dayCount", days)) ??
-    text(locale, "historyHub.dayCountOther");
-  return fillPlaceholders(template, { days: days.toLocaleString(locale) });
+    translate(locale, pluralKey(locale, stem, count)) ?? text(locale, `${stem}Other`);
+  return fillPlaceholders(template, { [placeholder]: count.toLocaleString(locale) });
+}
+
+export function dayCountText(locale: string, days: number): string {
+  return countText(locale, "historyHub.dayCount", "days", days);
 }
 
 export function taskCountText(locale: string, count: number): string {
-  const one = new Intl.PluralRules(locale).select(count) === "one";
-  const key = one ? "historyHub.shareTasksOne" : "historyHub.shareTasksOther";
-  return fillPlaceholders(text(locale, key), { count: count.toLocaleString(locale) });
+  return countText(locale, "historyHub.shareTasks", "count", count);
 }
 
 export function reviewCategoryName(locale: string, category: string): string {
