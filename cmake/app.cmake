@@ -82,8 +82,10 @@ add_executable(vellacor-bench-storage tests/bench/storage_bench.cpp)
 target_include_directories(vellacor-bench-storage PRIVATE tests)
 target_link_libraries(vellacor-bench-storage PRIVATE vellacor_core)
 add_executable(vellacor-bench-window tests/bench/window_bench.cpp)
+target_include_directories(vellacor-bench-window PRIVATE tests)
 target_link_libraries(vellacor-bench-window PRIVATE vellacor_gtk vellacor_assets)
 add_executable(bare-webview tests/bench/bare_webview.cpp)
+target_include_directories(bare-webview PRIVATE tests)
 target_link_libraries(bare-webview PRIVATE PkgConfig::GTKWEB)
 
 # Desktop tests of the real GTK program, each in a private session with a virtual display,

@@ -5,6 +5,10 @@
 //                                     which the page's first command arrives, then exits
 //   vellacor-bench-window save        saves of a 16 MiB workspace, timed in the page from the
 //                                     command's call to its answer
+//   vellacor-bench-window today       the real program on the stored workspace: prints the
+//                                     wall-clock time (ns since the epoch) at which the today
+//                                     list is painted, then the resident memory (KiB) of the
+//                                     program and its web view's processes, then exits
 #include <time.h>
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include "app/configuration.hpp"
 #include "app/page_files.hpp"
 #include "app/program.hpp"
+#include "bench/process_memory.hpp"
 #include "config/identity.hpp"
 #include "embedded_assets.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -73,6 +78,32 @@ addEventListener("load", async () => {
 });
 </script>)html";
 
+// Loaded before the page's own scripts: reports the frame after the first task row of the
+// today list is in the document.
+constexpr const char* kFirstPaintProbe = R"js(
+new MutationObserver((_, observer) => {
+  if (!document.querySelector(".tw-row")) return;
+  observer.disconnect();
+  requestAnimationFrame(() => __VELLACOR__.invoke("notify", { title: "bench", body: "{}" }));
+}).observe(document, { childList: true, subtree: true });
+)js";
+
+constexpr std::string_view kProbePath = "/bench-first-paint.js";
+
+// The program's own files, its pages carrying the first-paint probe.
+vellacor::shell::PageFiles with_first_paint_probe(vellacor::shell::PageFiles files) {
+  return [files = std::move(files)](std::string_view path) -> std::optional<ServedFile> {
+    if (path == kProbePath) return ServedFile{kFirstPaintProbe, "text/javascript", {}};
+    auto served = files(path);
+    if (!served || !served->content_type.starts_with("text/html")) return served;
+    auto head = served->bytes.find("<head>");
+    if (head != std::string::npos) {
+      served->bytes.insert(head + 6, "<script src=\"" + std::string(kProbePath) + "\"></script>");
+    }
+    return served;
+  };
+}
+
 long long now_ns() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -84,13 +115,28 @@ long long now_ns() {
 int main(int argc, char** argv) {
   bool startup = argc > 1 && std::strcmp(argv[1], "startup") == 0;
   bool save = argc > 1 && std::strcmp(argv[1], "save") == 0;
+  bool today = argc > 1 && std::strcmp(argv[1], "today") == 0;
   auto configuration = vellacor::build_configuration(vellacor::config::embedded_assets());
   vellacor::Program program(configuration.windows);
   auto callbacks = program.callbacks();
   auto files = vellacor::page_files(configuration);
   vellacor::shell::GtkShell* shell_ref = nullptr;
 
-  if (startup) {
+  if (today) {
+    files = with_first_paint_probe(std::move(files));
+    auto dispatch = callbacks.command;
+    callbacks.command = [dispatch, &shell_ref](vellacor::shell::Call call,
+                                               vellacor::shell::Responder respond) {
+      if (call.command != "notify" || call.args.value("title", "") != "bench") {
+        return dispatch(std::move(call), std::move(respond));
+      }
+      std::printf("%lld\n%ld\n", now_ns(), vellacor::bench::resident_kib_with_children());
+      std::fflush(stdout);
+      respond(vellacor::shell::Payload{nlohmann::json(nullptr)});
+      shell_ref->exit(0);
+      return true;
+    };
+  } else if (startup) {
     auto dispatch = callbacks.command;
     callbacks.command = [dispatch, &shell_ref](vellacor::shell::Call call,
                                                vellacor::shell::Responder respond) {

@@ -120,7 +120,12 @@ export function todayEntries(
   day: string,
   order?: readonly string[] | null,
 ): { pending: TodayEntry[]; done: TodayEntry[] } {
-  const candidates: { task: Task; entries: TodayEntry[] }[] = [];
+  const candidates: {
+    entries: TodayEntry[];
+    done: number;
+    anchor: string;
+    priority: number;
+  }[] = [];
   for (const task of tasks) {
     if (!isListed(task)) continue;
     const occurrences = occurrencesInRange(task, day, day);
@@ -131,20 +136,18 @@ export function todayEntries(
         ? { task }
         : { task, date: occurrence.date, projection: occurrence.task },
     );
-    candidates.push({ task, entries: entries.length > 0 ? entries : [{ task }] });
+    // The sort keys, worked out once per task rather than on every comparison.
+    candidates.push({
+      entries: entries.length > 0 ? entries : [{ task }],
+      done: isCompletedOn(task, day) ? 1 : 0,
+      anchor: taskAnchorDay(task) ?? "9999",
+      priority: -(typeof task.priority === "number" ? task.priority : 0),
+    });
   }
-  const rank = ({ task }: { task: Task }) =>
-    [
-      isCompletedOn(task, day) ? 1 : 0,
-      taskAnchorDay(task) ?? "9999",
-      -(typeof task.priority === "number" ? task.priority : 0),
-    ] as const;
   candidates.sort((a, b) => {
-    const [doneA, anchorA, priorityA] = rank(a);
-    const [doneB, anchorB, priorityB] = rank(b);
-    if (doneA !== doneB) return doneA - doneB;
-    if (anchorA !== anchorB) return anchorA < anchorB ? -1 : 1;
-    return priorityA - priorityB;
+    if (a.done !== b.done) return a.done - b.done;
+    if (a.anchor !== b.anchor) return a.anchor < b.anchor ? -1 : 1;
+    return a.priority - b.priority;
   });
   const all = candidates.flatMap((candidate) => candidate.entries);
   const done = all.filter((entry) => isEntryDone(entry, day));

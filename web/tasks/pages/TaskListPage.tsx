@@ -9,6 +9,7 @@ import {
   lazy,
   Suspense,
   useCallback,
+  useDeferredValue,
   useEffect,
   useMemo,
   useRef,
@@ -289,14 +290,20 @@ export function TaskListPage(props: TaskListPageProps) {
   );
   const showSide = page === "today" && view !== "pending" && !filtered;
   const rangeDays = recentRangeDays(prefs?.homeRecentRange);
+  // Counting the days ahead expands every series over up to a month: the list is shown first
+  // and the figure follows in the render after it.
+  const upcomingTasks = useDeferredValue(showSide && rangeDays > 0 ? tasks : null, null);
+  const upcoming = useMemo(
+    () => (upcomingTasks ? upcomingCount(upcomingTasks, today, rangeDays) : null),
+    [upcomingTasks, today, rangeDays],
+  );
   const side = useMemo(() => {
     if (!showSide) return null;
     return {
-      third:
-        rangeDays > 0 ? upcomingCount(tasks, today, rangeDays) : tasks.filter(isUnscheduled).length,
+      third: rangeDays > 0 ? upcoming : tasks.filter(isUnscheduled).length,
       agenda: dayAgenda(tasks, today),
     };
-  }, [showSide, rangeDays, tasks, today]);
+  }, [showSide, rangeDays, upcoming, tasks, today]);
 
   const resetPaging = () => {
     setLimit(PAGE_SIZE);

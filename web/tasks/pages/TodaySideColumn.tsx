@@ -15,7 +15,8 @@ export interface TodaySideColumnProps {
   done: number;
   /** The days ahead counted, or 0 to count unscheduled tasks. */
   rangeDays: number;
-  third: number;
+  /** Null while the count of the days ahead is still being worked out. */
+  third: number | null;
   memos: boolean;
   agenda: TaskEntry[];
   /** The frame pages the chips lead to; absent when the frame offers no navigation. */
@@ -42,7 +43,7 @@ export const TodaySideColumn = memo(function TodaySideColumn(props: TodaySideCol
         </div>
         <div>
           <dt>{thirdLabel}</dt>
-          <dd>{props.third}</dd>
+          <dd>{props.third ?? ""}</dd>
         </div>
       </dl>
       <div className="tw-side-chips" role="group" aria-label={copy.addDetails}>
