@@ -15,6 +15,7 @@ import { photoHistory } from "../assistant/replies/requestHistory";
 import type { ChatMessage } from "../assistant/chat";
 import { accountCategories } from "../tasks/categories/accountCategories";
 import type { Task } from "../tasks/taskTypes";
+import { requireAI } from "./aiConsent";
 import { DesktopCloudError } from "./cloudError";
 import type { AiHost } from "./cloudClientTypes";
 
@@ -69,13 +70,6 @@ type JsonObject = Record<string, unknown>;
 const fail = (code: string, status = 0) => new DesktopCloudError(code, status);
 const isObject = (value: unknown): value is JsonObject =>
   typeof value === "object" && value !== null && !Array.isArray(value);
-
-/** Throws `auth` unless the signed-in user owns the current account, `consent` without consent. */
-export function requireAI(cloud: AiHost): void {
-  cloud.userId();
-  const { owner, accounts } = cloud.store.getSnapshot().data;
-  if (accounts[owner]?.aiConsent !== true) throw fail("consent");
-}
 
 /** The account a call started with; `check` ends the call once it changed or consent went. */
 function startCall(cloud: AiHost, signal: AbortSignal | undefined) {

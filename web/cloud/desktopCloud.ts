@@ -15,7 +15,8 @@ import type { Task } from "../tasks/taskTypes";
 import type { Account, Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
 import * as attachmentCalls from "./attachmentCalls";
-import * as ai from "./aiCalls";
+import type * as ai from "./aiCalls";
+import { requireAI } from "./aiConsent";
 import type { ChatMessage } from "../assistant/chat";
 import type { AuthSession } from "./authSession";
 import {
@@ -100,6 +101,10 @@ const PROCEDURE_TIMEOUT_MS = 8_000;
 
 /** Where a browser-preview page keeps its session text. */
 export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
+
+// The AI calls and the prompts and tables behind them are a chunk of their own, fetched on
+// first use.
+const aiCalls = () => import("./aiCalls");
 
 function defaultReadSession(): Promise<string | null> {
   if (isDesktop) return invoke<string | null>("read_auth");
@@ -606,28 +611,28 @@ export class DesktopCloud implements AiHost {
 
   // --- AI calls (aiCalls.ts) ---------------------------------------------------------------
 
-  requireAI = (): void => ai.requireAI(this);
-  deepseekRaw = (body: Record<string, unknown>, signal?: AbortSignal) =>
-    ai.deepseekRaw(this, body, signal);
-  deepseek = (body: Record<string, unknown>, signal?: AbortSignal) =>
-    ai.deepseek(this, body, signal);
-  extractText = (text: string, locale: string, options?: ai.AiCallOptions) =>
-    ai.extractText(this, text, locale, options);
-  extractPhoto = (image: Blob, locale: string, options?: ai.PhotoCallOptions) =>
-    ai.extractPhoto(this, image, locale, options);
-  readAssistantPhoto = (
+  requireAI = (): void => requireAI(this);
+  deepseekRaw = async (body: Record<string, unknown>, signal?: AbortSignal) =>
+    (await aiCalls()).deepseekRaw(this, body, signal);
+  deepseek = async (body: Record<string, unknown>, signal?: AbortSignal) =>
+    (await aiCalls()).deepseek(this, body, signal);
+  extractText = async (text: string, locale: string, options?: ai.AiCallOptions) =>
+    (await aiCalls()).extractText(this, text, locale, options);
+  extractPhoto = async (image: Blob, locale: string, options?: ai.PhotoCallOptions) =>
+    (await aiCalls()).extractPhoto(this, image, locale, options);
+  readAssistantPhoto = async (
     image: Blob,
     caption: string,
     history: ChatMessage[],
     locale: string,
     signal?: AbortSignal,
-  ) => ai.readAssistantPhoto(this, image, caption, history, locale, signal);
-  transcribeVoice = (recording: Blob, locale: string, options?: ai.AiCallOptions) =>
-    ai.transcribeVoice(this, recording, locale, options);
+  ) => (await aiCalls()).readAssistantPhoto(this, image, caption, history, locale, signal);
+  transcribeVoice = async (recording: Blob, locale: string, options?: ai.AiCallOptions) =>
+    (await aiCalls()).transcribeVoice(this, recording, locale, options);
   /** The assistant service's short weekly portrait for the request text. */
-  askWeeklyPortrait = (request: string, ownKey?: string | null) =>
-    ai.askWeeklyPortrait(this, request, ownKey);
-  probeDeepSeekBalance = (key: string) => ai.probeDeepSeekBalance(this, key);
+  askWeeklyPortrait = async (request: string, ownKey?: string | null) =>
+    (await aiCalls()).askWeeklyPortrait(this, request, ownKey);
+  probeDeepSeekBalance = async (key: string) => (await aiCalls()).probeDeepSeekBalance(this, key);
 
   // --- attachments (attachmentCalls.ts) -----------------------------------------------------
 
