@@ -5,65 +5,30 @@
 //
 //   node --test tests/e2e/browser/attachmentSpace.test.mjs
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
-import { chromium } from "playwright-core";
-import { ARTIFACTS, ROOT } from "./preview.mjs";
-import { serveFolder } from "./staticServer.mjs";
+import { ARTIFACTS, launchBrowser } from "./preview.mjs";
+import { compileBackend, servePreviewFor, startBackend } from "./cloudPreview.mjs";
 import { storedWorkspace, WORKSPACE_KEY } from "./storedWorkspace.mjs";
 
-const MAIN = path.join(ROOT, "backend/build/src/main.js");
 const SESSION_KEY = "vellacor.desktop.preview.auth.v2";
 let backend;
-let child;
 let server;
 let browser;
-let dist;
-
-async function startBackend() {
-  execFileSync("npx", ["tsc", "-p", "backend/tsconfig.json"], { cwd: ROOT, stdio: "inherit" });
-  child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end", "--test-hooks"], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const lines = createInterface({ input: child.stdout });
-  const first = await new Promise((resolve, reject) => {
-    lines.once("line", resolve);
-    child.once("exit", (code) => reject(new Error(`backend exited with ${code}`)));
-  });
-  lines.on("line", () => undefined);
-  return JSON.parse(first);
-}
 
 before(async () => {
-  backend = await startBackend();
-  dist = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-space-preview-"));
-  execFileSync("npx", ["vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"], {
-    cwd: ROOT,
-    stdio: "inherit",
-    env: {
-      ...process.env,
-      VITE_VELLACOR_BACKEND_URL: backend.url,
-      VITE_VELLACOR_BACKEND_KEY: backend.anonKey,
-    },
-  });
+  compileBackend();
+  backend = await startBackend(["--test-hooks"]);
+  server = await servePreviewFor(backend);
   fs.mkdirSync(ARTIFACTS, { recursive: true });
-  server = await serveFolder(dist);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await server?.close();
-  child?.stdin.end();
-  if (dist) fs.rmSync(dist, { recursive: true, force: true });
+  backend?.stop();
 });
 
 let accounts = 0;

@@ -24,14 +24,19 @@ async function serveBuild() {
   return serveFolder(DIST);
 }
 
-/** The served page and a browser whose contexts each test opens: { server, browser, close }. */
-export async function startBrowser() {
-  const server = await serveBuild();
-  const browser = await chromium.launch({
+/** Debian's Chromium, headless, for the tests' own contexts. */
+export function launchBrowser() {
+  return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
   });
+}
+
+/** The served page and a browser whose contexts each test opens: { server, browser, close }. */
+export async function startBrowser() {
+  const server = await serveBuild();
+  const browser = await launchBrowser();
   return {
     server,
     browser,
