@@ -7,8 +7,9 @@ namespace vellacor::shell {
 // `invoke(command, args, bytes?)` posts the call to the command channel and resolves with
 // the JSON answer (or a Uint8Array for a command that answers bytes) or rejects with the
 // command's sentence; a large answer it reads, and large bytes it sends, through the web
-// process extension (large_answer_protocol.hpp); `listen(event, handler)`, once the window's permissions allow it,
-// resolves with a function that stops listening. The shell delivers events through
+// process extension (large_answer_protocol.hpp); `listen(event, handler)`, once the window's
+// permissions allow it, resolves with a function that stops listening. The shell delivers events
+// through
 // `__vellacorDispatch`.
 inline constexpr const char* kPageBridgeScript = R"js((() => {
   if (window.__VELLACOR__) return;
