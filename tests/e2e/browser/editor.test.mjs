@@ -106,7 +106,8 @@ test("a new task with times, a last-Monday rule, a checklist and a photo survive
   assert.equal(task.attachments[0].kind, "photo");
 
   await page.reload();
-  await page.waitForSelector(".desktop-workspace");
+  // The task list, a chunk of its own, listens for open requests once it shows.
+  await page.waitForSelector(".tw-new-task");
   // Opened from the stored id, the series shows its next occurrence: the next last Monday of
   // a month from today on.
   await page.evaluate(
