@@ -18,6 +18,7 @@ import * as attachmentCalls from "./attachmentCalls";
 import type * as ai from "./aiCalls";
 import { requireAI } from "./aiConsent";
 import type { ChatMessage } from "../assistant/chat";
+import type { ChatTurnResult } from "../assistant/chatTurn/chatTurnResult";
 import type { AuthSession } from "./authSession";
 import {
   BACKEND_CONFIG,
@@ -105,6 +106,7 @@ export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
 // The AI calls and the prompts and tables behind them are a chunk of their own, fetched on
 // first use.
 const aiCalls = () => import("./aiCalls");
+const chatTurn = () => import("../assistant/chatTurn/askAssistant");
 
 function defaultReadSession(): Promise<string | null> {
   if (isDesktop) return invoke<string | null>("read_auth");
@@ -627,6 +629,15 @@ export class DesktopCloud implements AiHost {
     locale: string,
     signal?: AbortSignal,
   ) => (await aiCalls()).readAssistantPhoto(this, image, caption, history, locale, signal);
+  /** One message of the assistant's chat; `evidence` is a photo reading's packed evidence. */
+  askAssistant = async (
+    text: string,
+    history: ChatMessage[],
+    locale: string,
+    signal?: AbortSignal,
+    evidence?: string,
+  ): Promise<ChatTurnResult> =>
+    (await chatTurn()).askAssistant(this, text, history, locale, signal, evidence);
   transcribeVoice = async (recording: Blob, locale: string, options?: ai.AiCallOptions) =>
     (await aiCalls()).transcribeVoice(this, recording, locale, options);
   /** The assistant service's short weekly portrait for the request text. */
