@@ -256,7 +256,7 @@ export function PersonaSettings(props: PersonaSettingsProps) {
           >
             {OUTFIT_SKINS.map((name) => (
               <option key={name} value={name}>
-                {name}
+                {text.skins[name]}
               </option>
             ))}
           </select>
@@ -268,7 +268,7 @@ export function PersonaSettings(props: PersonaSettingsProps) {
             <option value="">{text.noAccessory}</option>
             {OUTFIT_ACCESSORIES.map((name) => (
               <option key={name} value={name}>
-                {name}
+                {text.accessories[name]}
               </option>
             ))}
           </select>

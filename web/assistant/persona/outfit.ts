@@ -33,6 +33,7 @@ export const OUTFIT_SKINS = [
   "maple",
   "gold",
 ] as const;
+export type OutfitSkin = (typeof OUTFIT_SKINS)[number];
 
 export const OUTFIT_ACCESSORIES = [
   "santaHat",
@@ -43,6 +44,7 @@ export const OUTFIT_ACCESSORIES = [
   "roundGlasses",
   "redScarf",
 ] as const;
+export type OutfitAccessory = (typeof OUTFIT_ACCESSORIES)[number];
 
 // Skins without a drawing of their own show the mascot idle.
 const PREVIEW_MOODS: Partial<Record<string, MascotMood>> = {

@@ -1,6 +1,7 @@
 // The persona tab's texts: Traditional Chinese (converted for Simplified locales) or English.
 import { chineseTextTag } from "../../shell/localisation";
 import type { AssistantPersona, StyleTraits } from "../../cloud/documents/assistantDocuments";
+import type { OutfitAccessory, OutfitSkin } from "./outfit";
 
 export interface PersonaTexts {
   heading: string;
@@ -20,6 +21,8 @@ export interface PersonaTexts {
   skin: string;
   accessory: string;
   noAccessory: string;
+  skins: Record<OutfitSkin, string>;
+  accessories: Record<OutfitAccessory, string>;
   ownKey: string;
   checkBalance: string;
   clear: string;
@@ -51,6 +54,35 @@ const ENGLISH: PersonaTexts = {
   skin: "Skin",
   accessory: "Accessory",
   noAccessory: "No accessory",
+  skins: {
+    default: "Default",
+    classic: "Classic",
+    matchaMochi: "Matcha mochi",
+    strawberryMochi: "Strawberry mochi",
+    taroMochi: "Taro mochi",
+    sesameMochi: "Sesame mochi",
+    coffeeMochi: "Coffee mochi",
+    blueberryMochi: "Blueberry mochi",
+    sakura: "Sakura",
+    milkTea: "Milk tea",
+    lavender: "Lavender",
+    nightSky: "Night sky",
+    reindeer: "Reindeer",
+    frost: "Frost",
+    sprout: "Sprout",
+    soda: "Soda",
+    maple: "Maple",
+    gold: "Gold",
+  },
+  accessories: {
+    santaHat: "Santa hat",
+    bunnyEars: "Bunny ears",
+    detectiveHat: "Detective hat",
+    chefHat: "Chef's hat",
+    sunglasses: "Sunglasses",
+    roundGlasses: "Round glasses",
+    redScarf: "Red scarf",
+  },
   ownKey: "Own DeepSeek API Key",
   checkBalance: "Check Balance",
   clear: "Clear",
@@ -88,6 +120,35 @@ function chinese(locale: string): PersonaTexts {
     skin: zh`造型`,
     accessory: zh`配件`,
     noAccessory: zh`無配件`,
+    skins: {
+      default: zh`預設`,
+      classic: zh`經典`,
+      matchaMochi: zh`抹茶麻糬`,
+      strawberryMochi: zh`草莓麻糬`,
+      taroMochi: zh`芋頭麻糬`,
+      sesameMochi: zh`芝麻麻糬`,
+      coffeeMochi: zh`咖啡麻糬`,
+      blueberryMochi: zh`藍莓麻糬`,
+      sakura: zh`櫻花`,
+      milkTea: zh`奶茶`,
+      lavender: zh`薰衣草`,
+      nightSky: zh`夜空`,
+      reindeer: zh`馴鹿`,
+      frost: zh`霜雪`,
+      sprout: zh`嫩芽`,
+      soda: zh`汽水`,
+      maple: zh`楓葉`,
+      gold: zh`金色`,
+    },
+    accessories: {
+      santaHat: zh`聖誕帽`,
+      bunnyEars: zh`兔耳朵`,
+      detectiveHat: zh`偵探帽`,
+      chefHat: zh`廚師帽`,
+      sunglasses: zh`太陽眼鏡`,
+      roundGlasses: zh`圓框眼鏡`,
+      redScarf: zh`紅圍巾`,
+    },
     ownKey: zh`自有 DeepSeek API Key`,
     checkBalance: zh`查詢餘額`,
     clear: zh`清除`,

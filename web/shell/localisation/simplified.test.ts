@@ -113,6 +113,7 @@ describe("the phrase-table generator", () => {
 // Files and folders whose Chinese texts are data (words a parser or the assistant reads) or
 // hand-written per-language tables, not inline pairs.
 const DATA_FILES = [
+  "assistant/chatTurn/chatPrompt.ts",
   "assistant/context/",
   "assistant/extraction/",
   "assistant/followUps/",
