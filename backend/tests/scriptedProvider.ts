@@ -41,7 +41,9 @@ async function readBody(bytes: Buffer, headers: IncomingHttpHeaders): Promise<un
   const type = headers["content-type"] ?? "";
   try {
     if (!type.startsWith("multipart/form-data")) return JSON.parse(bytes.toString("utf8"));
-    const form = await new Response(bytes, { headers: { "Content-Type": type } }).formData();
+    const form = await new Response(new Uint8Array(bytes), {
+      headers: { "Content-Type": type },
+    }).formData();
     const fields: Record<string, unknown> = {};
     for (const [name, value] of form)
       fields[name] =
