@@ -48,10 +48,15 @@ page --press "完成錄音" || fail "the recording could not be finished"
 /usr/bin/python3 "$here/page_text.py" vellacor 60 "標題" "$transcript" ||
   { screenshot dictation-not-filled; fail "the transcript did not fill the editor"; }
 
-# What the provider was asked: the clip in Chinese, then the transcript for the task.
+# What the provider was asked: the clip in Chinese, then the transcript for the task. It
+# writes down what it received within a tenth of a second.
 python3 - "$work/requests.json" "$transcript" <<'PY' || fail "the provider was not asked as expected"
-import json, sys
-requests = json.load(open(sys.argv[1]))
+import json, sys, time
+for _ in range(50):
+    requests = json.load(open(sys.argv[1]))
+    if len(requests) >= 2:
+        break
+    time.sleep(0.1)
 assert [r["path"] for r in requests] == ["/v1/audio/transcriptions", "/v1/chat/completions"], requests
 clip = requests[0]["body"]
 assert clip["language"] == "zh" and clip["file"]["type"] == "audio/wav", clip
