@@ -73,6 +73,12 @@ add_test(NAME DesktopCloud.SyncWithTheBackend
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sync.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopCloud.SyncWithTheBackend PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+# With the page in Chinese the editor's microphone records in the page; the backend's
+# transcription forwards the clip to a scripted provider and the transcript fills the editor.
+add_test(NAME DesktopCloud.DictationThroughTheBackend
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_dictation.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopCloud.DictationThroughTheBackend PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

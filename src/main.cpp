@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string_view>
+
 #include "app/configuration.hpp"
 #include "app/page_files.hpp"
 #include "app/program.hpp"
@@ -12,6 +15,11 @@ int main() {
   vellacor::Program program(configuration.windows, backend);
   vellacor::shell::GtkShell shell(std::string(vellacor::config::kIdentifier), program.callbacks(),
                                   vellacor::page_files(configuration));
+  // For desktop tests only: the web views record from WebKit's mock microphone and camera.
+  if (const char* mock = std::getenv("VELLACOR_TEST_MOCK_CAPTURE_DEVICES");
+      mock && std::string_view(mock) == "1") {
+    shell.use_mock_capture_devices();
+  }
   program.attach(shell);
   return shell.run();
 }

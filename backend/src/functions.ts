@@ -4,11 +4,13 @@ import type { IncomingMessage, ServerResponse } from "node:http";
 import type pg from "pg";
 import { ApiError, asRecord, readJson, sendJson } from "./http.js";
 import { forwardChat, forwardPhoto, type AiSettings } from "./aiRelay.js";
+import type { SpeechSettings } from "./speechRelay.js";
 import { transcribe } from "./transcription.js";
 import type { Storage } from "./storage.js";
 import type { Claims } from "./tokens.js";
 
 export type { AiSettings } from "./aiRelay.js";
+export type { SpeechSettings } from "./speechRelay.js";
 
 /** Body limits: a chat, a photo of up to 8 MiB in base64, a WAV clip of up to 3 MiB in base64. */
 const BODY_BYTES: Record<string, number> = {
@@ -26,6 +28,7 @@ export class Functions {
     private readonly pool: pg.Pool,
     private readonly storage: Storage,
     private readonly ai: AiSettings,
+    private readonly speech: SpeechSettings,
   ) {}
 
   async handle(
@@ -44,13 +47,14 @@ export class Functions {
     const body = asRecord(await readJson(request, limit));
     if (name === "delete-account")
       return sendJson(response, 200, await this.deleteAccount(claims.sub, body));
-    if (name === "tencent-asr") return sendJson(response, 200, await transcribe(body));
     const abort = new AbortController();
     response.once("close", () => abort.abort());
     const reply =
-      name === "deepseek-proxy"
-        ? await forwardChat(this.ai, body, abort.signal)
-        : await forwardPhoto(this.ai, body, abort.signal);
+      name === "tencent-asr"
+        ? await transcribe(this.speech, body, abort.signal)
+        : name === "deepseek-proxy"
+          ? await forwardChat(this.ai, body, abort.signal)
+          : await forwardPhoto(this.ai, body, abort.signal);
     sendJson(response, 200, reply);
   }
 

@@ -9,7 +9,10 @@
 // Development mode (the default; off with --production) prints every mail on the console and
 // serves the outbox at GET /dev/v1/outbox?email=… to callers on this computer.
 // The AI functions forward to the OpenAI-compatible provider named by VELLACOR_AI_BASE_URL,
-// VELLACOR_AI_API_KEY and VELLACOR_AI_MODEL; without one they answer 503.
+// VELLACOR_AI_API_KEY and VELLACOR_AI_MODEL; without one they answer 503. The transcription
+// forwards to the OpenAI-compatible speech provider named by VELLACOR_ASR_BASE_URL,
+// VELLACOR_ASR_API_KEY and VELLACOR_ASR_MODEL; without one it recognizes English on this
+// computer. Both providers get --ai-timeout-ms to answer.
 import {
   chmodSync,
   existsSync,
@@ -112,6 +115,12 @@ try {
       baseUrl: process.env.VELLACOR_AI_BASE_URL ?? "",
       apiKey: process.env.VELLACOR_AI_API_KEY ?? "",
       model: process.env.VELLACOR_AI_MODEL ?? "",
+      timeoutMs: Number(args["ai-timeout-ms"]),
+    },
+    speech: {
+      baseUrl: process.env.VELLACOR_ASR_BASE_URL ?? "",
+      apiKey: process.env.VELLACOR_ASR_API_KEY ?? "",
+      model: process.env.VELLACOR_ASR_MODEL ?? "",
       timeoutMs: Number(args["ai-timeout-ms"]),
     },
     confirmSignups: args["confirm-signups"]!,

@@ -3,7 +3,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type pg from "pg";
 import { Auth } from "./auth.js";
 import { loadCatalogue } from "./database.js";
-import { Functions, type AiSettings } from "./functions.js";
+import { Functions, type AiSettings, type SpeechSettings } from "./functions.js";
 import { Limiter } from "./limits.js";
 import { testHook } from "./testHooks.js";
 import { Mailer } from "./mail.js";
@@ -20,6 +20,8 @@ export interface ServerOptions {
   tokens: Tokens;
   storageRoot: string;
   ai: AiSettings;
+  /** The speech provider of the transcription; without one it runs on this computer. */
+  speech: SpeechSettings;
   confirmSignups: boolean;
   /** Development mode: mail is printed and the outbox is readable from this computer. */
   development: boolean;
@@ -83,7 +85,7 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
   });
   const rest = new Rest(options.callers, catalogue, limiter);
   const storage = new Storage(pool, tokens, options.storageRoot);
-  const functions = new Functions(pool, storage, options.ai);
+  const functions = new Functions(pool, storage, options.ai, options.speech);
 
   // The bearer token decides who calls; without one, the public key in `apikey` makes the call
   // anonymous. A bad or expired token, or one of an ended session, is a failure whenever the

@@ -1,10 +1,13 @@
-// Transcription of a recorded clip with Debian's offline recognizer (pocketsphinx with its US
-// English model). The clip is a 16 kHz, 16-bit mono WAV in base64; other languages are refused.
+// Transcription of a recorded clip: a 16 kHz, 16-bit mono WAV in base64 with the language tag
+// it was spoken in. With a speech provider configured the clip goes there; without one it is
+// recognized on this computer by Debian's offline recognizer (pocketsphinx with its US English
+// model), which refuses other languages.
 import { execFile } from "node:child_process";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { ApiError } from "./http.js";
+import { forwardClip, type SpeechSettings } from "./speechRelay.js";
 
 const MAX_CLIP_BYTES = 3_145_728;
 const TIMEOUT_MS = 60_000;
@@ -52,9 +55,18 @@ export function isRecognizableWav(clip: Buffer): boolean {
   return false;
 }
 
-export async function transcribe(body: Record<string, unknown>): Promise<{ text: string }> {
+/** A language tag such as en-US or zh-TW (at most 35 characters). */
+const LANGUAGE_TAG = /^[A-Za-z]{2,8}([-_][A-Za-z0-9]{1,8})*$/;
+
+export async function transcribe(
+  speech: SpeechSettings,
+  body: Record<string, unknown>,
+  signal: AbortSignal,
+): Promise<{ text: string }> {
   const locale = typeof body.locale === "string" ? body.locale : "";
-  if (!/^en([-_]|$)/i.test(locale))
+  if (locale.length > 35 || !LANGUAGE_TAG.test(locale))
+    throw fail(400, "invalid_request", "locale must be a language tag such as en-US");
+  if (!speech.baseUrl && !/^en([-_]|$)/i.test(locale))
     throw fail(422, "language", "Transcription of this language is not supported");
   if (body.format !== "wav" || Number(body.sampleRate) !== 16000)
     throw fail(400, "invalid_request", "The clip must be a 16 kHz WAV");
@@ -68,6 +80,12 @@ export async function transcribe(body: Record<string, unknown>): Promise<{ text:
       "invalid_request",
       "The clip must be a 16 kHz, 16-bit mono WAV of at most 3 MiB",
     );
+  if (speech.baseUrl) return forwardClip(speech, clip, locale, signal);
+  return recognize(clip);
+}
+
+/** The clip's words as the offline recognizer hears them, joined by spaces. */
+function recognize(clip: Buffer): Promise<{ text: string }> {
   return inTurn(async () => {
     const folder = await mkdtemp(join(tmpdir(), "vellacor-asr-"));
     try {

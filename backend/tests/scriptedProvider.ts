@@ -1,10 +1,17 @@
 // A scripted stand-in for an OpenAI-compatible provider, for tests: it listens on a loopback
-// port, answers POST /chat/completions from a queue of prepared replies (a completion, an error
-// status, or a stall that never answers), and records every request it received.
-import { createServer, type Server, type ServerResponse } from "node:http";
+// port, answers POST /chat/completions and POST /audio/transcriptions from one queue of prepared
+// replies (a completion, a transcript, an error status, or a stall that never answers), and
+// records every request it received.
+import {
+  createServer,
+  type IncomingHttpHeaders,
+  type Server,
+  type ServerResponse,
+} from "node:http";
 
 export type Scripted =
   | { kind: "completion"; content: string; finishReason?: string }
+  | { kind: "transcript"; text: string }
   | { kind: "error"; status: number; body?: unknown }
   | { kind: "stall" };
 
@@ -15,7 +22,7 @@ export interface RecordedRequest {
 }
 
 export interface ScriptedProvider {
-  /** The base address to give the backend as VELLACOR_AI_BASE_URL. */
+  /** The base address to give the backend as VELLACOR_AI_BASE_URL or VELLACOR_ASR_BASE_URL. */
   baseUrl: string;
   requests: RecordedRequest[];
   /** Queues replies, answered in order; with the queue empty the answer is 500. */
@@ -29,6 +36,26 @@ export const completion = (content: unknown, finishReason = "stop"): Scripted =>
   finishReason,
 });
 
+// A JSON body parsed; a multipart form as its fields, a file as {name, type, bytes}; else null.
+async function readBody(bytes: Buffer, headers: IncomingHttpHeaders): Promise<unknown> {
+  const type = headers["content-type"] ?? "";
+  try {
+    if (!type.startsWith("multipart/form-data")) return JSON.parse(bytes.toString("utf8"));
+    const form = await new Response(new Uint8Array(bytes), {
+      headers: { "Content-Type": type },
+    }).formData();
+    const fields: Record<string, unknown> = {};
+    for (const [name, value] of form)
+      fields[name] =
+        typeof value === "string"
+          ? value
+          : { name: value.name, type: value.type, bytes: Buffer.from(await value.arrayBuffer()) };
+    return fields;
+  } catch {
+    return null;
+  }
+}
+
 export async function startScriptedProvider(): Promise<ScriptedProvider> {
   const replies: Scripted[] = [];
   const requests: RecordedRequest[] = [];
@@ -36,34 +63,31 @@ export async function startScriptedProvider(): Promise<ScriptedProvider> {
   const server: Server = createServer(async (request, response) => {
     const chunks: Buffer[] = [];
     for await (const chunk of request) chunks.push(chunk);
-    let body: unknown = null;
-    try {
-      body = JSON.parse(Buffer.concat(chunks).toString("utf8"));
-    } catch {
-      body = null;
-    }
+    const body = await readBody(Buffer.concat(chunks), request.headers);
     requests.push({ path: request.url ?? "", headers: request.headers, body });
     const reply = replies.shift() ?? { kind: "error", status: 500 };
     if (reply.kind === "stall") return void stalled.push(response);
     const [status, answer] =
       reply.kind === "error"
         ? [reply.status, reply.body ?? { error: { message: "scripted failure" } }]
-        : [
-            200,
-            {
-              id: `cmpl-${requests.length}`,
-              object: "chat.completion",
-              model: (body as { model?: string })?.model,
-              choices: [
-                {
-                  index: 0,
-                  message: { role: "assistant", content: reply.content },
-                  finish_reason: reply.finishReason ?? "stop",
-                },
-              ],
-              usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
-            },
-          ];
+        : reply.kind === "transcript"
+          ? [200, { text: reply.text }]
+          : [
+              200,
+              {
+                id: `cmpl-${requests.length}`,
+                object: "chat.completion",
+                model: (body as { model?: string })?.model,
+                choices: [
+                  {
+                    index: 0,
+                    message: { role: "assistant", content: reply.content },
+                    finish_reason: reply.finishReason ?? "stop",
+                  },
+                ],
+                usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
+              },
+            ];
     response.writeHead(status, { "Content-Type": "application/json" });
     response.end(JSON.stringify(answer));
   });

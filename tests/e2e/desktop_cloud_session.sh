@@ -2,7 +2,10 @@
 # The cloud side of a desktop test, sourced after desktop_session.sh: a gnome-keyring daemon
 # with an unlocked login keyring, the local backend (ended with the session), one account on
 # it, a guest workspace with cloud sync on, and the page's sign-in. Sets url, key, email and
-# password.
+# password. A test may set before sourcing this:
+#   page_locale        the page's language, en (the default) or zh-TW
+#   backend_compiled   1 when it compiled the backend itself (to start something of it first);
+#                      the backend gets the test's environment (VELLACOR_AI_* and the like)
 page() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
 focus() { /usr/bin/python3 "$here/page_focus.py" vellacor 60 "$@"; }
 
@@ -15,7 +18,7 @@ set -a
 source "$work/keyring.env"
 set +a
 
-(cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
+[[ -n "${backend_compiled:-}" ]] || (cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
 mkfifo "$work/backend.in"
 node "$root/backend/build/src/main.js" --json --exit-on-stdin-end <"$work/backend.in" \
   >"$work/backend.json" 2>"$work/backend.log" &
@@ -31,11 +34,21 @@ password="correct horse battery"
 curl -sf -X POST "$url/auth/v1/signup" -H "apikey: $key" -H "Content-Type: application/json" \
   -d "{\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null || fail "no account"
 
+# The names of the page that the helpers below look for, in the page's language.
+declare -A names
+case ${page_locale:=en} in
+  en) names=([navigation]="Main navigation" [email]=Email [password]=Password
+    [sign_in]="Sign in" [sign_out]="Sign out") ;;
+  zh-TW) names=([navigation]=主要導覽 [email]=Email [password]=密碼 [sign_in]=登入
+    [sign_out]=登出) ;;
+  *) fail "no page names for $page_locale" ;;
+esac
+
 mkdir -p "$(dirname "$workspace")"
-cat >"$workspace" <<'JSON'
+cat >"$workspace" <<JSON
 {"version":2,"owner":"guest","timer":null,
  "accounts":{"guest":{"tasks":[],"deleted":{},"chats":[],"moodEntries":[]}},
- "settings":{"locale":"en","theme":"light","cloudSyncEnabled":true,"aiConsent":false,
+ "settings":{"locale":"$page_locale","theme":"light","cloudSyncEnabled":true,"aiConsent":false,
   "notifications":false,"alwaysOnTop":false,
   "assistantPermissions":{"add":false,"edit":false,"complete":false,"delete":false,"confirm":true}}}
 JSON
@@ -43,10 +56,10 @@ JSON
 start_cloud_program() {
   start_program VELLACOR_BACKEND_URL="$url" VELLACOR_BACKEND_ANON_KEY="$key" "$program"
   wait_for_window
-  page "Main navigation" >/dev/null || fail "the frame did not render"
+  page "${names[navigation]}" >/dev/null || fail "the frame did not render"
 }
 
-signed_in() { /usr/bin/python3 "$here/page_probe.py" vellacor "$1" "Sign out" >/dev/null; }
+signed_in() { /usr/bin/python3 "$here/page_probe.py" vellacor "$1" "${names[sign_out]}" >/dev/null; }
 
 # Signs in on the settings page. On a busy machine a key typed while the field takes the focus
 # can go missing, so the fields are typed again (whole) when the first attempt does not sign in.
@@ -55,13 +68,13 @@ sign_in_through_page() {
   xdotool windowactivate --sync "$window" key ctrl+8
   for attempt in 1 2 3; do
     if ((attempt > 1)) && signed_in 1; then return 0; fi
-    focus Email || { screenshot "$screenshot_name-no-form"; fail "no sign-in form"; }
+    focus "${names[email]}" || { screenshot "$screenshot_name-no-form"; fail "no sign-in form"; }
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$email"
-    focus Password || fail "no password field"
+    focus "${names[password]}" || fail "no password field"
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$password"
-    page --press "Sign in" || fail "Sign in could not be pressed"
+    page --press "${names[sign_in]}" || fail "Sign in could not be pressed"
     if signed_in 20; then return 0; fi
   done
   screenshot "$screenshot_name-failed"

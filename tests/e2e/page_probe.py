@@ -5,7 +5,8 @@
                                       turn); prints "NAME<TAB>role<TAB>pressed|-" per name,
                                       or exits with status 1 after SECONDS
   page_probe.py APP SECONDS --press NAME
-                                      waits for the element NAME as above and runs its
+                                      waits for an element NAME with an action (not a
+                                      region that carries the same name) and runs its
                                       first action (a click for buttons and switches)
 """
 import sys
@@ -31,7 +32,11 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def find(app_name, name):
+def pressable(node):
+    return node.get_role() != Atspi.Role.LANDMARK and Atspi.Action.get_n_actions(node) > 0
+
+
+def find(app_name, name, wanted=lambda node: True):
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(index)
@@ -39,7 +44,7 @@ def find(app_name, name):
             continue
         for node in walk(app):
             try:
-                if node.get_name() == name:
+                if node.get_name() == name and wanted(node):
                     return node
             except Exception:
                 continue
@@ -55,14 +60,14 @@ def main():
     for name in names:
         node = None
         while node is None and time.monotonic() < deadline:
-            node = find(app_name, name)
+            node = find(app_name, name, pressable if press else lambda node: True)
             if node is None:
                 time.sleep(0.5)
         if node is None:
             print(f"not found: {name}")
             return 1
         if press:
-            if Atspi.Action.get_n_actions(node) == 0 or not Atspi.Action.do_action(node, 0):
+            if not Atspi.Action.do_action(node, 0):
                 print(f"cannot press: {name}")
                 return 1
             continue
