@@ -79,6 +79,11 @@ add_test(NAME DesktopCloud.DictationThroughTheBackend
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_dictation.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopCloud.DictationThroughTheBackend PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+# A message on the assistant page shows the typing stages, then the scripted model's reply.
+add_test(NAME DesktopCloud.AssistantReply
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_assistant.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopCloud.AssistantReply PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

@@ -1,7 +1,7 @@
 // A scripted stand-in for an OpenAI-compatible provider, for tests: it listens on a loopback
 // port, answers POST /chat/completions and POST /audio/transcriptions from one queue of prepared
-// replies (a completion, a transcript, an error status, or a stall that never answers), and
-// records every request it received.
+// replies (a completion, answered at once or after a pause, a transcript, an error status, or a
+// stall that never answers), and records every request it received.
 import {
   createServer,
   type IncomingHttpHeaders,
@@ -10,7 +10,7 @@ import {
 } from "node:http";
 
 export type Scripted =
-  | { kind: "completion"; content: string; finishReason?: string }
+  | { kind: "completion"; content: string; finishReason?: string; delayMs?: number }
   | { kind: "transcript"; text: string }
   | { kind: "error"; status: number; body?: unknown }
   | { kind: "stall" };
@@ -67,6 +67,8 @@ export async function startScriptedProvider(): Promise<ScriptedProvider> {
     requests.push({ path: request.url ?? "", headers: request.headers, body });
     const reply = replies.shift() ?? { kind: "error", status: 500 };
     if (reply.kind === "stall") return void stalled.push(response);
+    if (reply.kind === "completion" && reply.delayMs)
+      await new Promise((resume) => setTimeout(resume, reply.delayMs));
     const [status, answer] =
       reply.kind === "error"
         ? [reply.status, reply.body ?? { error: { message: "scripted failure" } }]

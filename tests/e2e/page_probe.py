@@ -36,6 +36,16 @@ def pressable(node):
     return node.get_role() != Atspi.Role.LANDMARK and Atspi.Action.get_n_actions(node) > 0
 
 
+def holds_text(text):
+    def wanted(node):
+        try:
+            return text in Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+        except GLib.Error:
+            return False
+
+    return wanted
+
+
 def find(app_name, name, wanted=lambda node: True):
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
@@ -44,7 +54,7 @@ def find(app_name, name, wanted=lambda node: True):
             continue
         for node in walk(app):
             try:
-                if node.get_name() == name and wanted(node):
+                if (name is None or node.get_name() == name) and wanted(node):
                     return node
             except Exception:
                 continue
@@ -54,13 +64,17 @@ def find(app_name, name, wanted=lambda node: True):
 def main():
     app_name, seconds, names = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
     press = names[:1] == ["--press"]
-    if press:
+    by_text = names[:1] == ["--text"]
+    if press or by_text:
         names = names[1:]
     deadline = time.monotonic() + seconds
     for name in names:
         node = None
         while node is None and time.monotonic() < deadline:
-            node = find(app_name, name, pressable if press else lambda node: True)
+            if by_text:
+                node = find(app_name, None, holds_text(name))
+            else:
+                node = find(app_name, name, pressable if press else lambda node: True)
             if node is None:
                 time.sleep(0.5)
         if node is None:
