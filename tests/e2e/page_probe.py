@@ -7,6 +7,11 @@
   page_probe.py APP SECONDS --press NAME
                                       waits for the element NAME as above and runs its
                                       first action (a click for buttons and switches)
+  page_probe.py APP SECONDS --extents NAME
+                                      waits for the element NAME, or an element without a
+                                      name that shows the text NAME (a label around a hidden
+                                      control), and prints its place on the screen:
+                                      "x y width height"
 """
 import sys
 import time
@@ -31,7 +36,14 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def find(app_name, name):
+def shown_text(node):
+    """The text an element without a name shows, or None."""
+    if node.get_name() or "Text" not in node.get_interfaces():
+        return None
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def find(app_name, name, by_text=False):
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(index)
@@ -39,7 +51,7 @@ def find(app_name, name):
             continue
         for node in walk(app):
             try:
-                if node.get_name() == name:
+                if node.get_name() == name or (by_text and shown_text(node) == name):
                     return node
             except Exception:
                 continue
@@ -48,23 +60,27 @@ def find(app_name, name):
 
 def main():
     app_name, seconds, names = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
-    press = names[:1] == ["--press"]
-    if press:
+    mode = names[0] if names[:1] in (["--press"], ["--extents"]) else None
+    if mode:
         names = names[1:]
     deadline = time.monotonic() + seconds
     for name in names:
         node = None
         while node is None and time.monotonic() < deadline:
-            node = find(app_name, name)
+            node = find(app_name, name, by_text=mode == "--extents")
             if node is None:
                 time.sleep(0.5)
         if node is None:
             print(f"not found: {name}")
             return 1
-        if press:
+        if mode == "--press":
             if Atspi.Action.get_n_actions(node) == 0 or not Atspi.Action.do_action(node, 0):
                 print(f"cannot press: {name}")
                 return 1
+            continue
+        if mode == "--extents":
+            box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+            print(f"{box.x} {box.y} {box.width} {box.height}")
             continue
         pressed = node.get_state_set().contains(Atspi.StateType.PRESSED)
         print(f"{name}\t{node.get_role_name()}\t{'pressed' if pressed else '-'}")
