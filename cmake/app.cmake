@@ -84,6 +84,12 @@ add_test(NAME DesktopCloud.AssistantReply
   COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_assistant.sh $<TARGET_FILE:vellacor>)
 set_tests_properties(DesktopCloud.AssistantReply PROPERTIES TIMEOUT 300
   RESOURCE_LOCK accessibility-bus)
+# A diary photo added while the backend is stopped is kept on this computer and reaches the
+# user's folder of the backend's storage with the first sync run once the backend is back.
+add_test(NAME DesktopCloud.DiaryPhotoBackedUpAfterOutage
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_photo_backup.sh $<TARGET_FILE:vellacor>)
+set_tests_properties(DesktopCloud.DiaryPhotoBackedUpAfterOutage PROPERTIES TIMEOUT 420
+  RESOURCE_LOCK accessibility-bus)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)

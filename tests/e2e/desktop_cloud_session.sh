@@ -2,7 +2,8 @@
 # The cloud side of a desktop test, sourced after desktop_session.sh: a gnome-keyring daemon
 # with an unlocked login keyring, the local backend (ended with the session), one account on
 # it, a guest workspace with cloud sync on, and the page's sign-in. Sets url, key, email and
-# password. A test may set before sourcing this:
+# password; the backend can be stopped and started again on the same port and data. A test
+# may set before sourcing this:
 #   page_locale        the page's language, en (the default) or zh-TW
 #   backend_compiled   1 when it compiled the backend itself (to start something of it first);
 #                      the backend gets the test's environment (VELLACOR_AI_* and the like)
@@ -20,14 +21,28 @@ set +a
 
 [[ -n "${backend_compiled:-}" ]] || (cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
 mkfifo "$work/backend.in"
-node "$root/backend/build/src/main.js" --json --exit-on-stdin-end <"$work/backend.in" \
-  >"$work/backend.json" 2>"$work/backend.log" &
-session_pids+=($!)
-exec 4>"$work/backend.in"
-for _ in $(seq 1200); do [[ -s "$work/backend.json" ]] && break; sleep 0.1; done
-[[ -s "$work/backend.json" ]] || fail "the backend did not start: $(cat "$work/backend.log")"
-url=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["url"])' "$work/backend.json")
-key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["anonKey"])' "$work/backend.json")
+# The database may run as another user (under root), who must be able to pass through.
+chmod 711 "$work"
+# Starts the backend on its data folder (kept while the session lasts), with the extra
+# arguments given (--port N), and sets url and key. It ends when its input closes.
+start_backend() {
+  node "$root/backend/build/src/main.js" --json --exit-on-stdin-end --data "$work/backend" "$@" \
+    <"$work/backend.in" >"$work/backend.json" 2>"$work/backend.log" &
+  backend_pid=$!
+  session_pids+=("$backend_pid")
+  exec 4>"$work/backend.in"
+  for _ in $(seq 1200); do [[ -s "$work/backend.json" ]] && break; sleep 0.1; done
+  [[ -s "$work/backend.json" ]] || fail "the backend did not start: $(cat "$work/backend.log")"
+  url=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["url"])' "$work/backend.json")
+  key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["anonKey"])' "$work/backend.json")
+}
+# Stops the backend and waits until it has stopped its database. (Its input stays open: the
+# program started later holds it too.)
+stop_backend() {
+  kill "$backend_pid"
+  wait "$backend_pid" 2>/dev/null || true
+}
+start_backend
 
 email=ada@example.test
 password="correct horse battery"
@@ -43,6 +58,16 @@ case ${page_locale:=en} in
     [sign_out]=登出) ;;
   *) fail "no page names for $page_locale" ;;
 esac
+
+# Signs the account in on the backend directly and sets token and user_id.
+sign_in_through_api() {
+  local answer
+  answer=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $key" \
+    -H "Content-Type: application/json" \
+    -d "{\"email\":\"$email\",\"password\":\"$password\"}") || fail "no token"
+  token=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["access_token"])' <<<"$answer")
+  user_id=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["user"]["id"])' <<<"$answer")
+}
 
 mkdir -p "$(dirname "$workspace")"
 cat >"$workspace" <<JSON

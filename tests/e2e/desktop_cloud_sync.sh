@@ -16,9 +16,7 @@ start_cloud_program
 sign_in_through_page cloud-sync-sign-in
 wait_for_workspace '"owner":"supabase:' || fail "the workspace did not switch to the account"
 
-token=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $key" \
-  -H "Content-Type: application/json" -d "{\"email\":\"$email\",\"password\":\"$password\"}" |
-  python3 -c 'import json,sys; print(json.load(sys.stdin)["access_token"])') || fail "no token"
+sign_in_through_api
 rows() {
   curl -sf "$url/rest/v1/tasks?select=id,title&deleted_at=is.null" \
     -H "apikey: $key" -H "Authorization: Bearer $token"

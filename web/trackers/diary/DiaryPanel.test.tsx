@@ -188,6 +188,37 @@ describe("DiaryPanel", () => {
       expect(kept.size).toBe(0);
     });
 
+    it.each(["network", "timeout", "server"])(
+      "keeps a photo on this computer, with its storage path, when the upload fails with %s",
+      async (code) => {
+        const upload = vi.fn(() => Promise.reject(new DesktopCloudError(code)));
+        cloud = { uploadAccountAttachmentBlob: upload, signAccountAttachmentUrl: vi.fn() };
+        const host = mount({ entries: {} });
+        await host.show();
+        await pick(photo("image/png"));
+        expect(upload).toHaveBeenCalledOnce();
+        const [ref] = host.journal.entries["2025-03-12"].photos!;
+        expect(ref).toMatchObject({
+          storagePath: `u1/diary_${ref.id}.jpg`,
+          localUri: `desktop/guest/diary-photos/${ref.id}`,
+        });
+        expect(ref.remoteUri).toBeUndefined();
+        expect(kept.get(`guest/diary-photos/${ref.id}`)?.size).toBe(10);
+        expect(alert()).toBeUndefined();
+      },
+    );
+
+    it("refuses a photo whose upload fails otherwise and keeps nothing", async () => {
+      const upload = vi.fn(() => Promise.reject(new DesktopCloudError("auth", 401)));
+      cloud = { uploadAccountAttachmentBlob: upload, signAccountAttachmentUrl: vi.fn() };
+      const host = mount({ entries: {} });
+      await host.show();
+      await pick(photo("image/png"));
+      expect(alert()).toBe("Sign-in failed. Check your credentials or sign in again.");
+      expect(host.journal.entries).toEqual({});
+      expect(kept.size).toBe(0);
+    });
+
     it.each([
       ["a type that is not accepted", photo("image/gif"), false, "Only JPG/PNG/WebP up to 10MB"],
       ["a file over 10 MB", photo("image/jpeg", 10_485_761), false, "Only JPG/PNG/WebP up to 10MB"],

@@ -1,7 +1,10 @@
 // Adding a photo to a wish or a diary entry: uploaded to the account's cloud storage when
-// the caller says so, else its bytes are kept in the local attachment store so the photo
-// is never lost. A photo that can be neither uploaded nor kept is refused.
+// the caller says so, else (or when the backend cannot take it now) its bytes are kept in the
+// local attachment store so the photo is never lost; the sync run uploads those later. A
+// photo that can be neither uploaded nor kept is refused.
 import { chineseTextTag } from "../../shell/localisation";
+import { isCloudError } from "../../cloud/cloudError";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
 import {
   desktopAttachmentPath,
   localAttachmentStore,
@@ -37,6 +40,14 @@ export interface PhotoTarget {
 // The "task" folder of the local attachment store under which the photos of a kind live.
 const LOCAL_FOLDERS: Record<PhotoKind, string> = { diary: "diary-photos", wish: "wish-photos" };
 
+// Upload failures after which the photo is kept on this computer: the backend could not be
+// reached, did not answer in time or failed. Any other failure (signed out, refused) is the
+// caller's.
+const KEEP_LOCAL_CODES = new Set(["network", "timeout", "server"]);
+
+const backendUnavailable = (error: unknown) =>
+  isCloudError(error) && KEEP_LOCAL_CODES.has(error.code);
+
 /** The owner, folder and id of a photo kept on this computer, or null. */
 export function localPhotoParts(
   localUri: string | undefined,
@@ -51,7 +62,7 @@ export function localPhotoParts(
 /**
  * The reference of a new photo. Throws "photo-type" for a file that is not an accepted
  * image up to 10 MB, "photo-not-kept" when the local store refused the bytes, and the
- * cloud client's error when the upload failed.
+ * cloud client's error when the upload failed for another reason than an unavailable backend.
  */
 export async function addPhoto(file: File, target: PhotoTarget): Promise<PhotoRef> {
   if (photoFileProblem(file)) throw new Error("photo-type");
@@ -64,12 +75,17 @@ export async function addPhoto(file: File, target: PhotoTarget): Promise<PhotoRe
   };
   if (target.userId) photo.storagePath = `${target.userId}/${target.kind}_${id}.jpg`;
   if (target.cloud && photo.storagePath) {
-    photo.remoteUri = await target.cloud.uploadAccountAttachmentBlob(
-      photo.storagePath,
-      file,
-      file.type,
-    );
-  } else {
+    try {
+      photo.remoteUri = await target.cloud.uploadAccountAttachmentBlob(
+        photo.storagePath,
+        file,
+        file.type,
+      );
+    } catch (error) {
+      if (!backendUnavailable(error)) throw error;
+    }
+  }
+  if (photo.remoteUri === undefined) {
     const folder = LOCAL_FOLDERS[target.kind];
     try {
       await (target.attachments ?? localAttachmentStore).saveLocalAttachment(
@@ -87,8 +103,9 @@ export async function addPhoto(file: File, target: PhotoTarget): Promise<PhotoRe
   return photo;
 }
 
-/** The message shown for a photo that was refused, or null for another error. */
+/** The message shown for a photo that was refused or a failed upload, or null for another error. */
 export function photoErrorText(error: unknown, locale: string): string | null {
+  if (isCloudError(error)) return cloudErrorText(locale, error);
   const isZh = locale.startsWith("zh");
   const zh = chineseTextTag(locale);
   const code = error instanceof Error ? error.message : "";
