@@ -31,6 +31,9 @@ export const FIXED_ROWS = {
   已封鎖的使用者: "已屏蔽的用户",
   "顯示全部（{count}）": "显示全部（{count}）",
   "」時段重疊，確認後將保留原有行程不自動挪動。": "」时段重叠，确认后将保留原有行程不自动挪动。",
+  多爾沃暱稱: "多尔沃昵称",
+  查詢餘額: "查询余额",
+  安全項目自動執行: "安全项目自动执行",
 };
 
 // Simplified words that OpenCC keeps in their Taiwan form, with the mainland word: 帳

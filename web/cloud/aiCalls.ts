@@ -72,7 +72,7 @@ const isObject = (value: unknown): value is JsonObject =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
 /** The account a call started with; `check` ends the call once it changed or consent went. */
-function startCall(cloud: AiHost, signal: AbortSignal | undefined) {
+export function startCall(cloud: AiHost, signal: AbortSignal | undefined) {
   requireAI(cloud);
   const epoch = cloud.epoch;
   const owner = cloud.store.getSnapshot().data.owner;
