@@ -22,7 +22,7 @@ const NONE: AssistantPermissions = {
   confirm: true,
 };
 
-const message = (role: "user" | "assistant", content: string, id = crypto.randomUUID()) =>
+const message = (role: "user" | "assistant", content: string, id: string = crypto.randomUUID()) =>
   ({ id, role, content, createdAt: "2026-12-16T08:00:00.000Z" }) as ChatMessage;
 
 const chat = (id: string, updatedAt: string, messages: ChatMessage[] = []): Chat => ({

@@ -178,12 +178,12 @@ describe("resolving proposals", () => {
     const copied: string[] = [];
     const rebuilt = await undoneTasks(record, after, async (source, target) => {
       copied.push(`${source.id}→${target.id}`);
-      return { ...target, attachments: ["copy"] };
+      return { ...target, note: "copied" };
     });
     const undone = undoneAccount(after, record, rebuilt);
     const back = undone.tasks.find((task) => task.title === "Buy milk")!;
     expect(back.id).not.toBe("milk");
-    expect(back.attachments).toEqual(["copy"]);
+    expect(back.note).toBe("copied");
     expect(copied).toEqual([`milk→${back.id}`]);
     expect(Object.keys(undone.deleted)).toEqual(["milk"]);
   });
