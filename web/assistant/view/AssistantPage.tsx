@@ -8,6 +8,8 @@ import { useTaskActions } from "../../frameContext/taskActions";
 import { useStoreState } from "../../frameContext/useStoreState";
 import { useLocale } from "../../shell/localisation";
 import type { Task } from "../../tasks/taskTypes";
+import { MemorySection } from "../persona/MemorySection";
+import { PersonaTab } from "../persona/PersonaTab";
 import type { ToolAction } from "../toolActions";
 import { AssistantView } from "./AssistantView";
 
@@ -41,9 +43,8 @@ export default function AssistantPage({ label }: PageViewProps) {
         onSignIn={() => showPage("settings")}
         onToolAction={(action: ToolAction) => onToolAction(action.type, action.payload)}
         cloneAttachments={clone}
-        // The persona tab and the memory panel take these places once they are built.
-        personaTab={null}
-        memoryPanel={null}
+        personaTab={<PersonaTab cloud={cloud} store={store} owner={owner} locale={locale} />}
+        memoryPanel={<MemorySection store={store} owner={owner} locale={locale} />}
       />
     </section>
   );
