@@ -73,10 +73,6 @@ async function assistantPage(session, locale) {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
-  page.on(
-    "console",
-    (message) => message.text().startsWith("UNDODIFF") && console.log(message.text()),
-  );
   page.on("dialog", (dialog) => void dialog.accept());
   await page.addInitScript(
     ([workspaceKey, workspace, sessionKey, sessionText]) => {
@@ -221,24 +217,7 @@ test("a conversation with proposals, undo, a photo and a tool action, seen on th
   account = await storedAccount(page);
   assert.equal(account.tasks.find((task) => task.id === milk.id).isCompleted, true);
   await page.click('.workspace-assistant button:text-is("Undo")');
-  try {
-    await page
-      .locator('.workspace-assistant button:text-is("Undo")')
-      .waitFor({ state: "detached", timeout: 8000 });
-  } catch (error) {
-    console.log(
-      "DEBUG",
-      JSON.stringify({
-        alert: await page.locator(".workspace-assistant [role=alert]").allTextContents(),
-        status: await page.locator(".workspace-assistant .cloud-feedback").allTextContents(),
-        disabled: await page.locator('.workspace-assistant button:text-is("Undo")').isDisabled(),
-        primary: await page.locator(".cloud-compose .cloud-primary").textContent(),
-        task: (await storedAccount(page)).tasks.find((task) => task.id === milk.id),
-        sync: await page.locator(".sidebar-sync-card").textContent(),
-      }),
-    );
-    throw error;
-  }
+  await page.locator('.workspace-assistant button:text-is("Undo")').waitFor({ state: "detached" });
   account = await storedAccount(page);
   assert.equal(account.tasks.find((task) => task.id === milk.id).isCompleted, false);
 
@@ -288,27 +267,8 @@ test("a conversation with proposals, undo, a photo and a tool action, seen on th
     await assistantRows(other.page)
       .filter({ hasText: "A lunch receipt for 12 dollars." })
       .waitFor({ timeout: 30_000 });
-    await other.page.emulateMedia({ colorScheme: "light" });
-    for (let i = 0; i < 5; i += 1) {
-      console.log(
-        "THEME",
-        JSON.stringify(
-          await other.page.evaluate(() => [
-            document.documentElement.dataset.theme,
-            getComputedStyle(document.querySelector(".desktop-workspace")).backgroundColor,
-            JSON.parse(localStorage.getItem("vellacor-desktop-workspace-v2")).settings.theme,
-            matchMedia("(prefers-color-scheme: dark)").matches,
-          ]),
-        ),
-      );
-      await other.page.waitForTimeout(500);
-    }
     await assertReadable(other.page);
-    await lightAndDarkScreenshots(
-      other.page,
-      `assistant-conversation-${locale}`,
-      ".workspace-assistant",
-    );
+    await lightAndDarkScreenshots(other.page, `assistant-conversation-${locale}`);
     assert.deepEqual(other.errors, []);
     await other.context.close();
   }
