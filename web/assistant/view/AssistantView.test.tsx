@@ -9,6 +9,7 @@ import type { Workspace } from "../../tasks/workspaceTypes";
 import type { ChatMessage } from "../chat";
 import type { ChatTurnResult } from "../chatTurn/chatTurnResult";
 import type { ToolActionOutcome } from "../toolActions";
+import type { StartVoiceSession } from "../voiceCapture";
 import type { AssistantCloud } from "./assistantCloud";
 import { AssistantView } from "./AssistantView";
 
@@ -69,7 +70,12 @@ interface Harness {
 }
 
 async function mount(
-  options: { signedIn?: boolean; document?: Workspace; outcomes?: ToolActionOutcome[] } = {},
+  options: {
+    signedIn?: boolean;
+    document?: Workspace;
+    outcomes?: ToolActionOutcome[];
+    startVoice?: StartVoiceSession;
+  } = {},
 ): Promise<Harness> {
   const store = createWorkspaceStore(options.document ?? consentedWorkspace(), async () => {});
   const cloud = fakeCloud(options.signedIn ?? true);
@@ -84,7 +90,7 @@ async function mount(
       onSignIn={() => {}}
       onToolAction={onToolAction}
       cloneAttachments={async (_source, target) => target}
-      startVoice={async () => null}
+      startVoice={options.startVoice ?? (async () => null)}
     />,
   );
   return { store, cloud, onToolAction };
@@ -314,6 +320,33 @@ describe("tool actions", () => {
     await click(button("Send"));
     await settle();
     expect($(".cloud-review")?.textContent).toContain("Add memo · Call back");
+  });
+});
+
+describe("voice", () => {
+  it("ends a recording after 60 seconds and appends its transcript to the draft", async () => {
+    vi.useFakeTimers();
+    try {
+      const cancel = vi.fn();
+      const finish = vi.fn(async () => "call the plumber");
+      await mount({ startVoice: async () => ({ finish, cancel }) });
+      await type("Today:");
+      await click(button("Voice input"));
+      expect(button("Stop recording").className).toBe("cloud-recording");
+      expect(draft().disabled).toBe(true);
+      expect(view!.container.textContent).toContain("Listening…");
+      await act(async () => {
+        vi.advanceTimersByTime(60_000);
+      });
+      await act(async () => {
+        await vi.runOnlyPendingTimersAsync();
+      });
+      expect(finish).toHaveBeenCalledTimes(1);
+      expect(draft().value).toBe("Today:\ncall the plumber");
+      expect(cancel).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 
