@@ -227,6 +227,16 @@ describe("the own key", () => {
     expect(button("Clear")).toBeUndefined();
   });
 
+  it.each([
+    ["shows the key once the keyring answers", "", "sk-late"],
+    ["keeps what the user typed before the keyring answered", "sk-typed", "sk-typed"],
+  ])("%s", async (_, typed, shown) => {
+    const props = await open({ ownKey: null });
+    if (typed) await type("Own DeepSeek API Key", typed);
+    await view.rerender(<PersonaSettings {...props} ownKey="sk-late" />);
+    expect(field("Own DeepSeek API Key").value).toBe(shown);
+  });
+
   it("does not check the balance of a blank key", async () => {
     const props = await open({ ownKey: "   " });
     await click("Check Balance");

@@ -46,8 +46,8 @@ export interface PersonaSettingsProps {
   profile: unknown;
   thread: unknown;
   outfit: unknown;
-  /** The key the keyring holds when the tab opens. */
-  ownKey: string;
+  /** The key the keyring holds, null until it is read. */
+  ownKey: string | null;
   onProfileChange(profile: AssistantProfile): void;
   onThreadChange(thread: AssistantThread): void;
   onOutfitChange(outfit: Outfit): void;
@@ -63,7 +63,9 @@ export function PersonaSettings(props: PersonaSettingsProps) {
   const [outfit, setOutfit] = useState(() => openOutfit(props.outfit));
   const [newRule, setNewRule] = useState("");
   const [threadStatus, setThreadStatus] = useState("");
-  const [key, setKey] = useState(props.ownKey);
+  // The field shows the keyring's key until the user changes it.
+  const [typedKey, setKey] = useState<string | null>(null);
+  const key = typedKey ?? props.ownKey ?? "";
   const [balance, setBalance] = useState("");
   const [keyError, setKeyError] = useState("");
 

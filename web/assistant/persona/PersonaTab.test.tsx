@@ -137,6 +137,38 @@ describe("PersonaTab", () => {
     expect(vault.key).toBeNull();
   });
 
+  it("writes the keyring one change at a time, so the last key stays", async () => {
+    vi.useFakeTimers();
+    makeStore();
+    const { vault, tab } = fakeCloud();
+    let finishFirst = () => {};
+    const order: string[] = [];
+    vault.write.mockImplementationOnce(async (key) => {
+      order.push(`start ${key}`);
+      await new Promise<void>((resolve) => (finishFirst = resolve));
+      order.push(`end ${key}`);
+      vault.key = key;
+    });
+    vault.write.mockImplementationOnce(async (key) => {
+      order.push(`start ${key}`);
+      vault.key = key;
+    });
+    view = await render(<PersonaTab cloud={tab} store={store} owner={ME} locale="en" />);
+    await settle();
+    for (const key of ["sk-a", "sk-ab"]) {
+      await act(async () => {
+        const input = view.container.querySelector<HTMLInputElement>("input[type=password]")!;
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, key);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await act(async () => void vi.advanceTimersByTime(500));
+    }
+    expect(order).toEqual(["start sk-a"]);
+    await act(async () => finishFirst());
+    expect(order).toEqual(["start sk-a", "end sk-a", "start sk-ab"]);
+    expect(vault.key).toBe("sk-ab");
+  });
+
   it("drops an edit that waits while the workspace changes owner", async () => {
     vi.useFakeTimers();
     makeStore();

@@ -45,8 +45,6 @@ function OpenedPersonaTab({ cloud, store, owner, locale }: PersonaTabProps) {
     };
   }, [cloud, store]);
 
-  if (ownKey === null) return null;
-
   const storeAndSync = (key: string, value: unknown) => {
     storeAccountPreference(store, owner, key, value);
     // Signed out there is nothing to synchronise; a failed run is retried by the next one.
