@@ -11,6 +11,9 @@ export const TOOL_ACTION_TYPES = [
 ] as const;
 export type ToolActionType = (typeof TOOL_ACTION_TYPES)[number];
 
+/** What the frame did with a confirmed tool action. */
+export type ToolActionOutcome = "changed" | "opened" | "unchanged" | "failed";
+
 export interface ToolAction {
   type: ToolActionType;
   payload: Record<string, unknown>;

@@ -167,3 +167,38 @@ describe("importing", () => {
     expect(frame.actions().importPreview).toBeNull();
   });
 });
+
+describe("the assistant's tool actions", () => {
+  it.each([
+    [
+      "an expense with a title and an amount changes the account",
+      "add_expense",
+      { title: "Lunch", amount: 12, currency: "USD" },
+      "changed",
+    ],
+    ["an expense without a title opens the expenses page", "add_expense", { amount: 12 }, "opened"],
+    ["a memo without a title does nothing", "add_memo", {}, "unchanged"],
+  ] as const)("%s", async (_name, type, payload, outcome) => {
+    const frame = await mount(workspaceWith(), () => true);
+    let answer: unknown;
+    await act(async () => {
+      answer = await frame.actions().onToolAction(type, payload);
+    });
+    expect(answer).toBe(outcome);
+  });
+
+  it("answers a failure, which the status line shows", async () => {
+    const frame = await mount(workspaceWith(), () => true);
+    const throwing = {
+      get title(): string {
+        throw new Error("unreadable");
+      },
+    };
+    let answer: unknown;
+    await act(async () => {
+      answer = await frame.actions().onToolAction("add_memo", throwing);
+    });
+    expect(answer).toBe("failed");
+    expect(frame.status()).toMatch(/Could not complete the action/);
+  });
+});

@@ -31,6 +31,7 @@ import type { Account, Workspace } from "../tasks/workspaceTypes";
 import { chineseTextTag, fillPlaceholders } from "../shell/localisation";
 import { guardedFailureText, type FrameActions } from "./frameActions";
 import type { Page } from "./pages";
+import type { ToolActionOutcome } from "../assistant/toolActions";
 import type { ToolActionType } from "./toolActions";
 
 /** The edit functions the task pages hand to their editor, rows and cards. */
@@ -61,7 +62,7 @@ export interface FrameTaskActions extends TaskActions {
   cancelImport(): void;
   /** Saves the assistant's or a friend's proposed tasks, without the overlap question. */
   saveProposedTasks(tasks: readonly Task[]): void;
-  onToolAction(type: ToolActionType, payload: unknown): Promise<void>;
+  onToolAction(type: ToolActionType, payload: unknown): Promise<ToolActionOutcome>;
   cleanUpAttachments(): Promise<{ removedCount: number }>;
   /** The undo of the last deletion, while the status line still offers it. */
   undo: (() => Promise<void>) | undefined;
@@ -293,20 +294,32 @@ export function useFrameTaskActions({
     [updateAccount],
   );
 
+  // The page that confirmed the action learns what came of it: a failure has already been
+  // shown in the status line, an opened page replaces the confirming one.
   const onToolAction = useCallback(
-    async (type: ToolActionType, payload: unknown) => {
+    async (type: ToolActionType, payload: unknown): Promise<ToolActionOutcome> => {
+      let outcome: ToolActionOutcome = "failed";
       let page: Page | undefined;
       await guardedAction(async () => {
         // The money rules behind the tool actions are a chunk of their own.
         const { toolActionResult } = await import("./toolActions");
+        let done: ToolActionOutcome = "unchanged";
         updateAccount((account) => {
           const result = toolActionResult(type, account, payload, new Date());
-          if ("account" in result) return result.account;
-          if ("page" in result) page = result.page;
+          if ("account" in result) {
+            done = "changed";
+            return result.account;
+          }
+          if ("page" in result) {
+            done = "opened";
+            page = result.page;
+          }
           return account;
         });
+        outcome = done;
       });
       if (page) navigate(page);
+      return outcome;
     },
     [guardedAction, updateAccount, navigate],
   );

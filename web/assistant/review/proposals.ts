@@ -1,6 +1,7 @@
 // Task changes the assistant proposes: how a reply's actions become stored proposals, which
 // message's proposals wait for the user, and how their review status is written back.
 import { DesktopCloudError } from "../../cloud/cloudError";
+import { canonicalEqual } from "../../cloud/documents/documentEquality";
 import { dayKey } from "../../tasks/dates";
 import { isRecurring } from "../../tasks/recurring";
 import type { Task } from "../../tasks/taskTypes";
@@ -145,7 +146,8 @@ export function setReviewStatus(
   const taskActions = message.taskActions.map((entry: unknown) => {
     if (!isReviewAction(entry) || !given.has(entry.id)) return entry;
     const proposal = given.get(entry.id)!;
-    if (JSON.stringify(entry) !== JSON.stringify(proposal)) throw conflict();
+    // A synchronised copy may hold its members in another order; only a changed value counts.
+    if (!canonicalEqual(entry, proposal)) throw conflict();
     found.add(entry.id);
     const task = edited?.get(entry.id);
     const next: ProposedTaskAction = { ...entry, reviewStatus: statusOf(proposal) };

@@ -166,6 +166,17 @@ describe("setReviewStatus", () => {
     expect(next.chats[0].updatedAt).not.toBe("2026-01-01T00:00:00Z");
   });
 
+  it("takes a synchronised copy whose members come in another order as the same proposal", () => {
+    const reordered = Object.fromEntries(Object.entries(first).reverse()) as ProposedTaskAction;
+    const next = setReviewStatus(stored, "chat", "m", [reordered], () => "done");
+    expect(actions(next).map((entry) => entry.reviewStatus)).toEqual(["done", "proposed"]);
+    expect(
+      code(() =>
+        setReviewStatus(stored, "chat", "m", [{ ...reordered, title: "x" }], () => "done"),
+      ),
+    ).toBe("conflict");
+  });
+
   it("stores an edited task with its title", () => {
     const edited = createTask({ id: first.id, title: "Edited" });
     const next = setReviewStatus(
