@@ -6,7 +6,8 @@ import { StrictMode } from "react";
 import type { Root } from "react-dom/client";
 import { loadBackendConfig } from "../../cloud/backendConfig";
 import { DesktopCloud } from "../../cloud/desktopCloud";
-import { ApplicationFrame } from "../frame/ApplicationFrame";
+import { ApplicationFrame, FIRST_PAGE } from "../frame/ApplicationFrame";
+import { preloadPageView } from "../frame/pageViews";
 import {
   guardClose,
   quitDesktop,
@@ -56,6 +57,8 @@ function guardLeaving(store: WorkspaceStore) {
 
 export async function startPage(root: Root): Promise<void> {
   installContextMenuGuard();
+  // The first page's view is a chunk of its own: it is fetched while the workspace is read.
+  preloadPageView(FIRST_PAGE);
 
   // Until the store exists a close has nothing to save; then a close goes on only when
   // every change is stored.
