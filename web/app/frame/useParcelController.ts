@@ -1,9 +1,11 @@
 // The frame's one parcel controller for its store and cloud client: started when the frame
 // mounts, disposed of when it unmounts, with the count of pending pickup codes. The ledger
-// and the recognizer are a chunk of their own, fetched once the frame is shown.
+// and the recognizer are a chunk of their own, fetched once the first page has been shown
+// and the page is idle.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
 import type { ParcelController } from "../../parcels/ledger/parcelController";
+import { whenIdle } from "../../shell/time/whenIdle";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 
 const noController = {
@@ -20,14 +22,17 @@ export function useParcelController(
   useEffect(() => {
     let created: ParcelController | undefined;
     let unmounted = false;
-    void import("../../parcels/ledger/parcelController").then(({ ParcelController }) => {
-      if (unmounted) return;
-      created = new ParcelController(store, cloud);
-      created.start();
-      setController(created);
+    const cancelIdle = whenIdle(() => {
+      void import("../../parcels/ledger/parcelController").then(({ ParcelController }) => {
+        if (unmounted) return;
+        created = new ParcelController(store, cloud);
+        created.start();
+        setController(created);
+      });
     });
     return () => {
       unmounted = true;
+      cancelIdle();
       if (!created) return;
       created.dispose();
       setController((current) => (current === created ? null : current));

@@ -16,6 +16,7 @@ import {
   type SaveStep,
 } from "../../shell/bridge";
 import { loadLocale, translate } from "../../shell/localisation";
+import { whenIdle } from "../../shell/time/whenIdle";
 import { migrateLegacyWorkspace, validateLegacySnapshot } from "../../tasks/legacyWorkspace";
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { validateWorkspace } from "../../tasks/workspace";
@@ -90,6 +91,10 @@ export async function startPage(root: Root): Promise<void> {
       </ErrorBoundary>
     </StrictMode>,
   );
-  void cloud.initialize();
-  cloud.startScheduler();
+  // The account's session, its first sync run and the sync timer wait until the first page
+  // has been shown.
+  whenIdle(() => {
+    void cloud.initialize();
+    cloud.startScheduler();
+  });
 }
