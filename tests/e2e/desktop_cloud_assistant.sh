@@ -34,7 +34,7 @@ page --press "Allow cloud AI processing?" || fail "the AI consent could not be s
 wait_for_workspace '"aiConsent":true' || fail "the AI consent was not kept"
 
 xdotool windowactivate --sync "$window" key ctrl+4
-page "What would you like to do today?" >/dev/null || { screenshot assistant-no-page; fail "the assistant page did not render"; }
+page --text "What would you like to do today?" >/dev/null || { screenshot assistant-no-page; fail "the assistant page did not render"; }
 focus Message || { screenshot assistant-no-compose; fail "no message field"; }
 xdotool type --delay 20 "Should I have tea or coffee?"
 # The first stage shows for 1.6 seconds only, so the probe watches from before the press.

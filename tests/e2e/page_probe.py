@@ -53,10 +53,9 @@ def shown_text(node):
 
 def holds_text(text):
     def wanted(node):
-        try:
-            return text in Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-        except GLib.Error:
+        if "Text" not in node.get_interfaces():
             return False
+        return text in Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
     return wanted
 

@@ -23,7 +23,6 @@ import {
   ownerKey,
 } from "./cloudHelpers";
 import type { SessionHost } from "./cloudClientTypes";
-import { applyCloudPreferences } from "./documents/preferenceDocuments";
 
 const OAUTH_WAIT_MS = 180_000;
 const LOGOUT_TIMEOUT_MS = 8_000;
@@ -90,6 +89,8 @@ async function flushOrFail(cloud: SessionHost): Promise<void> {
 
 /** Makes a session current and the workspace the account's own. */
 async function installSession(cloud: SessionHost, next: AuthSession): Promise<void> {
+  // The account's preference documents are a chunk of their own, fetched at the first sign-in.
+  const { applyCloudPreferences } = await import("./documents/preferenceDocuments");
   let epoch = cloud.epoch;
   await flushOrFail(cloud);
   cloud.ensure(epoch);

@@ -34,7 +34,7 @@ export interface AttachmentHost {
   request<T = any>(path: string, options?: RequestOptions): Promise<T>;
   sync(forced?: boolean): Promise<void>;
   attachmentStore(): Promise<BackupStore>;
-  attachmentDraftTasks(account: Account, owner: string): Task[];
+  attachmentDraftTasks(account: Account, owner: string): Promise<Task[]>;
 }
 
 const SIGNED_LINK_SECONDS = 604_800;
@@ -54,9 +54,9 @@ function bind(cloud: AttachmentHost) {
   return { userId, owner, ensure, request };
 }
 
-function accountTasks(cloud: AttachmentHost, owner: string): Task[] {
+async function accountTasks(cloud: AttachmentHost, owner: string): Promise<Task[]> {
   const account = cloud.store.getSnapshot().data.accounts[owner];
-  return account ? [...account.tasks, ...cloud.attachmentDraftTasks(account, owner)] : [];
+  return account ? [...account.tasks, ...(await cloud.attachmentDraftTasks(account, owner))] : [];
 }
 
 function publishUsage(cloud: AttachmentHost, usage: CloudAttachmentInventory["usage"]): void {
@@ -71,7 +71,7 @@ export async function fetchCloudAttachmentInventory(
   const inventory = await loadCloudAttachmentInventory({
     owner,
     userId,
-    tasks: accountTasks(cloud, owner),
+    tasks: await accountTasks(cloud, owner),
     request,
     ensure,
     store,

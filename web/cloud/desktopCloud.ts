@@ -40,7 +40,6 @@ import type { AiHost, DesktopCloudState, Fetcher, RequestOptions } from "./cloud
 import * as feedback from "./feedbackCalls";
 import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
-import { draftTasksForAttachmentBackup } from "./drafts/draftDocuments";
 import {
   moveLegacyOwnKey,
   OWN_KEY_API,
@@ -49,17 +48,11 @@ import {
   type OwnKeyVault,
 } from "./ownAiKey";
 import { mapReply } from "./replyMapping";
-import * as rowSync from "./sync/rowSync";
-import { syncAssistantV3 } from "./sync/assistantDocumentsPass";
-import { syncChoice } from "./sync/syncChoice";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
-import * as sharing from "./sharing/assignments";
+import type * as sharing from "./sharing/assignments";
 import type { CollaborationMode } from "./sharing/sharedSnapshot";
-import * as blocks from "./social/blocks";
-import * as chat from "./social/chat";
-import * as friends from "./social/friends";
-import { rpc } from "./social/socialClient";
+import type * as friends from "./social/friends";
 
 export type {
   AttachmentQuotaUsage,
@@ -103,10 +96,20 @@ const PROCEDURE_TIMEOUT_MS = 8_000;
 /** Where a browser-preview page keeps its session text. */
 export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
 
-// The AI calls and the prompts and tables behind them are a chunk of their own, fetched on
+// The AI calls and the prompts and tables behind them, the chat turn, the row and document
+// syncs, shared tasks, the social calls and the drafts are chunks of their own, fetched on
 // first use.
 const aiCalls = () => import("./aiCalls");
 const chatTurn = () => import("../assistant/chatTurn/askAssistant");
+const rowSyncCalls = () => import("./sync/rowSync");
+const syncChoiceCalls = () => import("./sync/syncChoice");
+const assistantDocuments = () => import("./sync/assistantDocumentsPass");
+const sharingCalls = () => import("./sharing/assignments");
+const friendCalls = () => import("./social/friends");
+const chatCalls = () => import("./social/chat");
+const blockCalls = () => import("./social/blocks");
+const socialClient = () => import("./social/socialClient");
+const drafts = () => import("./drafts/draftDocuments");
 
 function defaultReadSession(): Promise<string | null> {
   if (isDesktop) return invoke<string | null>("read_auth");
@@ -129,7 +132,7 @@ export class DesktopCloud implements AiHost {
   readonly assistantCopyLookup?: DesktopCloudOptions["assistantCopyLookup"];
   readonly platform: CloudPlatform;
   readonly attachments: BackupStore | undefined;
-  readonly draftTasks: (account: Account, owner: string) => Task[];
+  readonly draftTasks: ((account: Account, owner: string) => Task[]) | undefined;
   readonly ownKeyVault: OwnKeyVault;
   readonly ownKeyApi: string;
 
@@ -186,9 +189,9 @@ export class DesktopCloud implements AiHost {
     this.assistantCopyLookup = options.assistantCopyLookup;
     this.platform = options.platform ?? defaultPlatform;
     this.attachments = options.attachments;
-    this.draftTasks = options.draftTasksForAttachmentBackup ?? draftTasksForAttachmentBackup;
+    this.draftTasks = options.draftTasksForAttachmentBackup;
     this.syncEngine = new SyncEngine(this, options.syncPasses);
-    this.syncEngine.assignments = sharing.assignmentHooks;
+    this.syncEngine.assignments = async () => (await sharingCalls()).assignmentHooks;
     this.ownKeyVault = options.ownKeyVault ?? {
       read: readOwnKeyFromKeyring,
       write: writeOwnKeyToKeyring,
@@ -472,14 +475,16 @@ export class DesktopCloud implements AiHost {
       if (!this.disposed) this.publish({ ready: true });
     });
     if (this.disposed) return;
-    this.watchOwner();
+    await this.watchOwner();
     if (this.state.user) await this.sync(false).catch(() => {});
   }
 
   // A change of the workspace's owner ends the work of the account it leaves; a local edit of
   // a synchronised record asks for a sync run.
-  private watchOwner(): void {
-    this.offStore = this.syncEngine.watchChanges();
+  private async watchOwner(): Promise<void> {
+    const stop = await this.syncEngine.watchChanges();
+    if (this.disposed) stop();
+    else this.offStore = stop;
   }
 
   dispose(): void {
@@ -502,10 +507,10 @@ export class DesktopCloud implements AiHost {
   pollWhileActive = (task: () => Promise<unknown>, intervalMs: number): (() => void) =>
     this.syncEngine.pollWhileActive(task, intervalMs);
   setCloudSync = (enabled: boolean): Promise<void> => this.syncEngine.setCloudSync(enabled);
-  syncChoice = (forceRead = true): Promise<void> =>
-    syncChoice(this, this.syncEngine.caches, forceRead);
+  syncChoice = async (forceRead = true): Promise<void> =>
+    (await syncChoiceCalls()).syncChoice(this, this.syncEngine.caches, forceRead);
   /** The assistant's persona, memories and recent thread, synced now (the assistant view). */
-  syncAssistantV3 = () => syncAssistantV3(this);
+  syncAssistantV3 = async () => (await assistantDocuments()).syncAssistantV3(this);
 
   /** The backend's procedures for the signed-in owner of the current account. */
   parcelTransport(): ProcedureTransport {
@@ -527,39 +532,42 @@ export class DesktopCloud implements AiHost {
   // --- friends, chat, blocks and reports (social/) ---------------------------------------
 
   /** A backend procedure of the signed-in user, answering its parsed result. */
-  cloudRpc = <T = unknown>(name: string, args: Record<string, unknown> = {}) =>
-    rpc<T>(this, name, args);
+  cloudRpc = async <T = unknown>(name: string, args: Record<string, unknown> = {}) =>
+    (await socialClient()).rpc<T>(this, name, args);
   /** The user's friendships, newest first, each with the other party's profile. */
-  friends = (): Promise<friends.Friendship[]> => friends.listFriends(this);
-  searchFriends = (query: string) => friends.searchFriends(this, query);
-  requestFriend = (other: string) => friends.requestFriend(this, other);
-  respondFriend = (id: string, accept: boolean) => friends.respondFriend(this, id, accept);
-  removeFriend = (id: string) => friends.removeFriend(this, id);
-  useInvite = (code: string) => friends.useInvite(this, code);
-  createInvite = () => friends.createInvite(this);
+  friends = async (): Promise<friends.Friendship[]> => (await friendCalls()).listFriends(this);
+  searchFriends = async (query: string) => (await friendCalls()).searchFriends(this, query);
+  requestFriend = async (other: string) => (await friendCalls()).requestFriend(this, other);
+  respondFriend = async (id: string, accept: boolean) =>
+    (await friendCalls()).respondFriend(this, id, accept);
+  removeFriend = async (id: string) => (await friendCalls()).removeFriend(this, id);
+  useInvite = async (code: string) => (await friendCalls()).useInvite(this, code);
+  createInvite = async () => (await friendCalls()).createInvite(this);
   /** A page of the chat with the peer, oldest first: the newest, or the one before `before`. */
-  messages = (peer: string, before?: string) => chat.listMessages(this, peer, before);
-  sendMessage = (peer: string, text: string) => chat.sendMessage(this, peer, text);
-  sendImage = (peer: string, file: File) => chat.sendImage(this, peer, file);
-  chatImageUrl = (path: string) => chat.chatImageUrl(this, path);
-  blockUser = (other: string) => blocks.blockUser(this, other);
-  blockedUsers = () => blocks.blockedUsers(this);
-  unblockUser = (other: string) => blocks.unblockUser(this, other);
-  reportUser = (other: string, reason: string, details?: string | null) =>
-    blocks.reportUser(this, other, reason, details);
+  messages = async (peer: string, before?: string) =>
+    (await chatCalls()).listMessages(this, peer, before);
+  sendMessage = async (peer: string, text: string) =>
+    (await chatCalls()).sendMessage(this, peer, text);
+  sendImage = async (peer: string, file: File) => (await chatCalls()).sendImage(this, peer, file);
+  chatImageUrl = async (path: string) => (await chatCalls()).chatImageUrl(this, path);
+  blockUser = async (other: string) => (await blockCalls()).blockUser(this, other);
+  blockedUsers = async () => (await blockCalls()).blockedUsers(this);
+  unblockUser = async (other: string) => (await blockCalls()).unblockUser(this, other);
+  reportUser = async (other: string, reason: string, details?: string | null) =>
+    (await blockCalls()).reportUser(this, other, reason, details);
 
   // --- shared tasks (sharing/assignments.ts) ------------------------------------------------
 
   /** The user's shared-task rows, folded into the account; answers the rows, newest first. */
-  assignments = () => sharing.assignments(this);
-  shareTask = (task: Task, friendId: string, mode: CollaborationMode) =>
-    sharing.shareTask(this, task, friendId, mode);
-  respondAssignment = (row: sharing.TaskAssignment, accept: boolean) =>
-    sharing.respondAssignment(this, row, accept);
-  cancelAssignment = (id: string) => sharing.cancelAssignment(this, id);
-  completeAssignment = (id: string, completed: boolean) =>
-    sharing.completeAssignment(this, id, completed);
-  nudgeAssignment = (id: string) => sharing.nudgeAssignment(this, id);
+  assignments = async () => (await sharingCalls()).assignments(this);
+  shareTask = async (task: Task, friendId: string, mode: CollaborationMode) =>
+    (await sharingCalls()).shareTask(this, task, friendId, mode);
+  respondAssignment = async (row: sharing.TaskAssignment, accept: boolean) =>
+    (await sharingCalls()).respondAssignment(this, row, accept);
+  cancelAssignment = async (id: string) => (await sharingCalls()).cancelAssignment(this, id);
+  completeAssignment = async (id: string, completed: boolean) =>
+    (await sharingCalls()).completeAssignment(this, id, completed);
+  nudgeAssignment = async (id: string) => (await sharingCalls()).nudgeAssignment(this, id);
 
   // --- account session (accountSession.ts) -------------------------------------------------
 
@@ -601,15 +609,19 @@ export class DesktopCloud implements AiHost {
   // --- diary and expense rows (sync/rowSync.ts) -------------------------------------------
 
   /** The signed-in user's diary rows written since the cursor (one page). */
-  fetchDiaryRows = (cursor: string | null | undefined) => rowSync.fetchDiaryRows(this, cursor);
+  fetchDiaryRows = async (cursor: string | null | undefined) =>
+    (await rowSyncCalls()).fetchDiaryRows(this, cursor);
   /** Stores diary rows; an empty list needs no request. */
-  upsertDiaryRows = (rows: readonly unknown[]) => rowSync.upsertDiaryRows(this, rows);
+  upsertDiaryRows = async (rows: readonly unknown[]) =>
+    (await rowSyncCalls()).upsertDiaryRows(this, rows);
   /** One diary exchange for the diary panel's sync button. */
-  syncDiary = () => rowSync.syncDiaryNow(this);
+  syncDiary = async () => (await rowSyncCalls()).syncDiaryNow(this);
   /** The signed-in user's expense rows written since the cursor (one page). */
-  fetchExpenseRows = (cursor: string | null | undefined) => rowSync.fetchExpenseRows(this, cursor);
+  fetchExpenseRows = async (cursor: string | null | undefined) =>
+    (await rowSyncCalls()).fetchExpenseRows(this, cursor);
   /** Stores expense rows; an empty list needs no request. */
-  upsertExpenseRows = (rows: readonly unknown[]) => rowSync.upsertExpenseRows(this, rows);
+  upsertExpenseRows = async (rows: readonly unknown[]) =>
+    (await rowSyncCalls()).upsertExpenseRows(this, rows);
 
   // --- AI calls (aiCalls.ts) ---------------------------------------------------------------
 
@@ -653,8 +665,11 @@ export class DesktopCloud implements AiHost {
     return (await import("../attachments/localAttachmentStore")).localAttachmentStore;
   }
 
-  attachmentDraftTasks(account: Account, owner: string): Task[] {
-    return this.draftTasks(account, owner);
+  /** The tasks of the account's drafts: the given reader, else the drafts' own (fetched on
+   * first use). */
+  async attachmentDraftTasks(account: Account, owner: string): Promise<Task[]> {
+    const read = this.draftTasks ?? (await drafts()).draftTasksForAttachmentBackup;
+    return read(account, owner);
   }
 
   fetchCloudAttachmentInventory = () => attachmentCalls.fetchCloudAttachmentInventory(this);

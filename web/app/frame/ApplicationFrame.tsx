@@ -39,6 +39,9 @@ const ImportPreviewDialog = lazy(() =>
   })),
 );
 
+/** The page the frame opens on. */
+export const FIRST_PAGE: Page = "today";
+
 export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; cloud: DesktopCloud }) {
   const { data: workspace, status: saveStatus } = useStoreState(store);
   const cloudState = useSyncExternalStore(cloud.subscribe, cloud.getSnapshot, cloud.getSnapshot);
@@ -46,7 +49,7 @@ export function ApplicationFrame({ store, cloud }: { store: WorkspaceStore; clou
   const zh = chineseTextTag(locale);
   const isZh = locale.startsWith("zh");
 
-  const [page, setPage] = useState<Page>("today");
+  const [page, setPage] = useState<Page>(FIRST_PAGE);
   const [status, setStatus] = useState("");
   const [profileFocus, setProfileFocus] = useState(0);
   const [newTaskAfterNavigation, setNewTaskAfterNavigation] = useState(false);

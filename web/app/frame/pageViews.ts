@@ -24,16 +24,37 @@ const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps
 };
 
 const views = new Map<string, PageView>();
+const loading = new Map<string, ReturnType<(typeof LOADERS)[Page]>>();
+
+const slotOf = (page: Page) => (isTaskPage(page) ? "tasks" : page);
+
+// One fetch of a view's chunk, shared by an early start and the view; a failed one is
+// forgotten, so the next showing tries again.
+function loadView(page: Page) {
+  const slot = slotOf(page);
+  let pending = loading.get(slot);
+  if (!pending) {
+    pending = LOADERS[page]();
+    pending.catch(() => loading.delete(slot));
+    loading.set(slot, pending);
+  }
+  return pending;
+}
+
+/** Starts fetching the page's view before it is first shown (the first page at start-up). */
+export function preloadPageView(page: Page): void {
+  loadView(page).catch(() => {});
+}
 
 /**
  * The page's view, the same component every time, so a shown page is not remounted; the four
  * task pages share one, so its state lives on while the user moves among them.
  */
 export function pageView(page: Page): PageView {
-  const slot = isTaskPage(page) ? "tasks" : page;
+  const slot = slotOf(page);
   let view = views.get(slot);
   if (!view) {
-    view = lazy(LOADERS[page]);
+    view = lazy(() => loadView(page));
     views.set(slot, view);
   }
   return view;

@@ -1,8 +1,11 @@
 // The frame's one parcel controller for its store and cloud client: started when the frame
-// mounts, disposed of when it unmounts, with the count of pending pickup codes.
+// mounts, disposed of when it unmounts, with the count of pending pickup codes. The ledger
+// and the recognizer are a chunk of their own, fetched once the first page has been shown
+// and the page is idle.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
-import { ParcelController } from "../../parcels/ledger/parcelController";
+import type { ParcelController } from "../../parcels/ledger/parcelController";
+import { whenIdle } from "../../shell/time/whenIdle";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 
 const noController = {
@@ -17,10 +20,20 @@ export function useParcelController(
   const [controller, setController] = useState<ParcelController | null>(null);
 
   useEffect(() => {
-    const created = new ParcelController(store, cloud);
-    created.start();
-    setController(created);
+    let created: ParcelController | undefined;
+    let unmounted = false;
+    const cancelIdle = whenIdle(() => {
+      void import("../../parcels/ledger/parcelController").then(({ ParcelController }) => {
+        if (unmounted) return;
+        created = new ParcelController(store, cloud);
+        created.start();
+        setController(created);
+      });
+    });
     return () => {
+      unmounted = true;
+      cancelIdle();
+      if (!created) return;
       created.dispose();
       setController((current) => (current === created ? null : current));
     };

@@ -19,6 +19,9 @@ beforeAll(async () => {
   ({ startPage } = await import("./startPage"));
   // The today page's view too, the page shown first, so no test waits for its first import.
   await import("../../tasks/pages/TaskPagesView");
+  // And the chunks the page fetches once it is idle, which may be after the last test.
+  await import("../../parcels/ledger/parcelController");
+  await import("../../cloud/sync/localChanges");
   vi.unstubAllGlobals();
 }, 60_000);
 

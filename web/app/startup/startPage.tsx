@@ -6,7 +6,8 @@ import { StrictMode } from "react";
 import type { Root } from "react-dom/client";
 import { loadBackendConfig } from "../../cloud/backendConfig";
 import { DesktopCloud } from "../../cloud/desktopCloud";
-import { ApplicationFrame } from "../frame/ApplicationFrame";
+import { ApplicationFrame, FIRST_PAGE } from "../frame/ApplicationFrame";
+import { preloadPageView } from "../frame/pageViews";
 import {
   guardClose,
   quitDesktop,
@@ -15,6 +16,7 @@ import {
   type SaveStep,
 } from "../../shell/bridge";
 import { loadLocale, translate } from "../../shell/localisation";
+import { whenIdle } from "../../shell/time/whenIdle";
 import { migrateLegacyWorkspace, validateLegacySnapshot } from "../../tasks/legacyWorkspace";
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { validateWorkspace } from "../../tasks/workspace";
@@ -56,6 +58,8 @@ function guardLeaving(store: WorkspaceStore) {
 
 export async function startPage(root: Root): Promise<void> {
   installContextMenuGuard();
+  // The first page's view is a chunk of its own: it is fetched while the workspace is read.
+  preloadPageView(FIRST_PAGE);
 
   // Until the store exists a close has nothing to save; then a close goes on only when
   // every change is stored.
@@ -87,6 +91,10 @@ export async function startPage(root: Root): Promise<void> {
       </ErrorBoundary>
     </StrictMode>,
   );
-  void cloud.initialize();
-  cloud.startScheduler();
+  // The account's session, its first sync run and the sync timer wait until the first page
+  // has been shown.
+  whenIdle(() => {
+    void cloud.initialize();
+    cloud.startScheduler();
+  });
 }

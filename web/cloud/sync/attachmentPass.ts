@@ -10,7 +10,7 @@ export async function runAttachmentPass(context: SyncContext): Promise<void> {
   const { client, owner, userId, guard } = context;
   const account = client.store.getSnapshot().data.accounts[owner];
   if (!account) return;
-  const tasks = [...account.tasks, ...client.attachmentDraftTasks(account, owner)];
+  const tasks = [...account.tasks, ...(await client.attachmentDraftTasks(account, owner))];
   const store = await client.attachmentStore();
   guard();
   const request: CloudRequest = (path, options) => client.request(path, options);

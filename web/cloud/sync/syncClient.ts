@@ -42,5 +42,5 @@ export interface SyncClient {
   /** The local store of attachment originals. */
   attachmentStore(): Promise<BackupStore>;
   /** The tasks of the account's drafts, whose attachments are backed up too. */
-  attachmentDraftTasks(account: Account, owner: string): Task[];
+  attachmentDraftTasks(account: Account, owner: string): Promise<Task[]>;
 }

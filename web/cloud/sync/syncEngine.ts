@@ -4,12 +4,18 @@
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { DesktopCloudError, isCloudError } from "../cloudError";
 import { ownerKey } from "../cloudHelpers";
-import { clearAccountCaches, createSyncCaches } from "./syncCaches";
-import { syncChoice } from "./syncChoice";
+import { clearAccountCaches, createSyncCaches, type SyncCaches } from "./syncCaches";
 import type { SyncClient } from "./syncClient";
 import type { AssignmentHooks, SyncContext, SyncPass } from "./syncContext";
-import { recordLocalChanges } from "./localChanges";
-import { isReportedFailure, standardPasses } from "./syncPasses";
+
+// The passes, the sync choice and the change journal are chunks of their own: the first
+// run (or the change watch, started once the session is restored) fetches them.
+const syncPasses = () => import("./syncPasses");
+const localChanges = () => import("./localChanges");
+
+async function syncChoice(cloud: SyncClient, caches: SyncCaches, forceRead: boolean) {
+  return (await import("./syncChoice")).syncChoice(cloud, caches, forceRead);
+}
 
 export const EDIT_DELAY_MS = 500;
 export const ACTIVITY_DELAY_MS = 250;
@@ -63,14 +69,16 @@ export class SyncEngine {
   readonly pollingCleanups = new Set<() => void>();
   /** What the passes remember of the account (emptied by the client's `cancelRequests`). */
   readonly caches = createSyncCaches();
-  /** The share-task pass (task assignments), when the client has one. */
-  assignments: AssignmentHooks | undefined;
-  /** Lets the backup journal record a local change; answers the workspace to keep. */
-  recordLocalChanges: (previous: Workspace, next: Workspace) => Workspace = recordLocalChanges;
+  /** Loads the share-task pass (task assignments), when the client has one. */
+  assignments: (() => Promise<AssignmentHooks>) | undefined;
+  /** Lets the backup journal record a local change; answers the workspace to keep. Loaded when
+   * the change watch starts. */
+  recordLocalChanges: ((previous: Workspace, next: Workspace) => Workspace) | undefined;
 
+  /** `passes`: the passes of a run, in order; the standard list when absent. */
   constructor(
     readonly cloud: SyncClient,
-    readonly passes: readonly SyncPass[] = standardPasses(),
+    readonly passes?: readonly SyncPass[],
   ) {
     this.lastActivityAt = cloud.now();
     cloud.accountCaches.add({ clear: () => clearAccountCaches(this.caches) });
@@ -78,9 +86,13 @@ export class SyncEngine {
 
   // --- the change watch --------------------------------------------------------------------
 
-  /** Watches the store: an owner change ends the account's work, a local edit asks for a run. */
-  watchChanges(): () => void {
+  /**
+   * Watches the store: an owner change ends the account's work, a local edit asks for a run.
+   * Answers the stop function once the watch is on.
+   */
+  async watchChanges(): Promise<() => void> {
     const { cloud } = this;
+    this.recordLocalChanges ??= (await localChanges()).recordLocalChanges;
     let seen = cloud.store.getSnapshot().data;
     return cloud.store.subscribe(() => {
       let current = cloud.store.getSnapshot().data;
@@ -90,7 +102,7 @@ export class SyncEngine {
       let recorded = false;
       if (!cloud.applyingRemote) {
         try {
-          const next = this.recordLocalChanges(previous, current);
+          const next = this.recordLocalChanges?.(previous, current) ?? current;
           if (next !== current) {
             cloud.updateRemote(() => next);
             recorded = true;
@@ -341,6 +353,10 @@ export class SyncEngine {
     const epoch = cloud.epoch;
     const owner = ownerKey(userId);
     try {
+      const [{ isReportedFailure, standardPasses }, assignments] = await Promise.all([
+        syncPasses(),
+        this.assignments?.(),
+      ]);
       await syncChoice(cloud, this.caches, forced);
       cloud.ensure(epoch, owner);
       if (!this.syncAllowed()) {
@@ -357,13 +373,13 @@ export class SyncEngine {
         epoch,
         forced,
         syncAllowed: () => this.syncAllowed(),
-        assignments: this.assignments,
+        assignments,
         guard: () => cloud.ensureSync(epoch, owner),
         defer: (error) => {
           deferred ??= error;
         },
       };
-      for (const pass of this.passes) {
+      for (const pass of this.passes ?? standardPasses()) {
         try {
           await pass.run(context);
         } catch (error) {

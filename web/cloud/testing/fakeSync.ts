@@ -2,6 +2,11 @@
 // unless a test routes otherwise.
 import type { SyncPass } from "../sync/syncContext";
 import { fakeCloud, on, sessionReply, type FakeCloud, type SentRequest } from "./fakeCloud";
+// The chunks a sync run fetches load with the helper, so no test's first run waits for them.
+import "../sync/syncPasses";
+import "../sync/syncChoice";
+import "../sync/localChanges";
+import "../sharing/assignments";
 
 export const EMPTY_LIST = { status: 200, body: [] };
 
