@@ -29,7 +29,7 @@ export function TypingIndicator({ locale }: { locale: string }) {
           <span />
           <span />
         </span>
-        <span className="cloud-typing-stage">{cloudText(locale, STAGES[stage].key)}</span>
+        <p className="cloud-typing-stage">{cloudText(locale, STAGES[stage].key)}</p>
       </div>
     </div>
   );
