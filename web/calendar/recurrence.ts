@@ -10,13 +10,7 @@ import {
   type EachOccurrence,
   type ExpanderOptions,
 } from "./ruleExpander";
-import {
-  deviceTimeZone,
-  formatWallText,
-  instantMsOfWall,
-  parseWallMs,
-  wallMsInZone,
-} from "./wallTime";
+import { deviceZoneKey, formatWallText, parseWallMs, wallMoments, wallMsInZone } from "./wallTime";
 
 export {
   CLOCK_FIELDS,
@@ -148,12 +142,20 @@ function ruleNeverOccurs(rule: RuleItem): boolean {
   );
 }
 
-function keepOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, wall: number): boolean {
-  if (rule.chinaDays && !matchesChinaDays(rule.chinaDays, formatWallText(wall, true))) return false;
-  if (ruleSet.allDay) return true;
-  const moment = instantMsOfWall(wall, ruleSet.timeZone);
-  if (moment === null) return false;
-  return rule.until === undefined || rule.until.length === 10 || moment <= Date.parse(rule.until);
+/**
+ * The keep test of one rule (working calendar, daylight-saving gaps, moment ends), made once for
+ * a walk through its wall times.
+ */
+function keepTest(ruleSet: RecurrenceRule, rule: RuleItem): (wall: number) => boolean {
+  const { chinaDays, until } = rule;
+  const momentOf = ruleSet.allDay ? null : wallMoments(ruleSet.timeZone);
+  const lastMoment = until === undefined || until.length === 10 ? Infinity : Date.parse(until);
+  return (wall) => {
+    if (chinaDays && !matchesChinaDays(chinaDays, Math.floor(wall / DAY_MS))) return false;
+    if (!momentOf) return true;
+    const moment = momentOf(wall);
+    return moment !== null && moment <= lastMoment;
+  };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +275,7 @@ function countSignature(ruleSet: RecurrenceRule, rule: RuleItem): string {
   return JSON.stringify([
     ruleSet.dtstart,
     ruleSet.allDay,
-    ruleSet.timeZone ?? deviceTimeZone(),
+    ruleSet.timeZone ?? deviceZoneKey(),
     rule,
   ]);
 }
@@ -342,8 +344,9 @@ function countedOccurrences(
   // Days off are known only as far as the holiday table goes: a holiday rule that has not
   // reached its count by then never will, and the search stops there instead of at year 9999.
   const searchTo = rule.chinaDays === "holiday" ? Math.min(to, HOLIDAY_TABLE_END) : to;
+  const keep = keepTest(ruleSet, rule);
   expandRuleItem(ruleSet, rule, searchFrom, searchTo, (wall) => {
-    if (!keepOccurrence(ruleSet, rule, wall)) return true;
+    if (!keep(wall)) return true;
     values.push(wall);
     if (firstOnly && wall >= from) {
       hit = wall;
@@ -372,8 +375,8 @@ function ruleItemOccurrences(
   if (rule.count !== undefined) {
     return countedOccurrences(ruleSet, rule, rule.count, from, to, false);
   }
-  return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter((wall) =>
-    keepOccurrence(ruleSet, rule, wall),
+  return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter(
+    keepTest(ruleSet, rule),
   );
 }
 
@@ -423,9 +426,10 @@ function nextPlainOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: numb
   }
   let found: number | null = null;
   let tries = 0;
+  const keep = keepTest(ruleSet, rule);
   listOccurrences(expanderOptions(ruleSet, rule), from, LAST_WALL, (wall) => {
     tries += 1;
-    if (keepOccurrence(ruleSet, rule, wall)) found = wall;
+    if (keep(wall)) found = wall;
     return found === null && tries < NEXT_SEARCH_LIMIT;
   });
   if (found === null) {
@@ -440,8 +444,9 @@ function nextRuleOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: numbe
   }
   if (hasMixedWeekdays(rule)) {
     let found: number | null = null;
+    const keep = keepTest(ruleSet, rule);
     expandMixedWeekdays(ruleSet, rule, from, LAST_WALL, (wall) => {
-      if (!keepOccurrence(ruleSet, rule, wall)) return true;
+      if (!keep(wall)) return true;
       found = wall;
       return false;
     });
