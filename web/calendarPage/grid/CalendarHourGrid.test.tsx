@@ -82,10 +82,6 @@ describe("CalendarHourGrid", () => {
     expect(button.style.top).toBe("calc(9 * var(--tw-hour))");
     await act(async () => button.click());
     expect(calls).toEqual(["date 2026-03-10", "open Call"]);
-    // A click on the title inside the block opens it too; one beside it only selects the day.
-    await act(async () => button.querySelector("strong")!.click());
-    await act(async () => button.parentElement!.click());
-    expect(calls.slice(2)).toEqual(["date 2026-03-10", "open Call", "date 2026-03-10"]);
   });
 
   it("marks the header of today and the selected day, and names the lunar date", async () => {

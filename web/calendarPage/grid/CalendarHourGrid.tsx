@@ -1,7 +1,7 @@
 // The week and day views of the calendar: a column of 24 hours per day with the timed
 // occurrences as blocks, an all-day row above, a line at the current time, and a header of
 // date buttons. Selecting a day and opening a task are the host's.
-import { memo, useLayoutEffect, useMemo, useRef, type CSSProperties, type MouseEvent } from "react";
+import { useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 import { useNow } from "../../shell/time/useNow";
 import { dayKey, parseDateTime } from "../../tasks/dates";
 import { daysBetween, weekdayOf } from "../../tasks/occurrences/dayShift";
@@ -89,56 +89,6 @@ function hourHeight(element: HTMLElement): number {
   return Number.isFinite(value) && value > 0 ? value : DEFAULT_HOUR_PX;
 }
 
-interface TimedBlockProps {
-  /** The block's key in its day's column (`occurrenceKey`). */
-  blockKey: string;
-  title: string;
-  label: string;
-  ariaLabel: string;
-  done: boolean;
-  startMinute: number;
-  endMinute: number;
-  column: number;
-  columns: number;
-  continuesBefore: boolean;
-  continuesAfter: boolean;
-}
-
-/**
- * One timed block. It is drawn from plain values only and its clicks are read by its day's
- * column, so that a block that looks the same on the next day or week (a repeating task) is
- * neither drawn again nor touched in the page when the grid steps to another period.
- */
-const TimedBlockButton = memo(function TimedBlockButton(props: TimedBlockProps) {
-  const short = props.endMinute - props.startMinute < SHORT_BLOCK_MINUTES;
-  const { title, label } = props;
-  return (
-    <button
-      type="button"
-      data-block={props.blockKey}
-      className={classes(
-        "tw-calendar-task tw-tg-event",
-        short && "tw-tg-short",
-        props.continuesBefore && "tw-tg-from-before",
-        props.continuesAfter && "tw-tg-to-after",
-        props.done && "tw-done",
-      )}
-      style={{
-        // With the block's 2 px top margin, back-to-back blocks stay 4 px apart.
-        top: hours(props.startMinute),
-        height: `calc(${hours(props.endMinute - props.startMinute)} - 4px)`,
-        left: `${(props.column / props.columns) * 100}%`,
-        width: `calc(${100 / props.columns}% - 3px)`,
-      }}
-      title={label ? `${label} · ${title}` : title}
-      aria-label={props.ariaLabel}
-    >
-      <strong>{title}</strong>
-      {!short && <span>{label}</span>}
-    </button>
-  );
-});
-
 export function CalendarHourGrid(props: CalendarHourGridProps) {
   const { days, mode, copy } = props;
   const now = new Date(useNow());
@@ -178,17 +128,21 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
     element.scrollTop = (minute / 60) * perHour;
   }, [mode, days, layouts, today, nowMinute]);
 
-  const allDayButton = (occurrence: CalendarOccurrence, day: string) => {
+  const taskButton = (
+    occurrence: CalendarOccurrence,
+    day: string,
+    className: string,
+    style?: CSSProperties,
+    body?: (label: string) => React.ReactNode,
+  ) => {
     const title = occurrence.task.title;
     const label = props.timeLabel(occurrence.task);
     return (
       <button
         key={occurrenceKey(occurrence, day)}
         type="button"
-        className={classes(
-          "tw-calendar-task tw-tg-allday-item",
-          props.isDone(occurrence) && "tw-done",
-        )}
+        className={classes(className, props.isDone(occurrence) && "tw-done")}
+        style={style}
         title={label ? `${label} · ${title}` : title}
         aria-label={`${copy.calendarTask}: ${title}`}
         onClick={(event) => {
@@ -197,19 +151,9 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
           props.onOpen(occurrence.source, occurrence.occurrenceDay);
         }}
       >
-        {title}
+        {body ? body(label) : title}
       </button>
     );
-  };
-
-  /** A click in a day's column selects the day, and opens the task of the block it was on. */
-  const openColumnBlock = (event: MouseEvent<HTMLElement>, day: string) => {
-    const key = (event.target as HTMLElement).closest<HTMLElement>("[data-block]")?.dataset.block;
-    props.onDate(day);
-    const block = layouts
-      .get(day)
-      ?.timed.find((timed) => occurrenceKey(timed.occurrence, day) === key);
-    if (block) props.onOpen(block.occurrence.source, block.occurrence.occurrenceDay);
   };
 
   return (
@@ -252,7 +196,11 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
             const hidden = items.length - Math.min(limit, items.length);
             return (
               <div key={index} className="tw-tg-allday-cell" onClick={() => props.onDate(day)}>
-                {items.slice(0, limit).map((occurrence) => allDayButton(occurrence, day))}
+                {items
+                  .slice(0, limit)
+                  .map((occurrence) =>
+                    taskButton(occurrence, day, "tw-calendar-task tw-tg-allday-item"),
+                  )}
                 {hidden > 0 && (
                   <button
                     type="button"
@@ -288,24 +236,33 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
                 day === props.date && "tw-selected-date",
                 isWeekend(day) && "tw-weekend",
               )}
-              onClick={(event) => openColumnBlock(event, day)}
+              onClick={() => props.onDate(day)}
             >
-              {(layouts.get(day)?.timed ?? []).map((block) => (
-                <TimedBlockButton
-                  key={occurrenceKey(block.occurrence, day)}
-                  blockKey={occurrenceKey(block.occurrence, day)}
-                  title={block.occurrence.task.title}
-                  label={props.timeLabel(block.occurrence.task)}
-                  ariaLabel={`${copy.calendarTask}: ${block.occurrence.task.title}`}
-                  done={props.isDone(block.occurrence)}
-                  startMinute={block.startMinute}
-                  endMinute={block.endMinute}
-                  column={block.column}
-                  columns={block.columns}
-                  continuesBefore={block.continuesBefore}
-                  continuesAfter={block.continuesAfter}
-                />
-              ))}
+              {(layouts.get(day)?.timed ?? []).map((block) =>
+                taskButton(
+                  block.occurrence,
+                  day,
+                  classes(
+                    "tw-calendar-task tw-tg-event",
+                    block.endMinute - block.startMinute < SHORT_BLOCK_MINUTES && "tw-tg-short",
+                    block.continuesBefore && "tw-tg-from-before",
+                    block.continuesAfter && "tw-tg-to-after",
+                  ),
+                  {
+                    // With the block's 2 px top margin, back-to-back blocks stay 4 px apart.
+                    top: hours(block.startMinute),
+                    height: `calc(${hours(block.endMinute - block.startMinute)} - 4px)`,
+                    left: `${(block.column / block.columns) * 100}%`,
+                    width: `calc(${100 / block.columns}% - 3px)`,
+                  },
+                  (label) => (
+                    <>
+                      <strong>{block.occurrence.task.title}</strong>
+                      <span>{label}</span>
+                    </>
+                  ),
+                ),
+              )}
               {day === today && (
                 <div className="tw-tg-now" style={{ top: hours(nowMinute) }} aria-hidden="true" />
               )}
