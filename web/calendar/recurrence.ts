@@ -10,7 +10,14 @@ import {
   type EachOccurrence,
   type ExpanderOptions,
 } from "./ruleExpander";
-import { deviceZoneKey, formatWallText, parseWallMs, wallMoments, wallMsInZone } from "./wallTime";
+import {
+  deviceZoneKey,
+  formatWallText,
+  parseWallMs,
+  wallGaps,
+  wallMoments,
+  wallMsInZone,
+} from "./wallTime";
 
 export {
   CLOCK_FIELDS,
@@ -285,9 +292,10 @@ function within(values: number[], from: number, to: number): number[] {
 }
 
 /**
- * The counted occurrences between two wall times of a rule that keeps every occurrence its
- * expander lists (all day, no working-calendar filter) and whose periods all hold the same days:
- * the periods before `from` are counted, not listed. Undefined when the rule is not such a rule.
+ * The counted occurrences between two wall times of a rule whose periods all hold the same days
+ * and that no working calendar filters: the periods before `from` are counted, not listed, less
+ * the occurrences among them that fall in a daylight-saving gap. Undefined when the rule is not
+ * such a rule.
  */
 function countedBySkipping(
   ruleSet: RecurrenceRule,
@@ -297,14 +305,22 @@ function countedBySkipping(
   to: number,
   firstOnly: boolean,
 ): number[] | undefined {
-  if (ruleSet.allDay !== true || rule.chinaDays || hasMixedWeekdays(rule)) return undefined;
+  if (rule.chinaDays || hasMixedWeekdays(rule)) return undefined;
   const options = expanderOptions(ruleSet, rule);
   const skip = periodsBefore(options, Math.floor(from / DAY_MS));
   if (!skip) return undefined;
-  const found: number[] = [];
+  const skipEnd = skip.firstDay * DAY_MS;
   let listed = skip.before;
+  if (!ruleSet.allDay) {
+    for (const [gapStart, gapEnd] of wallGaps(ruleSet.timeZone, options.start, skipEnd - 1)) {
+      listed -= listOccurrences(options, gapStart, Math.min(gapEnd, skipEnd) - 1).length;
+    }
+  }
+  const found: number[] = [];
   if (listed >= count) return found;
-  listOccurrences(options, skip.firstDay * DAY_MS, to, (wall) => {
+  const keep = keepTest(ruleSet, rule);
+  listOccurrences(options, skipEnd, to, (wall) => {
+    if (!keep(wall)) return true;
     listed += 1;
     if (wall >= from) found.push(wall);
     return listed < count && !(firstOnly && found.length > 0);

@@ -385,6 +385,42 @@ export function wallMoments(zone: string | undefined): (wall: number) => number 
   };
 }
 
+/**
+ * The stretches of wall times from `fromWall` to `toWall` that do not exist in a zone (the
+ * device's zone when none is given): daylight-saving gaps, each from its first missing wall
+ * time to the first one after it. They are found as `wallMoments` finds changes, so that a wall
+ * time lies in one exactly when `wallMoments` gives it no moment.
+ */
+export function wallGaps(
+  zone: string | undefined,
+  fromWall: number,
+  toWall: number,
+): [number, number][] {
+  if (zone !== undefined && fixedOffsetMs(zone) !== null) return [];
+  const offsetAt =
+    zone === undefined ? localOffsetAt : (moment: number) => zoneOffsetAt(moment, zone);
+  const gaps: [number, number][] = [];
+  const last = Math.ceil((toWall + DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+  let low = Math.floor((fromWall - DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+  let before = offsetAt(low);
+  while (low < last) {
+    const high = low + PROBE_GRID_MS;
+    const after = offsetAt(high);
+    if (after > before) {
+      const change =
+        zone === undefined
+          ? changeBetween(low, high, before, localOffsetAt)
+          : zoneChangeBetween(low, high, before, zone);
+      if (change + after > fromWall && change + before <= toWall) {
+        gaps.push([change + before, change + after]);
+      }
+    }
+    low = high;
+    before = after;
+  }
+  return gaps;
+}
+
 export function instantOfWallTime(
   wall: Date,
   zone: string | undefined,
