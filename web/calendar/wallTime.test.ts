@@ -6,6 +6,7 @@ import {
   localWallTime,
   parseWallTime,
   wallDayKey,
+  wallGaps,
   wallMoments,
   wallTimeInZone,
 } from "./wallTime";
@@ -258,6 +259,47 @@ describe("wallMoments", () => {
       walls.map((wallMs) => exact(wallMs, "Europe/London")),
     );
     expect(moments(wall("2026-03-29T01:30:00").getTime())).toBeNull();
+  });
+});
+
+describe("wallGaps", () => {
+  const gapTexts = (zone: string | undefined, from: string, to: string) =>
+    wallGaps(zone, wall(from).getTime(), wall(to).getTime()).map(([start, end]) =>
+      [start, end].map((wallMs) => new Date(wallMs).toISOString().slice(0, 16)).join(" to "),
+    );
+
+  it.each<[string | undefined, string, string, string[]]>([
+    ["Europe/Berlin", "2026-01-01", "2026-12-31", ["2026-03-29T02:00 to 2026-03-29T03:00"]],
+    ["Australia/Lord_Howe", "2026-01-01", "2026-12-31", ["2026-10-04T02:00 to 2026-10-04T02:30"]],
+    ["Pacific/Apia", "2011-12-01", "2011-12-31", ["2011-12-30T00:00 to 2011-12-31T00:00"]],
+    ["Asia/Kolkata", "2020-01-01", "2026-12-31", []],
+    ["UTC-03:30", "2026-01-01", "2026-12-31", []],
+    // A gap reaching into the asked days from before them, and one only touching their end.
+    [
+      "Europe/Berlin",
+      "2026-03-29T02:30:00",
+      "2026-04-30",
+      ["2026-03-29T02:00 to 2026-03-29T03:00"],
+    ],
+    ["Europe/Berlin", "2026-03-01", "2026-03-29T01:59:59", []],
+  ])("in %s from %s to %s", (zone, from, to, expected) => {
+    expect(gapTexts(zone, from, to)).toEqual(expected);
+  });
+
+  it("follows a change of the device's zone", () => {
+    const processZone = process.env.TZ;
+    try {
+      process.env.TZ = "Europe/Berlin";
+      expect(gapTexts(undefined, "2026-01-01", "2026-12-31")).toEqual([
+        "2026-03-29T02:00 to 2026-03-29T03:00",
+      ]);
+      process.env.TZ = "America/New_York";
+      expect(gapTexts(undefined, "2026-01-01", "2026-12-31")).toEqual([
+        "2026-03-08T02:00 to 2026-03-08T03:00",
+      ]);
+    } finally {
+      process.env.TZ = processZone;
+    }
   });
 });
 

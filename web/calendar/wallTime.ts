@@ -286,6 +286,25 @@ function localOffsetAt(moment: number): number {
   return -localProbe.getTimezoneOffset() * 60_000;
 }
 
+/** The device's offsets at week-grid moments, kept while its zone stays the same. */
+let deviceGrid = { key: "", offsets: new Map<number, number>() };
+
+/** The device's offset at week-grid moments, remembered while its zone stays the same. */
+function deviceGridOffsets(): (moment: number) => number {
+  const key = deviceZoneKey();
+  if (key !== deviceGrid.key) deviceGrid = { key, offsets: new Map() };
+  const { offsets } = deviceGrid;
+  return (moment) => {
+    let offset = offsets.get(moment);
+    if (offset === undefined) {
+      offset = localOffsetAt(moment);
+      if (offsets.size >= PROBE_CACHE_SIZE) offsets.delete(offsets.keys().next().value!);
+      offsets.set(moment, offset);
+    }
+    return offset;
+  };
+}
+
 /**
  * The moment of the one offset change between two moments (whole seconds) of which the earlier
  * has the offset `before` and the later another, to the second.
@@ -335,9 +354,9 @@ function zoneChangeBetween(low: number, high: number, before: number, zone: stri
 export function wallMoments(zone: string | undefined): (wall: number) => number | null {
   const fixed = zone === undefined ? null : fixedOffsetMs(zone);
   if (fixed !== null) return (wall) => wall - fixed;
-  // The device's offsets are read afresh for each walk: its zone may change between walks.
+  // The device's zone is looked at once for each walk: it may change between walks.
   const offsetAt =
-    zone === undefined ? localOffsetAt : (moment: number) => zoneOffsetAt(moment, zone);
+    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
   const changeIn = (low: number, high: number, before: number) =>
     zone === undefined
       ? changeBetween(low, high, before, localOffsetAt)
@@ -398,7 +417,7 @@ export function wallGaps(
 ): [number, number][] {
   if (zone !== undefined && fixedOffsetMs(zone) !== null) return [];
   const offsetAt =
-    zone === undefined ? localOffsetAt : (moment: number) => zoneOffsetAt(moment, zone);
+    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
   const gaps: [number, number][] = [];
   const last = Math.ceil((toWall + DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
   let low = Math.floor((fromWall - DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
