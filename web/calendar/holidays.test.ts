@@ -93,8 +93,9 @@ describe("mainland-China working calendar", () => {
       const makeUp = makeUpWorkdays.includes(day);
       expect(isChinaHoliday(day), day).toBe(off);
       expect(isChinaWorkday(day), day).toBe(makeUp || (!off && !isWeekend(day)));
-      expect(matchesChinaDays("holiday", day)).toBe(off);
-      expect(matchesChinaDays("workday", day)).toBe(isChinaWorkday(day));
+      const dayNumber = Date.parse(`${day}T00:00:00Z`) / 86_400_000;
+      expect(matchesChinaDays("holiday", dayNumber)).toBe(off);
+      expect(matchesChinaDays("workday", dayNumber)).toBe(isChinaWorkday(day));
     }
     // The make-up workdays are weekend days.
     expect(makeUpWorkdays.every(isWeekend)).toBe(true);

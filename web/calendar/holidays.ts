@@ -40,20 +40,22 @@ export const CHINA_HOLIDAYS: Readonly<Record<number, HolidayYear>> = {
 
 const DAY_MS = 86_400_000;
 
-let daySets: { off: Set<string>; makeUp: Set<string> } | null = null;
+/** The days off and the make-up working days, as day numbers (days since 1970-01-01). */
+let daySets: { off: Set<number>; makeUp: Set<number> } | null = null;
 
-function holidaySets(): { off: Set<string>; makeUp: Set<string> } {
+function dayNumberOf(dayKey: string): number {
+  return Date.parse(`${dayKey.slice(0, 10)}T00:00:00Z`) / DAY_MS;
+}
+
+function holidaySets(): { off: Set<number>; makeUp: Set<number> } {
   if (daySets) return daySets;
-  const off = new Set<string>();
-  const makeUp = new Set<string>();
+  const off = new Set<number>();
+  const makeUp = new Set<number>();
   for (const year of Object.values(CHINA_HOLIDAYS)) {
     for (const [first, last] of year.daysOff) {
-      const end = Date.parse(`${last}T00:00:00Z`);
-      for (let day = Date.parse(`${first}T00:00:00Z`); day <= end; day += DAY_MS) {
-        off.add(new Date(day).toISOString().slice(0, 10));
-      }
+      for (let day = dayNumberOf(first); day <= dayNumberOf(last); day += 1) off.add(day);
     }
-    for (const day of year.makeUpWorkdays) makeUp.add(day);
+    for (const day of year.makeUpWorkdays) makeUp.add(dayNumberOf(day));
   }
   daySets = { off, makeUp };
   return daySets;
@@ -64,18 +66,28 @@ export function hasChinaHolidayYear(year: number | string): boolean {
   return /^\d+$/.test(text) && Object.hasOwn(CHINA_HOLIDAYS, Number(text));
 }
 
-export function isChinaHoliday(dayKey: string): boolean {
-  return holidaySets().off.has(dayKey);
+function isHolidayNumber(day: number): boolean {
+  return holidaySets().off.has(day);
 }
 
-export function isChinaWorkday(dayKey: string): boolean {
+function isWorkdayNumber(day: number): boolean {
   const { off, makeUp } = holidaySets();
-  if (makeUp.has(dayKey)) return true;
-  if (off.has(dayKey)) return false;
-  const weekday = new Date(`${dayKey.slice(0, 10)}T00:00:00Z`).getUTCDay();
+  if (makeUp.has(day)) return true;
+  if (off.has(day)) return false;
+  // 1970-01-01 was a Thursday.
+  const weekday = (((day + 4) % 7) + 7) % 7;
   return weekday >= 1 && weekday <= 5;
 }
 
-export function matchesChinaDays(filter: string, dayKey: string): boolean {
-  return filter === "workday" ? isChinaWorkday(dayKey) : isChinaHoliday(dayKey);
+export function isChinaHoliday(dayKey: string): boolean {
+  return isHolidayNumber(dayNumberOf(dayKey));
+}
+
+export function isChinaWorkday(dayKey: string): boolean {
+  return isWorkdayNumber(dayNumberOf(dayKey));
+}
+
+/** Whether a day, as a day number (days since 1970-01-01), passes a working-calendar filter. */
+export function matchesChinaDays(filter: string, day: number): boolean {
+  return filter === "workday" ? isWorkdayNumber(day) : isHolidayNumber(day);
 }

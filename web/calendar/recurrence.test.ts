@@ -1543,3 +1543,98 @@ describe("counted all-day series queried far from their start", () => {
     expect(occurrenceDays(series, day, day)).toEqual(expected);
   });
 });
+
+describe("counted series on a clock queried far from their start", () => {
+  // Times around the small hours, in zones whose clocks skip an hour or half an hour, so that
+  // some occurrences fall in a gap and are neither kept nor counted.
+  const zone = fc.constantFrom(
+    "Europe/Berlin",
+    "America/New_York",
+    "Australia/Lord_Howe",
+    "America/St_Johns",
+    undefined,
+  );
+  const time = fc.constantFrom("02:30:00", "02:00:00", "01:59:59", "03:00:00", "02:15:00");
+  const rule = fc.oneof(
+    fc.record({ frequency: fc.constant("daily"), interval: fc.integer({ min: 1, max: 3 }) }),
+    fc.record({
+      frequency: fc.constant("weekly"),
+      interval: fc.constant(1),
+      byWeekday: fc
+        .uniqueArray(fc.integer({ min: 0, max: 6 }), { minLength: 1, maxLength: 7 })
+        .map((days) => days.map((day) => ({ day }))),
+    }),
+  );
+  const shift = (day: string, days: number) =>
+    new Date(Date.parse(day) + days * 86_400_000).toISOString().slice(0, 10);
+
+  /** The counted days worked out one day at a time from the start. */
+  function countedByHand(
+    start: string,
+    at: string,
+    zoneName: string | undefined,
+    item: { frequency: string; interval: number; byWeekday?: { day: number }[] },
+    count: number,
+    last: string,
+  ): string[] {
+    const days: string[] = [];
+    for (let offset = 0; days.length < count; offset += 1) {
+      const day = shift(start, offset);
+      if (day > last) break;
+      const occurs =
+        item.frequency === "daily"
+          ? offset % item.interval === 0
+          : item.byWeekday!.some((entry) => entry.day === new Date(day).getUTCDay());
+      if (!occurs) continue;
+      if (instantOfWallTime(parseWallTime(`${day}T${at}`)!, zoneName) !== null) days.push(day);
+    }
+    return days;
+  }
+
+  it("lists the days a walk from the start keeps", () => {
+    fc.assert(
+      fc.property(
+        fc.integer({ min: 0, max: 2500 }),
+        time,
+        zone,
+        rule,
+        fc.integer({ min: 100, max: 1200 }),
+        fc.integer({ min: 0, max: 1200 }),
+        fc.integer({ min: 0, max: 12 }),
+        (startOffset, at, zoneName, item, count, from, length) => {
+          const start = shift("2016-01-01", startOffset);
+          const series = ruleSet({
+            dtstart: `${start}T${at}`,
+            ...(zoneName && { timeZone: zoneName }),
+            rules: [{ ...item, count }],
+          });
+          const first = shift(start, from);
+          const last = shift(first, length);
+          const expected = countedByHand(start, at, zoneName, item, count, last).filter(
+            (day) => day >= first,
+          );
+          expect(occurrenceDays(series, first, last)).toEqual(expected);
+        },
+      ),
+      { numRuns: 200 },
+    );
+  });
+
+  it.each([
+    ["Europe/Berlin", "02:30:00", ["2021-02-01", "2021-02-02", "2021-02-03", "2021-02-04"]],
+    ["Europe/Berlin", "03:00:00", ["2021-02-01", "2021-02-02", "2021-02-03"]],
+    ["Australia/Lord_Howe", "02:15:00", ["2021-02-01", "2021-02-02", "2021-02-03", "2021-02-04"]],
+    ["Asia/Kolkata", "02:30:00", ["2021-02-01", "2021-02-02", "2021-02-03"]],
+  ])(
+    "a daily series of 400 from 2020 at a time in %s's gap (%s) runs on a day",
+    (zoneName, at, expected) => {
+      // 2020-01-01 and 399 days is 2021-02-03; an occurrence in the spring gap is not counted.
+      const series = ruleSet({
+        dtstart: `2020-01-01T${at}`,
+        timeZone: zoneName,
+        rules: [{ frequency: "daily", interval: 1, count: 400 }],
+      });
+      expect(occurrenceDays(series, "2021-02-01", "2021-02-10")).toEqual(expected);
+    },
+  );
+});

@@ -11,10 +11,11 @@ import {
   type ExpanderOptions,
 } from "./ruleExpander";
 import {
-  deviceTimeZone,
+  deviceZoneKey,
   formatWallText,
-  instantMsOfWall,
   parseWallMs,
+  wallGaps,
+  wallMoments,
   wallMsInZone,
 } from "./wallTime";
 
@@ -148,12 +149,20 @@ function ruleNeverOccurs(rule: RuleItem): boolean {
   );
 }
 
-function keepOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, wall: number): boolean {
-  if (rule.chinaDays && !matchesChinaDays(rule.chinaDays, formatWallText(wall, true))) return false;
-  if (ruleSet.allDay) return true;
-  const moment = instantMsOfWall(wall, ruleSet.timeZone);
-  if (moment === null) return false;
-  return rule.until === undefined || rule.until.length === 10 || moment <= Date.parse(rule.until);
+/**
+ * The keep test of one rule (working calendar, daylight-saving gaps, moment ends), made once for
+ * a walk through its wall times.
+ */
+function keepTest(ruleSet: RecurrenceRule, rule: RuleItem): (wall: number) => boolean {
+  const { chinaDays, until } = rule;
+  const momentOf = ruleSet.allDay ? null : wallMoments(ruleSet.timeZone);
+  const lastMoment = until === undefined || until.length === 10 ? Infinity : Date.parse(until);
+  return (wall) => {
+    if (chinaDays && !matchesChinaDays(chinaDays, Math.floor(wall / DAY_MS))) return false;
+    if (!momentOf) return true;
+    const moment = momentOf(wall);
+    return moment !== null && moment <= lastMoment;
+  };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +282,7 @@ function countSignature(ruleSet: RecurrenceRule, rule: RuleItem): string {
   return JSON.stringify([
     ruleSet.dtstart,
     ruleSet.allDay,
-    ruleSet.timeZone ?? deviceTimeZone(),
+    ruleSet.timeZone ?? deviceZoneKey(),
     rule,
   ]);
 }
@@ -283,9 +292,10 @@ function within(values: number[], from: number, to: number): number[] {
 }
 
 /**
- * The counted occurrences between two wall times of a rule that keeps every occurrence its
- * expander lists (all day, no working-calendar filter) and whose periods all hold the same days:
- * the periods before `from` are counted, not listed. Undefined when the rule is not such a rule.
+ * The counted occurrences between two wall times of a rule whose periods all hold the same days
+ * and that no working calendar filters: the periods before `from` are counted, not listed, less
+ * the occurrences among them that fall in a daylight-saving gap. Undefined when the rule is not
+ * such a rule.
  */
 function countedBySkipping(
   ruleSet: RecurrenceRule,
@@ -295,14 +305,22 @@ function countedBySkipping(
   to: number,
   firstOnly: boolean,
 ): number[] | undefined {
-  if (ruleSet.allDay !== true || rule.chinaDays || hasMixedWeekdays(rule)) return undefined;
+  if (rule.chinaDays || hasMixedWeekdays(rule)) return undefined;
   const options = expanderOptions(ruleSet, rule);
   const skip = periodsBefore(options, Math.floor(from / DAY_MS));
   if (!skip) return undefined;
-  const found: number[] = [];
+  const skipEnd = skip.firstDay * DAY_MS;
   let listed = skip.before;
+  if (!ruleSet.allDay) {
+    for (const [gapStart, gapEnd] of wallGaps(ruleSet.timeZone, options.start, skipEnd - 1)) {
+      listed -= listOccurrences(options, gapStart, Math.min(gapEnd, skipEnd) - 1).length;
+    }
+  }
+  const found: number[] = [];
   if (listed >= count) return found;
-  listOccurrences(options, skip.firstDay * DAY_MS, to, (wall) => {
+  const keep = keepTest(ruleSet, rule);
+  listOccurrences(options, skipEnd, to, (wall) => {
+    if (!keep(wall)) return true;
     listed += 1;
     if (wall >= from) found.push(wall);
     return listed < count && !(firstOnly && found.length > 0);
@@ -342,8 +360,9 @@ function countedOccurrences(
   // Days off are known only as far as the holiday table goes: a holiday rule that has not
   // reached its count by then never will, and the search stops there instead of at year 9999.
   const searchTo = rule.chinaDays === "holiday" ? Math.min(to, HOLIDAY_TABLE_END) : to;
+  const keep = keepTest(ruleSet, rule);
   expandRuleItem(ruleSet, rule, searchFrom, searchTo, (wall) => {
-    if (!keepOccurrence(ruleSet, rule, wall)) return true;
+    if (!keep(wall)) return true;
     values.push(wall);
     if (firstOnly && wall >= from) {
       hit = wall;
@@ -372,8 +391,8 @@ function ruleItemOccurrences(
   if (rule.count !== undefined) {
     return countedOccurrences(ruleSet, rule, rule.count, from, to, false);
   }
-  return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter((wall) =>
-    keepOccurrence(ruleSet, rule, wall),
+  return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter(
+    keepTest(ruleSet, rule),
   );
 }
 
@@ -423,9 +442,10 @@ function nextPlainOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: numb
   }
   let found: number | null = null;
   let tries = 0;
+  const keep = keepTest(ruleSet, rule);
   listOccurrences(expanderOptions(ruleSet, rule), from, LAST_WALL, (wall) => {
     tries += 1;
-    if (keepOccurrence(ruleSet, rule, wall)) found = wall;
+    if (keep(wall)) found = wall;
     return found === null && tries < NEXT_SEARCH_LIMIT;
   });
   if (found === null) {
@@ -440,8 +460,9 @@ function nextRuleOccurrence(ruleSet: RecurrenceRule, rule: RuleItem, from: numbe
   }
   if (hasMixedWeekdays(rule)) {
     let found: number | null = null;
+    const keep = keepTest(ruleSet, rule);
     expandMixedWeekdays(ruleSet, rule, from, LAST_WALL, (wall) => {
-      if (!keepOccurrence(ruleSet, rule, wall)) return true;
+      if (!keep(wall)) return true;
       found = wall;
       return false;
     });

@@ -345,6 +345,21 @@ function periodDays(
 }
 
 /**
+ * The days of every period from its first day, for a rule whose periods all hold the same days
+ * (daily without BY-parts, weekly on plain weekdays, no set positions); undefined for others.
+ */
+function regularOffsets(options: ExpanderOptions, filter: DayFilter): number[] | undefined {
+  if (options.bySetPosition) return undefined;
+  const offsets =
+    options.frequency === "daily" && filter.passesAll
+      ? [0]
+      : options.frequency === "weekly"
+        ? filter.weekOffsets
+        : undefined;
+  return offsets && offsets.length > 0 ? offsets : undefined;
+}
+
+/**
  * For a rule whose periods all hold the same days (daily without BY-parts, weekly on plain
  * weekdays): the first day of the period that holds `day` and how many occurrences lie before
  * it, so that a counted listing can begin there instead of at the start. Undefined for any
@@ -354,15 +369,8 @@ export function periodsBefore(
   options: ExpanderOptions,
   day: number,
 ): { firstDay: number; before: number } | undefined {
-  if (options.bySetPosition) return undefined;
-  const filter = new DayFilter(options);
-  const offsets =
-    options.frequency === "daily" && filter.passesAll
-      ? [0]
-      : options.frequency === "weekly"
-        ? filter.weekOffsets
-        : undefined;
-  if (!offsets || offsets.length === 0) return undefined;
+  const offsets = regularOffsets(options, new DayFilter(options));
+  if (!offsets) return undefined;
   const startDay = Math.floor(options.start / DAY_MS);
   const periods = periodsOf(options, startDay);
   const first = periods.indexOf(startDay);
@@ -391,9 +399,26 @@ export function listOccurrences(
   const startDay = Math.floor(options.start / DAY_MS);
   const timeOfDay = options.start - startDay * DAY_MS;
   const filter = new DayFilter(options);
-  const cursor = new DayCursor();
   const periods = periodsOf(options, startDay);
   const step = periodStep(options);
+  const offsets = regularOffsets(options, filter);
+  if (offsets) {
+    // The same days in every period: no period is looked into, and none is ever empty.
+    for (
+      let index = periods.indexOf(Math.floor(first / DAY_MS));
+      index * DAY_MS + timeOfDay <= last;
+      index += step
+    ) {
+      for (const offset of offsets) {
+        const wall = (index + offset) * DAY_MS + timeOfDay;
+        if (wall < first) continue;
+        if (wall > last || (each && !each(wall))) return listed;
+        listed.push(wall);
+      }
+    }
+    return listed;
+  }
+  const cursor = new DayCursor();
   const buffer: number[] = [];
   const emptyKinds = new Set<number>();
   let emptyPeriods = 0;

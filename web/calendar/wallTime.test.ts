@@ -1,11 +1,13 @@
 import { describe, expect, it } from "vitest";
 import {
-  deviceTimeZone,
+  deviceZoneKey,
   instantOfWallTime,
   isValidTimeZone,
   localWallTime,
   parseWallTime,
   wallDayKey,
+  wallGaps,
+  wallMoments,
   wallTimeInZone,
 } from "./wallTime";
 
@@ -210,18 +212,110 @@ describe("instantOfWallTime", () => {
   });
 });
 
-describe("deviceTimeZone", () => {
+describe("wallMoments", () => {
+  const HOUR = 3_600_000;
+  const exact = (wallMs: number, zone: string | undefined) =>
+    instantOfWallTime(new Date(wallMs), zone)?.getTime() ?? null;
+
+  // Zones with summer time in either hemisphere, half-hour offsets and half-hour changes, a
+  // zone that skipped a whole day, zones without changes, a fixed offset and the device's zone.
+  it.each([
+    ["Europe/Berlin", 2006, 2027],
+    ["America/New_York", 2005, 2009],
+    ["America/St_Johns", 2010, 2012],
+    ["Australia/Lord_Howe", 2025, 2027],
+    ["America/Santiago", 2022, 2024],
+    ["Asia/Kolkata", 1940, 1946],
+    ["Asia/Kathmandu", 1985, 1987],
+    ["Pacific/Apia", 2011, 2012],
+    ["Asia/Shanghai", 1985, 1992],
+    ["UTC+5:30", 2026, 2027],
+    [undefined, 2020, 2027],
+  ])("gives the moments the exact search gives in %s, %i to %i", (zone, fromYear, toYear) => {
+    const moments = wallMoments(zone);
+    for (let wallMs = Date.UTC(fromYear, 0, 1); wallMs < Date.UTC(toYear, 0, 1);) {
+      const moment = moments(wallMs);
+      if (moment !== exact(wallMs, zone)) {
+        throw new Error(`${new Date(wallMs).toISOString()}: ${moment}, not ${exact(wallMs, zone)}`);
+      }
+      // Steps of 5 h 15 min pass every time of day; hours around 02:00 are walked closely.
+      const hour = new Date(wallMs).getUTCHours();
+      wallMs += hour >= 0 && hour < 4 ? 15 * 60_000 : 5.25 * HOUR;
+    }
+  });
+
+  it("gives the same moments when wall times come out of order", () => {
+    const moments = wallMoments("Europe/London");
+    const walls = [
+      "2026-03-29T01:30:00",
+      "2026-10-25T01:30:00",
+      "2026-03-29T00:59:59",
+      "2026-03-29T02:00:00",
+      "2025-10-26T01:00:00",
+      "2026-10-25T00:59:59",
+      "2026-03-29T01:30:00",
+    ].map((text) => wall(text).getTime());
+    expect(walls.map((wallMs) => moments(wallMs))).toEqual(
+      walls.map((wallMs) => exact(wallMs, "Europe/London")),
+    );
+    expect(moments(wall("2026-03-29T01:30:00").getTime())).toBeNull();
+  });
+});
+
+describe("wallGaps", () => {
+  const gapTexts = (zone: string | undefined, from: string, to: string) =>
+    wallGaps(zone, wall(from).getTime(), wall(to).getTime()).map(([start, end]) =>
+      [start, end].map((wallMs) => new Date(wallMs).toISOString().slice(0, 16)).join(" to "),
+    );
+
+  it.each<[string | undefined, string, string, string[]]>([
+    ["Europe/Berlin", "2026-01-01", "2026-12-31", ["2026-03-29T02:00 to 2026-03-29T03:00"]],
+    ["Australia/Lord_Howe", "2026-01-01", "2026-12-31", ["2026-10-04T02:00 to 2026-10-04T02:30"]],
+    ["Pacific/Apia", "2011-12-01", "2011-12-31", ["2011-12-30T00:00 to 2011-12-31T00:00"]],
+    ["Asia/Kolkata", "2020-01-01", "2026-12-31", []],
+    ["UTC-03:30", "2026-01-01", "2026-12-31", []],
+    // A gap reaching into the asked days from before them, and one only touching their end.
+    [
+      "Europe/Berlin",
+      "2026-03-29T02:30:00",
+      "2026-04-30",
+      ["2026-03-29T02:00 to 2026-03-29T03:00"],
+    ],
+    ["Europe/Berlin", "2026-03-01", "2026-03-29T01:59:59", []],
+  ])("in %s from %s to %s", (zone, from, to, expected) => {
+    expect(gapTexts(zone, from, to)).toEqual(expected);
+  });
+
+  it("follows a change of the device's zone", () => {
+    const processZone = process.env.TZ;
+    try {
+      process.env.TZ = "Europe/Berlin";
+      expect(gapTexts(undefined, "2026-01-01", "2026-12-31")).toEqual([
+        "2026-03-29T02:00 to 2026-03-29T03:00",
+      ]);
+      process.env.TZ = "America/New_York";
+      expect(gapTexts(undefined, "2026-01-01", "2026-12-31")).toEqual([
+        "2026-03-08T02:00 to 2026-03-08T03:00",
+      ]);
+    } finally {
+      process.env.TZ = processZone;
+    }
+  });
+});
+
+describe("deviceZoneKey", () => {
   it("follows a change of the device's zone", () => {
     const processZone = process.env.TZ;
     try {
       process.env.TZ = "Asia/Tokyo";
-      expect(deviceTimeZone()).toBe("Asia/Tokyo");
+      const tokyo = deviceZoneKey();
       process.env.TZ = "America/Sao_Paulo";
-      expect(deviceTimeZone()).toBe("America/Sao_Paulo");
+      expect(deviceZoneKey()).not.toBe(tokyo);
+      process.env.TZ = "Asia/Tokyo";
+      expect(deviceZoneKey()).toBe(tokyo);
     } finally {
       process.env.TZ = processZone;
     }
-    expect(deviceTimeZone()).toBe(Intl.DateTimeFormat().resolvedOptions().timeZone);
   });
 });
 

@@ -119,18 +119,13 @@ const ZONE_PROBE_MOMENTS = [1980, 1995, 2010, 2025].flatMap((year) => [
   Date.UTC(year, 0, 15),
   Date.UTC(year, 6, 15),
 ]);
-let deviceZone = { offsets: "", name: "" };
 
 /**
- * The device's own zone name, as its date formatter reports it. Asking the formatter is slow,
- * so the name is asked again only when the device's offsets change.
+ * What tells the device's zone from others without asking its name (asking a date formatter is
+ * slow the first time): its offsets at moments of both seasons over the years.
  */
-export function deviceTimeZone(): string {
-  const offsets = ZONE_PROBE_MOMENTS.map((moment) => new Date(moment).getTimezoneOffset()).join();
-  if (offsets !== deviceZone.offsets) {
-    deviceZone = { offsets, name: Intl.DateTimeFormat().resolvedOptions().timeZone };
-  }
-  return deviceZone.name;
+export function deviceZoneKey(): string {
+  return ZONE_PROBE_MOMENTS.map((moment) => new Date(moment).getTimezoneOffset()).join();
 }
 
 function localWallMs(moment: number): number {
@@ -284,6 +279,165 @@ export function instantMsOfWall(
     if (!best || candidateWall < best.wall) best = { moment, wall: candidateWall };
   }
   return best ? best.moment : null;
+}
+
+function localOffsetAt(moment: number): number {
+  localProbe.setTime(moment);
+  return -localProbe.getTimezoneOffset() * 60_000;
+}
+
+/** The device's offsets at week-grid moments, kept while its zone stays the same. */
+let deviceGrid = { key: "", offsets: new Map<number, number>() };
+
+/** The device's offset at week-grid moments, remembered while its zone stays the same. */
+function deviceGridOffsets(): (moment: number) => number {
+  const key = deviceZoneKey();
+  if (key !== deviceGrid.key) deviceGrid = { key, offsets: new Map() };
+  const { offsets } = deviceGrid;
+  return (moment) => {
+    let offset = offsets.get(moment);
+    if (offset === undefined) {
+      offset = localOffsetAt(moment);
+      if (offsets.size >= PROBE_CACHE_SIZE) offsets.delete(offsets.keys().next().value!);
+      offsets.set(moment, offset);
+    }
+    return offset;
+  };
+}
+
+/**
+ * The moment of the one offset change between two moments (whole seconds) of which the earlier
+ * has the offset `before` and the later another, to the second.
+ */
+function changeBetween(
+  low: number,
+  high: number,
+  before: number,
+  offsetAt: (moment: number) => number,
+): number {
+  while (high - low > 1000) {
+    const middle = Math.floor((low + high) / 2000) * 1000;
+    if (offsetAt(middle) === before) low = middle;
+    else high = middle;
+  }
+  return high;
+}
+
+const changeCache = new Map<string, Map<number, number>>();
+
+/** `changeBetween` for a named zone, remembered per zone and week-grid moment. */
+function zoneChangeBetween(low: number, high: number, before: number, zone: string): number {
+  let changes = changeCache.get(zone);
+  if (!changes) {
+    if (changeCache.size >= FORMATTER_CACHE_SIZE)
+      changeCache.delete(changeCache.keys().next().value!);
+    changeCache.set(zone, (changes = new Map()));
+  }
+  let change = changes.get(low);
+  if (change === undefined) {
+    change = changeBetween(low, high, before, (moment) => wallMsInZone(moment, zone) - moment);
+    if (changes.size >= PROBE_CACHE_SIZE) changes.delete(changes.keys().next().value!);
+    changes.set(low, change);
+  }
+  return change;
+}
+
+/**
+ * The moments of wall times in one zone (the device's zone when none is given), as
+ * `instantMsOfWall` gives them without a gap allowed, for a walk through many wall times. It
+ * remembers the offsets at the week-grid moments around its last wall times and the moment of
+ * an offset change among them, so that in a walk in order the zone is asked about once a week
+ * of the walk and about each change once, instead of at every wall time. Zones do not change
+ * their offset and change it back within a week, so between two grid moments with the same
+ * offset the zone keeps it, and between two with different offsets it changes once.
+ */
+export function wallMoments(zone: string | undefined): (wall: number) => number | null {
+  const fixed = zone === undefined ? null : fixedOffsetMs(zone);
+  if (fixed !== null) return (wall) => wall - fixed;
+  // The device's zone is looked at once for each walk: it may change between walks.
+  const offsetAt =
+    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
+  const changeIn = (low: number, high: number, before: number) =>
+    zone === undefined
+      ? changeBetween(low, high, before, localOffsetAt)
+      : zoneChangeBetween(low, high, before, zone);
+  // From `first` to `last` the zone has the offset `before` until `change` (NaN: none) and
+  // `after` from then on.
+  let first = Number.NaN;
+  let last = Number.NaN;
+  let change = Number.NaN;
+  let before = 0;
+  let after = 0;
+  return (wall) => {
+    const noon = Math.floor(wall / DAY_MS) * DAY_MS + 12 * HOUR_MS;
+    const from = Math.floor((noon - 36 * HOUR_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+    const to = Math.ceil((noon + 36 * HOUR_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+    if (!(from >= first && from <= last)) {
+      first = last = from;
+      before = after = offsetAt(from);
+      change = Number.NaN;
+    } else if (from >= change) {
+      first = from;
+      before = after;
+      change = Number.NaN;
+    }
+    while (last < to) {
+      const next = last + PROBE_GRID_MS;
+      const offset = offsetAt(next);
+      if (offset !== after) {
+        // A second change within the wall day's reach: the exact search answers.
+        if (!Number.isNaN(change)) return instantMsOfWall(wall, zone);
+        change = changeIn(last, next, after);
+        after = offset;
+      }
+      last = next;
+    }
+    if (Number.isNaN(change) || change > to) return wall - before;
+    // Around a change the wall time exists before it, after it, both (the earlier wins) or
+    // neither (a gap).
+    const early = wall - before;
+    const late = wall - after;
+    const earlyExists = early < change;
+    const lateExists = late >= change;
+    if (earlyExists && lateExists) return Math.min(early, late);
+    return earlyExists ? early : lateExists ? late : null;
+  };
+}
+
+/**
+ * The stretches of wall times from `fromWall` to `toWall` that do not exist in a zone (the
+ * device's zone when none is given): daylight-saving gaps, each from its first missing wall
+ * time to the first one after it. They are found as `wallMoments` finds changes, so that a wall
+ * time lies in one exactly when `wallMoments` gives it no moment.
+ */
+export function wallGaps(
+  zone: string | undefined,
+  fromWall: number,
+  toWall: number,
+): [number, number][] {
+  if (zone !== undefined && fixedOffsetMs(zone) !== null) return [];
+  const offsetAt =
+    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
+  const gaps: [number, number][] = [];
+  const last = Math.ceil((toWall + DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+  let low = Math.floor((fromWall - DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+  let before = offsetAt(low);
+  while (low < last) {
+    const high = low + PROBE_GRID_MS;
+    const after = offsetAt(high);
+    if (after > before) {
+      const change =
+        zone === undefined
+          ? changeBetween(low, high, before, localOffsetAt)
+          : zoneChangeBetween(low, high, before, zone);
+      if (change + after > fromWall && change + before <= toWall) {
+        gaps.push([change + before, change + after]);
+      }
+    }
+    low = high;
+    before = after;
+  }
+  return gaps;
 }
 
 export function instantOfWallTime(
