@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { on, signedInFake, type FakeCloud } from "../../cloud/testing/fakeCloud";
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
@@ -11,6 +11,12 @@ import {
   unprocessedCountText,
 } from "../replies/cannedReplies";
 import { CHAT_PERSONA_PROMPT, SHORT_ANSWER_HINT } from "./chatPrompt";
+
+// The chat turn and the AI calls are chunks fetched on first use: fetch them once up front,
+// so no test's time limit pays for it.
+beforeAll(async () => {
+  await Promise.all([import("./askAssistant"), import("../../cloud/aiCalls")]);
+}, 60_000);
 
 const ALL_ALLOWED: AssistantPermissions = {
   add: true,

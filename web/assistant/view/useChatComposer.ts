@@ -328,7 +328,9 @@ export function useChatComposer(options: ComposerOptions) {
       if (picked) setPhoto(null);
       if (tasks.length === 0) {
         session.setStatus(
-          translate(locale, "photoAnalysis.noTasksFound", cloudText(locale, "emptyChat")),
+          picked
+            ? translate(locale, "photoAnalysis.noTasksFound", cloudText(locale, "emptyChat"))
+            : translate(locale, "dorvoAssistant.status.empty"),
         );
       } else setExtracted(tasks);
     });
