@@ -330,7 +330,7 @@ export function useChatComposer(options: ComposerOptions) {
         session.setStatus(
           picked
             ? translate(locale, "photoAnalysis.noTasksFound", cloudText(locale, "emptyChat"))
-            : translate(locale, "dorvoAssistant.status.empty"),
+            : translate(locale, "dorvoAssistant.status.empty", "Nothing to add was found"),
         );
       } else setExtracted(tasks);
     });
