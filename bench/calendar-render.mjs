@@ -1,6 +1,6 @@
 // Prints the time to render the calendar's month and week views in the browser preview for a
 // workspace of 2,000 tasks (500 recurring): the first render of each view, and the median of
-// repeated renders while stepping between periods (aim <= 100 ms repeated).
+// repeated renders while stepping between periods (aims: month 100 ms repeated; week 150 ms first, 60 ms repeated).
 //
 //   node bench/calendar-render.mjs dist
 import fs from "node:fs";
@@ -92,7 +92,7 @@ try {
     `calendar month view (2,000 tasks, 500 recurring, browser preview): ${figure(monthFirst, monthAgain)} (aim <= 100 ms repeated)`,
   );
   console.log(
-    `calendar week view (2,000 tasks, 500 recurring, browser preview): ${figure(weekFirst, weekAgain)} (aim <= 100 ms repeated)`,
+    `calendar week view (2,000 tasks, 500 recurring, browser preview): ${figure(weekFirst, weekAgain)} (aim <= 150 ms first, 60 ms repeated)`,
   );
 } finally {
   await context.close();

@@ -39,7 +39,7 @@ for _ in 1 2 3 4 5 6 7; do
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 o=$(median "${ours[@]}") b=$(median "${bare[@]}")
-awk -v o="$o" -v b="$b" 'BEGIN { printf "start-up to the first command: median %.1f ms, bare WebKitGTK window %.1f ms, ratio %.2f (aim <= 1.2)\n", o / 1000, b / 1000, o / b }'
+awk -v o="$o" -v b="$b" 'BEGIN { printf "start-up to the first command: median %.1f ms, bare WebKitGTK window %.1f ms, ratio %.2f (aim <= 1.15)\n", o / 1000, b / 1000, o / b }'
 
 # From process start to today's list painted with a stored workspace of 2,000 tasks (500
 # recurring), and the resident memory of the program's processes at that moment, against a
