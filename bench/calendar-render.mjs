@@ -1,6 +1,7 @@
 // Prints the time to render the calendar's month and week views in the browser preview for a
 // workspace of 2,000 tasks (500 recurring): the first render of each view, and the median of
-// repeated renders while stepping between periods (aims: month 100 ms repeated; week 150 ms first, 60 ms repeated).
+// repeated renders while stepping between periods (aims: month 100 ms repeated; week 150 ms
+// first, 60 ms repeated).
 //
 //   node bench/calendar-render.mjs dist
 import fs from "node:fs";
