@@ -9,20 +9,14 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$here/desktop_session.sh"
+source "$here/scripted_provider_session.sh"
 
 reply="Tea it is. Enjoy the quiet afternoon."
-(cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
-backend_compiled=1
 cat >"$work/replies.json" <<JSON
 [{"kind":"completion","delayMs":8000,
   "content":"{\"content\":\"$reply\",\"actions\":[],\"toolActions\":[]}"}]
 JSON
-node "$here/scripted_provider.mjs" "$work/replies.json" "$work/requests.json" \
-  >"$work/provider.json" 2>"$work/provider.log" &
-session_pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/provider.json" ]] && break; sleep 0.1; done
-[[ -s "$work/provider.json" ]] || fail "the scripted provider did not start: $(cat "$work/provider.log")"
-provider=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["baseUrl"])' "$work/provider.json")
+start_scripted_provider
 export VELLACOR_AI_BASE_URL=$provider VELLACOR_AI_MODEL=test-model
 
 source "$here/desktop_cloud_session.sh"

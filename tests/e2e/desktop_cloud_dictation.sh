@@ -10,21 +10,15 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$here/desktop_session.sh"
+source "$here/scripted_provider_session.sh"
 
 transcript="明天下午三點和小明開會"
-(cd "$root" && node_modules/.bin/tsc -p backend/tsconfig.json)
-backend_compiled=1
 # The provider hears the clip, then reads the transcript as one task with it as the title.
 cat >"$work/replies.json" <<JSON
 [{"kind":"transcript","text":"$transcript"},
  {"kind":"completion","content":"{\"tasks\":[{\"title\":\"$transcript\",\"taskType\":\"reminder\"}]}"}]
 JSON
-node "$here/scripted_provider.mjs" "$work/replies.json" "$work/requests.json" \
-  >"$work/provider.json" 2>"$work/provider.log" &
-session_pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/provider.json" ]] && break; sleep 0.1; done
-[[ -s "$work/provider.json" ]] || fail "the scripted provider did not start: $(cat "$work/provider.log")"
-provider=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["baseUrl"])' "$work/provider.json")
+start_scripted_provider
 export VELLACOR_AI_BASE_URL=$provider VELLACOR_AI_MODEL=test-model
 export VELLACOR_ASR_BASE_URL=$provider VELLACOR_ASR_MODEL=test-asr
 export VELLACOR_TEST_MOCK_CAPTURE_DEVICES=1
