@@ -1,6 +1,6 @@
-import { isMacOS } from "../bridge/platform";
+import { isLinuxShell, isMacOS } from "../bridge/platform";
 
-// The four attributes of the root element that the style sheets key on.
+// The attributes of the root element that the style sheets key on.
 
 export type ThemeSetting = "system" | "light" | "dark";
 
@@ -16,6 +16,12 @@ export function textDirection(locale: string): "rtl" | "ltr" {
 
 export function markPlatform(root: HTMLElement = document.documentElement): void {
   root.dataset.platform = pagePlatform();
+  markShell(root);
+}
+
+// Pages of the Linux shell take the font stack of the faces a Linux system has.
+export function markShell(root: HTMLElement = document.documentElement): void {
+  if (isLinuxShell) root.dataset.shell = "linux";
 }
 
 // An unknown setting follows the system's appearance.
