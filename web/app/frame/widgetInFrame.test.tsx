@@ -33,6 +33,10 @@ async function showSettings(agent: string) {
   shell.answer("window_inner_size", () => ({ width: 1180, height: 780, scaleFactor: 1 }));
   shell.answer("window_work_area", () => null);
   vi.stubGlobal("matchMedia", fakeMatchMedia().matchMedia);
+  // The frame's idle work (the parcel ledger) is not part of these cases; left to run, its
+  // chunk could still be loading when the file ends and the environment is gone.
+  vi.stubGlobal("requestIdleCallback", () => 0);
+  vi.stubGlobal("cancelIdleCallback", () => {});
   vi.resetModules();
   const [{ ApplicationFrame }, { DesktopCloud }, { createWorkspaceStore }, { createWorkspace }] =
     await Promise.all([
