@@ -60,6 +60,37 @@ function widgetPage(): Plugin {
   };
 }
 
+// What the page's entry imports at once after its own few modules (web/main.tsx) is kept as
+// one chunk, as it was while the entry imported it statically: split by which lazy chunks
+// share each module, it would be some forty small files.
+const ENTRY = fileURLToPath(new URL("web/main.tsx", import.meta.url));
+const START_UP = fileURLToPath(new URL("web/app/startup/startPage.tsx", import.meta.url));
+
+type ModuleGraph = { getModuleInfo(id: string): { importedIds: readonly string[] } | null };
+
+function staticClosure(root: string, graph: ModuleGraph): Set<string> {
+  const found = new Set<string>();
+  const pending = [root];
+  for (let id = pending.pop(); id !== undefined; id = pending.pop()) {
+    if (found.has(id)) continue;
+    found.add(id);
+    pending.push(...(graph.getModuleInfo(id)?.importedIds ?? []));
+  }
+  return found;
+}
+
+// The modules of a chunk: those a root imports, at any depth, less those the entry does.
+function chunkOf(name: string, root: string): (id: string, graph: ModuleGraph) => string | null {
+  let members: Set<string> | undefined;
+  return (id, graph) => {
+    if (!members) {
+      const entry = root === ENTRY ? new Set<string>() : staticClosure(ENTRY, graph);
+      members = new Set([...staticClosure(root, graph)].filter((each) => !entry.has(each)));
+    }
+    return members.has(id) ? name : null;
+  };
+}
+
 // The built pages are embedded into the native program (see scripts/embed-assets.mjs),
 // so the output must not depend on inline scripts: the production policy forbids them.
 export default defineConfig({
@@ -75,6 +106,14 @@ export default defineConfig({
     manifest: true,
     rollupOptions: {
       input: { index: fileURLToPath(new URL("web/index.html", import.meta.url)) },
+      output: {
+        codeSplitting: {
+          groups: [
+            { name: chunkOf("entry", ENTRY), debugName: "entry", priority: 2 },
+            { name: chunkOf("startPage", START_UP), debugName: "startPage", priority: 1 },
+          ],
+        },
+      },
     },
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Prints the gzip size of what the main page loads before the first paint of the today
 // page: the page, its entry script and style sheets with every chunk they import
-// statically, the source locale table, which start-up always loads, and the today page's
+// statically, the start-up chunk the entry imports at once, the source locale table, which
+// start-up always loads, and the today page's
 // view, a chunk of its own (its module is named in web/app/frame/pageViews.ts). The
 // bundler's manifest (dist/.vite/manifest.json) says which chunk holds which module.
 //
@@ -50,8 +51,18 @@ const gzipSize = (file) =>
   zlib.gzipSync(fs.readFileSync(path.join(dist, file)), { level: 9 }).length;
 const kb = (bytes) => (bytes / 1024).toFixed(1);
 
+// The page, the entry script and style sheets it names, and the rest of start-up, which the
+// entry imports at once as a chunk of its own.
 const firstLoad = new Set(["index.html"]);
-closure("index.html", firstLoad);
+const chunkKeys = new Map(Object.entries(manifest).map(([key, chunk]) => [chunk.file, key]));
+const page = fs.readFileSync(path.join(dist, "index.html"), "utf8");
+for (const [, file] of page.matchAll(/(?:src|href)="\/([^"]+)"/g)) {
+  firstLoad.add(file);
+  const key = chunkKeys.get(file);
+  if (!key) continue;
+  closure(key, firstLoad);
+  for (const started of manifest[key].dynamicImports ?? []) closure(started, firstLoad);
+}
 closure(
   manifestKey((key) => /(^|\/)locales\/zh-TW\.json$/.test(key), "the zh-TW table"),
   firstLoad,

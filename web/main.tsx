@@ -1,6 +1,7 @@
-import { createRoot } from "react-dom/client";
+import { startEarly } from "./app/startup/earlyStart";
 import { markPlatform } from "./shell/theme/rootAttributes";
-import { startPage } from "./app/startup/startPage";
 
 markPlatform();
-void startPage(createRoot(document.getElementById("root")!));
+// The stored workspace is read while the rest of the page's code is fetched and run.
+const early = startEarly();
+void import("./app/startup/startPage").then(({ startMainPage }) => startMainPage(early));

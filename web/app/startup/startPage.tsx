@@ -1,20 +1,14 @@
-// The start of the main window's page: guards, the stored workspace (or the legacy
+// The start of the main window's page: the guards, the stored workspace (or the legacy
 // snapshot migrated into a new one), the texts of the user's language, the store, and the
 // application frame. Any failure before the store exists ends on the boot error screen,
 // and nothing is written, so the stored files stay as they were.
 import { StrictMode } from "react";
-import type { Root } from "react-dom/client";
+import { createRoot, type Root } from "react-dom/client";
 import { loadBackendConfig } from "../../cloud/backendConfig";
 import { DesktopCloud } from "../../cloud/desktopCloud";
 import { ApplicationFrame, FIRST_PAGE } from "../frame/ApplicationFrame";
 import { preloadPageView } from "../frame/pageViews";
-import {
-  guardClose,
-  quitDesktop,
-  readSnapshot,
-  setAlwaysOnTop,
-  type SaveStep,
-} from "../../shell/bridge";
+import { quitDesktop, readSnapshot, setAlwaysOnTop } from "../../shell/bridge";
 import { loadLocale, translate } from "../../shell/localisation";
 import { whenIdle } from "../../shell/time/whenIdle";
 import { migrateLegacyWorkspace, validateLegacySnapshot } from "../../tasks/legacyWorkspace";
@@ -25,12 +19,13 @@ import { bootLocale } from "./bootTexts";
 import { installContextMenuGuard } from "./contextMenuGuard";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { ErrorScreen } from "./ErrorScreen";
-import { readWorkspace, writeWorkspace } from "./storedWorkspace";
+import { startEarly, type EarlyStart } from "./earlyStart";
+import { writeWorkspace } from "./storedWorkspace";
 
 // The stored document, checked and normalised; a new one migrated from the legacy
 // snapshot (or the default one) when nothing is stored. Throws when neither can be used.
-async function loadWorkspace(): Promise<Workspace> {
-  const stored = await readWorkspace();
+async function loadWorkspace(read: Promise<unknown>): Promise<Workspace> {
+  const stored = await read;
   if (stored !== null) return validateWorkspace(stored);
   const snapshot = await readSnapshot();
   const locale = bootLocale();
@@ -56,18 +51,20 @@ function guardLeaving(store: WorkspaceStore) {
   });
 }
 
-export async function startPage(root: Root): Promise<void> {
+// The main window's page, once its code has arrived.
+export function startMainPage(early: EarlyStart): Promise<void> {
+  return startPage(createRoot(document.getElementById("root")!), early);
+}
+
+export async function startPage(root: Root, early: EarlyStart = startEarly()): Promise<void> {
   installContextMenuGuard();
   // The first page's view is a chunk of its own: it is fetched while the workspace is read.
   preloadPageView(FIRST_PAGE);
 
-  // Until the store exists a close has nothing to save; then a close goes on only when
-  // every change is stored.
-  let save: SaveStep = () => true;
   let workspace: Workspace;
   try {
-    await guardClose(() => save());
-    workspace = await loadWorkspace();
+    await early.guarded;
+    workspace = await loadWorkspace(early.stored);
   } catch {
     await showBootError(root);
     return;
@@ -75,7 +72,8 @@ export async function startPage(root: Root): Promise<void> {
 
   const [config] = await Promise.all([loadBackendConfig(), loadLocale(workspace.settings.locale)]);
   const store = createWorkspaceStore(workspace, writeWorkspace);
-  save = () => store.flush();
+  // From now on a close goes on only when every change is stored.
+  early.saveWith(() => store.flush());
   setAlwaysOnTop(workspace.settings.alwaysOnTop).catch(() => {});
   guardLeaving(store);
 

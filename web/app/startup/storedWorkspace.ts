@@ -1,7 +1,7 @@
 // The pair through which page start-up reads the stored workspace and the store writes it.
 // Inside the desktop shell they are the native workspace commands; in a plain browser the
 // document is JSON text in local storage. Neither checks the document itself.
-import { isDesktop } from "../../shell/bridge";
+import { isDesktop } from "../../shell/bridge/platform";
 import { invoke } from "../../shell/bridge/native";
 import { PREVIEW_WORKSPACE_KEY } from "../../shell/bridge/storedDocuments";
 
