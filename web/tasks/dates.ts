@@ -36,11 +36,25 @@ function zoneOffsetMs(zone: string): number {
   return (zone[0] === "-" ? -minutes : minutes) * 60_000;
 }
 
-/**
- * Strict parse of a date (`YYYY-MM-DD`, local midnight), a local date and time, or a date and
- * time with a zone. Answers undefined for anything else, including dates that do not exist.
- */
-export function parseDateTime(text: string): Date | undefined {
+interface ClockFields {
+  hour: number;
+  minute: number;
+  second: number;
+  ms: number;
+  /** The zone suffix; absent for a local time. */
+  zone?: string;
+}
+
+interface DateTimeFields {
+  year: number;
+  month: number;
+  day: number;
+  /** Absent for a date alone. */
+  time?: ClockFields;
+}
+
+// The fields of a text that `parseDateTime` accepts, checked, before any Date is made.
+function dateTimeFields(text: string): DateTimeFields | undefined {
   const match = DATE_TIME.exec(text);
   if (!match) return undefined;
   const [, y, mo, d, h, mi, s, fraction, zone] = match;
@@ -48,32 +62,74 @@ export function parseDateTime(text: string): Date | undefined {
   const month = Number(mo);
   const day = Number(d);
   if (!isRealDate(year, month, day)) return undefined;
-  if (h === undefined) {
-    const midnight = new Date(2000, 0, 1);
-    midnight.setFullYear(year, month - 1, day);
-    return dayKey(midnight) === text ? midnight : undefined;
-  }
+  if (h === undefined) return { year, month, day };
   const hour = Number(h);
   const minute = Number(mi);
   const second = s === undefined ? 0 : Number(s);
   if (hour > 23 || minute > 59 || second > 59) return undefined;
   const ms = fraction === undefined ? 0 : Number(fraction.slice(0, 3).padEnd(3, "0"));
-  let result: Date;
-  if (zone === undefined) {
-    result = new Date(2000, 0, 1);
-    result.setFullYear(year, month - 1, day);
-    result.setHours(hour, minute, second, ms);
-  } else {
-    const utc = new Date(Date.UTC(2000, 0, 1, hour, minute, second, ms));
-    utc.setUTCFullYear(year, month - 1, day);
-    result = new Date(utc.getTime() - zoneOffsetMs(zone));
+  return { year, month, day, time: { hour, minute, second, ms, zone } };
+}
+
+// A local date, at midnight or at the given clock time. The Date constructor reads the years
+// 0 to 99 as 1900 to 1999, so those are set field by field.
+function localDate(year: number, month: number, day: number, time?: ClockFields): Date {
+  if (year >= 100) {
+    return time
+      ? new Date(year, month - 1, day, time.hour, time.minute, time.second, time.ms)
+      : new Date(year, month - 1, day);
   }
+  const date = new Date(2000, 0, 1);
+  date.setFullYear(year, month - 1, day);
+  if (time) date.setHours(time.hour, time.minute, time.second, time.ms);
+  return date;
+}
+
+// The moment of a date and time in UTC, less the zone's offset.
+function zonedDate(
+  year: number,
+  month: number,
+  day: number,
+  time: ClockFields,
+  zone: string,
+): Date {
+  const { hour, minute, second, ms } = time;
+  let utc = Date.UTC(year, month - 1, day, hour, minute, second, ms);
+  if (year < 100) {
+    const date = new Date(Date.UTC(2000, 0, 1, hour, minute, second, ms));
+    date.setUTCFullYear(year, month - 1, day);
+    utc = date.getTime();
+  }
+  return new Date(utc - zoneOffsetMs(zone));
+}
+
+/**
+ * Strict parse of a date (`YYYY-MM-DD`, local midnight), a local date and time, or a date and
+ * time with a zone. Answers undefined for anything else, including dates that do not exist.
+ */
+export function parseDateTime(text: string): Date | undefined {
+  const fields = dateTimeFields(text);
+  if (!fields) return undefined;
+  const { year, month, day, time } = fields;
+  if (!time) {
+    const midnight = localDate(year, month, day);
+    return dayKey(midnight) === text ? midnight : undefined;
+  }
+  const result =
+    time.zone === undefined
+      ? localDate(year, month, day, time)
+      : zonedDate(year, month, day, time, time.zone);
   return Number.isFinite(result.getTime()) ? result : undefined;
 }
 
-/** True for a text that `parseDateTime` accepts. */
+/**
+ * True for a text that `parseDateTime` accepts. A date and time of a four-digit year always
+ * makes a Date, so only a date alone is made into one, to check that the day has a midnight.
+ */
 export function isDateTimeText(value: unknown): value is string {
-  return typeof value === "string" && parseDateTime(value) !== undefined;
+  if (typeof value !== "string") return false;
+  const fields = dateTimeFields(value);
+  return fields !== undefined && (fields.time !== undefined || parseDateTime(value) !== undefined);
 }
 
 /** Cuts a fraction of seconds longer than three digits to milliseconds, keeping the zone. */
