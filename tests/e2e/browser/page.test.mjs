@@ -195,6 +195,12 @@ test("Simplified Chinese gets its fonts and the converted inline texts", async (
   const fonts = await page.evaluate(() => getComputedStyle(document.documentElement).fontFamily);
   assert.match(fonts, /Microsoft YaHei UI.*Noto Sans CJK SC/);
   assert.doesNotMatch(fonts, /JhengHei/);
+  // The Linux shell's stack keeps the language's Noto face and only faces Linux has.
+  const linuxFonts = await page.evaluate(() => {
+    document.documentElement.dataset.shell = "linux";
+    return getComputedStyle(document.documentElement).fontFamily;
+  });
+  assert.equal(linuxFonts.replaceAll('"', ""), "Noto Sans CJK SC, system-ui, sans-serif");
   assert.equal(
     await page.textContent('.sidebar-nav-button[data-page="history"] .sidebar-nav-label'),
     "任务记录",
