@@ -20,6 +20,7 @@ export default defineConfig({
         test: {
           name: "backend",
           include: ["web/**/*.backend.test.ts"],
+          globalSetup: ["web/cloud/testing/buildBackend.ts"],
           env: { TZ: "Asia/Taipei" },
           testTimeout: 60_000,
         },

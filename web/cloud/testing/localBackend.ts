@@ -1,11 +1,10 @@
 // The local stand-in backend for tests under web/: started on a free port with a throwaway
 // database, its mail read from the development outbox, and a cloud client signed in to a
 // fresh account. Needs PostgreSQL 15 (scripts/deps.sh installs it).
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { promisify } from "node:util";
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { createWorkspace } from "../../tasks/workspace";
 import type { Workspace } from "../../tasks/workspaceTypes";
@@ -17,12 +16,8 @@ import { DesktopCloud, type DesktopCloudOptions } from "../desktopCloud";
 const ROOT = `${path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..")}/`;
 const MAIN = `${ROOT}backend/build/src/main.js`;
 
-// The backend runs from its build, which reads its SQL beside it; building is quick when
-// nothing changed.
-async function buildBackend() {
-  const tsc = `${ROOT}node_modules/typescript/bin/tsc`;
-  await promisify(execFile)(process.execPath, [tsc, "-p", `${ROOT}backend/tsconfig.json`]);
-}
+// The backend runs from its build, which reads its SQL beside it; the backend suites' global
+// set-up (buildBackend.ts) builds it once before any of them starts.
 
 export interface LocalBackend {
   config: BackendConfig;
@@ -39,7 +34,6 @@ export async function startLocalBackend(
   args: string[] = [],
   env: Record<string, string> = {},
 ): Promise<LocalBackend> {
-  await buildBackend();
   const child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end", ...args], {
     stdio: ["pipe", "pipe", "inherit"],
     env: { ...process.env, ...env },
