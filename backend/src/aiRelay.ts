@@ -3,13 +3,11 @@
 // provider request's Authorization header and never logged or answered. The client gets the
 // provider's choices, nothing else of its reply.
 import { ApiError } from "./http.js";
+import { postToProvider, type ProviderSettings } from "./providerCall.js";
 
-export interface AiSettings {
-  baseUrl: string;
-  apiKey: string;
-  model: string;
-  timeoutMs: number;
-}
+export type AiSettings = ProviderSettings;
+
+const AI_PROVIDER = { code: "ai", name: "AI provider" };
 
 const fail = (status: number, error: string, message: string) =>
   new ApiError(status, { ok: false, error, message });
@@ -106,32 +104,13 @@ async function complete(
 ) {
   if (!settings.baseUrl || !settings.model)
     throw fail(503, "ai_not_configured", "No AI provider is configured on this backend");
-  const timeout = AbortSignal.timeout(settings.timeoutMs);
-  let reply: Response;
-  try {
-    reply = await fetch(`${settings.baseUrl.replace(/\/+$/, "")}/chat/completions`, {
-      method: "POST",
-      headers: {
-        "Content-Type": "application/json",
-        ...(settings.apiKey ? { Authorization: `Bearer ${settings.apiKey}` } : {}),
-      },
-      body: JSON.stringify(request),
-      signal: AbortSignal.any([signal, timeout]),
-    });
-  } catch {
-    if (timeout.aborted) throw fail(504, "ai_timeout", "The AI provider did not answer in time");
-    throw fail(502, "ai_unreachable", "The AI provider could not be reached");
-  }
-  let parsed: unknown = null;
-  try {
-    parsed = await reply.json();
-  } catch {
-    if (timeout.aborted) throw fail(504, "ai_timeout", "The AI provider did not answer in time");
-  }
-  if (!reply.ok) {
-    const status = reply.status === 429 ? 429 : 502;
-    throw fail(status, "ai_provider_error", `The AI provider answered ${reply.status}`);
-  }
+  const parsed = await postToProvider(
+    settings,
+    "/chat/completions",
+    { headers: { "Content-Type": "application/json" }, body: JSON.stringify(request) },
+    signal,
+    AI_PROVIDER,
+  );
   const choices = (parsed as { choices?: unknown })?.choices;
   if (!Array.isArray(choices))
     throw fail(502, "ai_bad_reply", "The AI provider's answer has no choices");

@@ -4,14 +4,12 @@
 // in the provider request's Authorization header and never logged or answered. The client gets
 // the transcript, nothing else of the provider's reply.
 import { ApiError } from "./http.js";
+import { postToProvider, type ProviderSettings } from "./providerCall.js";
 
-export interface SpeechSettings {
-  /** Empty when no provider is configured: the clips are then recognized on this computer. */
-  baseUrl: string;
-  apiKey: string;
-  model: string;
-  timeoutMs: number;
-}
+/** With an empty `baseUrl` no provider is configured: clips are recognized on this computer. */
+export type SpeechSettings = ProviderSettings;
+
+const SPEECH_PROVIDER = { code: "asr", name: "speech provider" };
 
 const fail = (status: number, error: string, message: string) =>
   new ApiError(status, { ok: false, error, message });
@@ -32,31 +30,13 @@ export async function forwardClip(
   if (settings.model) form.append("model", settings.model);
   form.append("language", providerLanguage(locale));
   form.append("response_format", "json");
-  const timeout = AbortSignal.timeout(settings.timeoutMs);
-  let reply: Response;
-  try {
-    reply = await fetch(`${settings.baseUrl.replace(/\/+$/, "")}/audio/transcriptions`, {
-      method: "POST",
-      headers: settings.apiKey ? { Authorization: `Bearer ${settings.apiKey}` } : {},
-      body: form,
-      signal: AbortSignal.any([signal, timeout]),
-    });
-  } catch {
-    if (timeout.aborted)
-      throw fail(504, "asr_timeout", "The speech provider did not answer in time");
-    throw fail(502, "asr_unreachable", "The speech provider could not be reached");
-  }
-  let parsed: unknown = null;
-  try {
-    parsed = await reply.json();
-  } catch {
-    if (timeout.aborted)
-      throw fail(504, "asr_timeout", "The speech provider did not answer in time");
-  }
-  if (!reply.ok) {
-    const status = reply.status === 429 ? 429 : 502;
-    throw fail(status, "asr_provider_error", `The speech provider answered ${reply.status}`);
-  }
+  const parsed = await postToProvider(
+    settings,
+    "/audio/transcriptions",
+    { body: form },
+    signal,
+    SPEECH_PROVIDER,
+  );
   const text = (parsed as { text?: unknown } | null)?.text;
   if (typeof text !== "string")
     throw fail(502, "asr_bad_reply", "The speech provider's answer has no transcript");
