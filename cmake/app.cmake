@@ -44,52 +44,31 @@ install(TARGETS vellacor-web-extension LIBRARY DESTINATION lib/vellacor/web-exte
 add_executable(vellacor-cmd src/tools/vellacor_cmd.cpp)
 target_link_libraries(vellacor-cmd PRIVATE vellacor_core)
 
-add_test(NAME DesktopSmoke.PageWritesWorkspace
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_smoke.sh $<TARGET_FILE:vellacor>)
+# A test of the real program through a script under tests/e2e/, given the program's path.
 # The tests that read the page over the accessibility bus run one at a time: two probes that
 # start together can fail to register with their buses under load.
-set_tests_properties(DesktopSmoke.PageWritesWorkspace PROPERTIES TIMEOUT 120
-  RESOURCE_LOCK accessibility-bus)
-add_test(NAME DesktopTaskPages.LargeTodayPage
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_task_pages.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopTaskPages.LargeTodayPage PROPERTIES TIMEOUT 180
-  RESOURCE_LOCK accessibility-bus)
-add_test(NAME DesktopLinuxFit.ThemesTrayLanguageAndIcon
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_linux_fit.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopLinuxFit.ThemesTrayLanguageAndIcon PROPERTIES TIMEOUT 300
-  RESOURCE_LOCK accessibility-bus)
-add_test(NAME DesktopReminders.NotificationsLabelsAndCompanion
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_reminders_companion.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopReminders.NotificationsLabelsAndCompanion PROPERTIES TIMEOUT 300
-  RESOURCE_LOCK accessibility-bus)
+function(add_desktop_test name script timeout)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/${script} $<TARGET_FILE:vellacor>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK accessibility-bus)
+endfunction()
+
+add_desktop_test(DesktopSmoke.PageWritesWorkspace desktop_smoke.sh 120)
+add_desktop_test(DesktopTaskPages.LargeTodayPage desktop_task_pages.sh 180)
+add_desktop_test(DesktopLinuxFit.ThemesTrayLanguageAndIcon desktop_linux_fit.sh 300)
+add_desktop_test(DesktopReminders.NotificationsLabelsAndCompanion desktop_reminders_companion.sh 300)
 # Password sign-in through the page against the local backend; the session survives a restart
 # in a real keyring and nowhere else.
-add_test(NAME DesktopCloud.SignInKeptInTheKeyring
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sign_in.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopCloud.SignInKeptInTheKeyring PROPERTIES TIMEOUT 300
-  RESOURCE_LOCK accessibility-bus)
+add_desktop_test(DesktopCloud.SignInKeptInTheKeyring desktop_cloud_sign_in.sh 300)
 # A task made in the page reaches the local backend within a few seconds.
-add_test(NAME DesktopCloud.SyncWithTheBackend
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_sync.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopCloud.SyncWithTheBackend PROPERTIES TIMEOUT 300
-  RESOURCE_LOCK accessibility-bus)
+add_desktop_test(DesktopCloud.SyncWithTheBackend desktop_cloud_sync.sh 300)
 # With the page in Chinese the editor's microphone records in the page; the backend's
 # transcription forwards the clip to a scripted provider and the transcript fills the editor.
-add_test(NAME DesktopCloud.DictationThroughTheBackend
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_dictation.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopCloud.DictationThroughTheBackend PROPERTIES TIMEOUT 300
-  RESOURCE_LOCK accessibility-bus)
+add_desktop_test(DesktopCloud.DictationThroughTheBackend desktop_cloud_dictation.sh 300)
 # A message on the assistant page shows the typing stages, then the scripted model's reply.
-add_test(NAME DesktopCloud.AssistantReply
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_assistant.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopCloud.AssistantReply PROPERTIES TIMEOUT 300
-  RESOURCE_LOCK accessibility-bus)
+add_desktop_test(DesktopCloud.AssistantReply desktop_cloud_assistant.sh 300)
 # A diary photo added while the backend is stopped is kept on this computer and reaches the
 # user's folder of the backend's storage with the first sync run once the backend is back.
-add_test(NAME DesktopCloud.DiaryPhotoBackedUpAfterOutage
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_cloud_photo_backup.sh $<TARGET_FILE:vellacor>)
-set_tests_properties(DesktopCloud.DiaryPhotoBackedUpAfterOutage PROPERTIES TIMEOUT 420
-  RESOURCE_LOCK accessibility-bus)
+add_desktop_test(DesktopCloud.DiaryPhotoBackedUpAfterOutage desktop_cloud_photo_backup.sh 420)
 
 # The tests check the stored front end that the program really carries.
 target_link_libraries(vellacor-tests PRIVATE vellacor_assets)
