@@ -2,25 +2,20 @@
 // call sends and takes back over real HTTP, the input limits, the model's broken answers, and
 // calls ended by withdrawn consent or a sign-out.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import {
-  completion,
-  startScriptedProvider,
-  type ScriptedProvider,
-} from "../../backend/tests/scriptedProvider";
+import { completion, type ScriptedProvider } from "../../backend/tests/scriptedProvider";
 import { spokenClip } from "../../backend/tests/spokenClip";
 import { DesktopCloudError } from "./cloudError";
-import { signedInClient, startLocalBackend, type LocalBackend } from "./testing/localBackend";
+import {
+  signedInClient,
+  startBackendWithProvider,
+  type LocalBackend,
+} from "./testing/localBackend";
 
 let provider: ScriptedProvider;
 let backend: LocalBackend;
 
 beforeAll(async () => {
-  provider = await startScriptedProvider();
-  backend = await startLocalBackend(["--ai-timeout-ms", "5000"], {
-    VELLACOR_AI_BASE_URL: provider.baseUrl,
-    VELLACOR_AI_API_KEY: "sk-operator",
-    VELLACOR_AI_MODEL: "test-model",
-  });
+  ({ provider, backend } = await startBackendWithProvider());
 }, 240_000);
 afterAll(async () => {
   await backend?.stop();

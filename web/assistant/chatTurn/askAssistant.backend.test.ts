@@ -1,13 +1,9 @@
 // A chat turn against the local stand-in, which forwards to a scripted provider.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import {
-  completion,
-  startScriptedProvider,
-  type ScriptedProvider,
-} from "../../../backend/tests/scriptedProvider";
+import { completion, type ScriptedProvider } from "../../../backend/tests/scriptedProvider";
 import {
   signedInClient,
-  startLocalBackend,
+  startBackendWithProvider,
   type LocalBackend,
 } from "../../cloud/testing/localBackend";
 
@@ -15,12 +11,7 @@ let provider: ScriptedProvider;
 let backend: LocalBackend;
 
 beforeAll(async () => {
-  provider = await startScriptedProvider();
-  backend = await startLocalBackend(["--ai-timeout-ms", "5000"], {
-    VELLACOR_AI_BASE_URL: provider.baseUrl,
-    VELLACOR_AI_API_KEY: "sk-operator",
-    VELLACOR_AI_MODEL: "test-model",
-  });
+  ({ provider, backend } = await startBackendWithProvider());
 }, 240_000);
 afterAll(async () => {
   await backend?.stop();

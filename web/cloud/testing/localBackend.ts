@@ -5,6 +5,10 @@ import { spawn } from "node:child_process";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import {
+  startScriptedProvider,
+  type ScriptedProvider,
+} from "../../../backend/tests/scriptedProvider";
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { createWorkspace } from "../../tasks/workspace";
 import type { Workspace } from "../../tasks/workspaceTypes";
@@ -68,6 +72,20 @@ export async function startLocalBackend(
       await exited;
     },
   };
+}
+
+/** A scripted AI provider and the stand-in forwarding its AI calls to it with a 5 s limit. */
+export async function startBackendWithProvider(): Promise<{
+  provider: ScriptedProvider;
+  backend: LocalBackend;
+}> {
+  const provider = await startScriptedProvider();
+  const backend = await startLocalBackend(["--ai-timeout-ms", "5000"], {
+    VELLACOR_AI_BASE_URL: provider.baseUrl,
+    VELLACOR_AI_API_KEY: "sk-operator",
+    VELLACOR_AI_MODEL: "test-model",
+  });
+  return { provider, backend };
 }
 
 /** The keyring stand-in: the stored session text and every write it received. */
