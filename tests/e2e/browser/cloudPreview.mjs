@@ -10,8 +10,29 @@ import { serveFolder } from "./staticServer.mjs";
 
 const MAIN = path.join(ROOT, "backend/build/src/main.js");
 
-/** Compiles the backend and its test helpers into backend/build/. */
+/** When a file under the folder last changed, in milliseconds. */
+function lastChange(folder) {
+  let latest = 0;
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true, recursive: true })) {
+    if (!entry.isFile()) continue;
+    const file = path.join(entry.parentPath ?? entry.path, entry.name);
+    latest = Math.max(latest, fs.statSync(file).mtimeMs);
+  }
+  return latest;
+}
+
+/**
+ * Compiles the backend and its test helpers into backend/build/, unless the build is newer
+ * than its sources. The test files run side by side, and a compile rewrites every output file:
+ * one that ran while another file's backend was loading broke that backend's start.
+ */
 export function compileBackend() {
+  const sources = Math.max(
+    lastChange(path.join(ROOT, "backend/src")),
+    lastChange(path.join(ROOT, "backend/tests")),
+    fs.statSync(path.join(ROOT, "backend/tsconfig.json")).mtimeMs,
+  );
+  if (fs.existsSync(MAIN) && fs.statSync(MAIN).mtimeMs > sources) return;
   execFileSync("npx", ["tsc", "-p", "backend/tsconfig.json"], { cwd: ROOT, stdio: "inherit" });
 }
 
@@ -31,7 +52,7 @@ export async function startBackend(args = [], env = {}) {
 }
 
 // One build of the project runs at a time: a second one waits for the first to end.
-async function buildInto(dist, env) {
+export async function buildInto(dist, env) {
   const args = ["vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"];
   for (let attempt = 0; ; attempt += 1) {
     try {

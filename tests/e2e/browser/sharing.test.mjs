@@ -6,7 +6,7 @@
 //
 //   node --test tests/e2e/browser/sharing.test.mjs
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -14,6 +14,7 @@ import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { buildInto, compileBackend } from "./cloudPreview.mjs";
 import { ARTIFACTS, lightAndDarkScreenshots, ROOT } from "./preview.mjs";
 import { serveFolder } from "./staticServer.mjs";
 
@@ -29,7 +30,7 @@ let anna;
 let ben;
 
 async function startBackend() {
-  execFileSync("npx", ["tsc", "-p", "backend/tsconfig.json"], { cwd: ROOT, stdio: "inherit" });
+  compileBackend();
   child = spawn(process.execPath, [MAIN, "--json", "--exit-on-stdin-end"], {
     stdio: ["pipe", "pipe", "inherit"],
   });
@@ -79,14 +80,10 @@ before(async () => {
   await rest("POST", "/rest/v1/rpc/use_friend_invite", ben.token, { p_invite_code: code });
 
   dist = fs.mkdtempSync(path.join(os.tmpdir(), "vellacor-sharing-preview-"));
-  execFileSync("npx", ["vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"], {
-    cwd: ROOT,
-    stdio: "inherit",
-    env: {
-      ...process.env,
-      VITE_VELLACOR_BACKEND_URL: backend.url,
-      VITE_VELLACOR_BACKEND_KEY: backend.anonKey,
-    },
+  await buildInto(dist, {
+    ...process.env,
+    VITE_VELLACOR_BACKEND_URL: backend.url,
+    VITE_VELLACOR_BACKEND_KEY: backend.anonKey,
   });
   await build({
     configFile: false,
