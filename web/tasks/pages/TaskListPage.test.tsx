@@ -125,6 +125,10 @@ describe("TaskListPage", () => {
   it("pages through 130 entries by 60 and starts again at 60 when the search changes", async () => {
     const tasks = Array.from({ length: 130 }, (_, index) => task(`task ${index}`));
     await show({ tasks });
+    // The first paint draws a screenful, without the button; the rest follow a frame later.
+    expect(titles()).toHaveLength(20);
+    expect($(".tw-load-more")).toBeNull();
+    await act(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
     expect(titles()).toHaveLength(60);
     await click(button("Show more tasks (70)"));
     expect(titles()).toHaveLength(120);

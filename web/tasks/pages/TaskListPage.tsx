@@ -18,6 +18,7 @@ import {
 } from "react";
 import { shortcutAccelerator, shortcutLabel } from "../../shell/bridge";
 import { lazyModule, useLazyModule } from "../../shell/components/lazyModule";
+import { useAfterFirstPaint } from "../../shell/components/useAfterFirstPaint";
 import { PressButton } from "../../shell/components/PressButton";
 import { isModalOpen } from "../../shell/modal";
 import { NEW_TASK_EVENT, OPEN_TASK_EVENT } from "../../frameContext/useOpenRequest";
@@ -45,6 +46,7 @@ import { TaskEmptyState } from "./TaskEmptyState";
 import { TaskEntryList } from "./TaskEntryList";
 import { entryKey, isTodayDayView, listEntries, type TaskEntry } from "./taskEntries";
 import {
+  cutGroups,
   groupTaskEntries,
   isEntryDone,
   limitGroups,
@@ -88,6 +90,8 @@ const CalendarView = lazy(() =>
 
 /** How many entries a list shows at first, and how many more each "Show more" adds. */
 export const PAGE_SIZE = 60;
+/** Rows drawn in a list's first paint: more than a screen holds. */
+export const FIRST_SCREEN_ROWS = 20;
 
 export interface UiPreferences {
   timeFormat?: TimeFormat;
@@ -258,6 +262,9 @@ export function TaskListPage(props: TaskListPageProps) {
     [entries, storedOrder, today, copy, query],
   );
   const shown = useMemo(() => limitGroups(groups, limit), [groups, limit]);
+  // The first paint draws a screenful of rows; the rest follow a frame later.
+  const painted = useAfterFirstPaint();
+  const firstScreen = useMemo(() => cutGroups(shown.groups, FIRST_SCREEN_ROWS), [shown]);
 
   const openKeys = useMemo(
     () =>
@@ -558,8 +565,8 @@ export function TaskListPage(props: TaskListPageProps) {
       )
     ) : (
       <TaskEntryList
-        groups={shown.groups}
-        hidden={shown.hidden}
+        groups={painted ? shown.groups : firstScreen}
+        hidden={painted ? shown.hidden : 0}
         copy={copy}
         locale={locale}
         timeFormat={timeFormat}

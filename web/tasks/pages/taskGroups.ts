@@ -163,20 +163,32 @@ export interface ShownGroup extends TaskGroup {
   total: number;
 }
 
+/** Groups cut to their first `limit` entries in all, each keeping its other fields. */
+export function cutGroups<Group extends TaskGroup>(
+  groups: readonly Group[],
+  limit: number,
+): Group[] {
+  let room = limit;
+  const cut: Group[] = [];
+  for (const group of groups) {
+    if (room <= 0) break;
+    cut.push(
+      group.entries.length <= room ? group : { ...group, entries: group.entries.slice(0, room) },
+    );
+    room -= group.entries.length;
+  }
+  return cut;
+}
+
 /** The groups cut to the first `limit` entries in all, and how many entries are left out. */
 export function limitGroups(
   groups: TaskGroup[],
   limit: number,
 ): { groups: ShownGroup[]; hidden: number } {
-  let room = limit;
-  let hidden = 0;
-  const shown: ShownGroup[] = [];
-  for (const group of groups) {
-    const total = group.entries.length;
-    const entries = group.entries.slice(0, Math.max(0, room));
-    room -= entries.length;
-    hidden += total - entries.length;
-    if (entries.length > 0) shown.push({ ...group, entries, total });
-  }
-  return { groups: shown, hidden };
+  const all = groups
+    .filter((group) => group.entries.length > 0)
+    .map((group) => ({ ...group, total: group.entries.length }));
+  const shown = cutGroups(all, limit);
+  const count = (list: TaskGroup[]) => list.reduce((sum, group) => sum + group.entries.length, 0);
+  return { groups: shown, hidden: count(all) - count(shown) };
 }

@@ -4,7 +4,13 @@ import { buildTaskCopy } from "../copy/buildTaskCopy";
 import { createTask } from "../taskRecord";
 import type { Task } from "../taskTypes";
 import { entryKey, listEntries, type TaskEntry } from "./taskEntries";
-import { dateGroupLabel, groupTaskEntries, limitGroups, manualOrderGroups } from "./taskGroups";
+import {
+  cutGroups,
+  dateGroupLabel,
+  groupTaskEntries,
+  limitGroups,
+  manualOrderGroups,
+} from "./taskGroups";
 import {
   filterCategories,
   listTasks,
@@ -310,6 +316,14 @@ describe("paging", () => {
     });
     expect(limitGroups(groups, 120).hidden).toBe(10);
     expect(limitGroups(groups, 180).hidden).toBe(0);
+    // The first screen's cut of the shown rows keeps each group's total for its heading.
+    expect(cutGroups(limitGroups(groups, 60).groups, 20)).toMatchObject([
+      { key: "a", total: 50, entries: { length: 20 } },
+    ]);
+    expect(cutGroups(limitGroups(groups, 60).groups, 55)).toMatchObject([
+      { key: "a", total: 50, entries: { length: 50 } },
+      { key: "b", total: 80, entries: { length: 5 } },
+    ]);
   });
 });
 
