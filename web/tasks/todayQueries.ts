@@ -126,11 +126,12 @@ export function todayEntries(
     anchor: string;
     priority: number;
   }[] = [];
+  const overdue = new Set<Task>();
   for (const task of tasks) {
     if (!isListed(task)) continue;
     const occurrences = occurrencesInRange(task, day, day);
-    if (occurrences.length === 0 && !isOverdue(task, day) && !isOneOffDoneToday(task, day))
-      continue;
+    if (isOverdue(task, day)) overdue.add(task);
+    else if (occurrences.length === 0 && !isOneOffDoneToday(task, day)) continue;
     const entries = occurrences.map((occurrence): TodayEntry =>
       occurrence.date === undefined
         ? { task }
@@ -158,7 +159,7 @@ export function todayEntries(
     pending.sort((a, b) => place(a) - place(b));
   } else {
     const overdueFirst = (entry: TodayEntry) =>
-      entry.date === undefined && isOverdue(entry.task, day) ? 0 : 1;
+      entry.date === undefined && overdue.has(entry.task) ? 0 : 1;
     pending.sort((a, b) => overdueFirst(a) - overdueFirst(b));
   }
   return { pending, done };
