@@ -156,10 +156,13 @@ for (const locale of ["en", "zh-TW", "zh-CN"]) {
       second.y - (first.y + first.height) >= 3,
       `blocks ${JSON.stringify([first, second])}`,
     );
-    const title = await dinner.locator("strong").evaluate((node) => ({
-      shown: node.clientWidth,
-      whole: node.scrollWidth,
-    }));
+    // A half-hour block is one line: its title is the block's own text.
+    const title = await dinner.evaluate((node) => {
+      const style = getComputedStyle(node);
+      const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+      return { shown: node.clientWidth - padding, children: node.children.length };
+    });
+    assert.equal(title.children, 0);
     assert.ok(title.shown >= 80, `a week block's title has ${title.shown} px`);
     await dinner.evaluate((node) => node.scrollIntoView({ block: "center" }));
     await lightAndDarkScreenshots(page, `calendar-week-${locale}`);

@@ -84,6 +84,23 @@ describe("CalendarHourGrid", () => {
     expect(calls).toEqual(["date 2026-03-10", "open Call"]);
   });
 
+  it("writes the time under the title of a long block and only the title in a short one", async () => {
+    const long = occurrence(
+      "Review",
+      { startTime: "2026-03-10T09:00:00", endTime: "2026-03-10T10:30:00" },
+      ["2026-03-10"],
+    );
+    const short = occurrence("Call", { startTime: "2026-03-10T14:00:00" }, ["2026-03-10"]);
+    const { container } = await grid({ occurrences: [long, short], timeLabel: () => "9:00" });
+    const blocks = [...container.querySelectorAll<HTMLElement>(".tw-tg-event")];
+    expect(blocks.map((block) => [...block.children].map((child) => child.outerHTML))).toEqual([
+      ["<strong>Review</strong>", "<span>9:00</span>"],
+      [],
+    ]);
+    expect(blocks[1].textContent).toBe("Call");
+    expect(blocks[1].className).toContain("tw-tg-short");
+  });
+
   it("marks the header of today and the selected day, and names the lunar date", async () => {
     const lunar = new Map([
       ["2026-03-12", { compact: "廿四", numericDay: "24", full: "丙午年 · 正月廿四" }],

@@ -9,7 +9,12 @@ import { dateFormat } from "../../tasks/row/dateLabels";
 import type { Task } from "../../tasks/taskTypes";
 import type { LunarLabel } from "../../calendar/lunar";
 import { CalendarDateButton, fullDateLabel } from "./CalendarDateButton";
-import { layoutDayColumns, openingScrollMinute, type DayLayout } from "./hourLayout";
+import {
+  layoutDayColumns,
+  openingScrollMinute,
+  type DayLayout,
+  type TimedBlock,
+} from "./hourLayout";
 import "./hourGrid.css";
 
 export const ALL_DAY_VISIBLE_LIMIT = 3;
@@ -64,6 +69,10 @@ function weekdayName(day: string, locale: string, long: boolean): string {
 function isWeekend(day: string): boolean {
   const weekday = weekdayOf(day);
   return weekday === 0 || weekday === 6;
+}
+
+function isShort(block: TimedBlock<unknown>): boolean {
+  return block.endMinute - block.startMinute < SHORT_BLOCK_MINUTES;
 }
 
 function hours(minutes: number): string {
@@ -244,7 +253,7 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
                   day,
                   classes(
                     "tw-calendar-task tw-tg-event",
-                    block.endMinute - block.startMinute < SHORT_BLOCK_MINUTES && "tw-tg-short",
+                    isShort(block) && "tw-tg-short",
                     block.continuesBefore && "tw-tg-from-before",
                     block.continuesAfter && "tw-tg-to-after",
                   ),
@@ -255,12 +264,15 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
                     left: `${(block.column / block.columns) * 100}%`,
                     width: `calc(${100 / block.columns}% - 3px)`,
                   },
-                  (label) => (
-                    <>
-                      <strong>{block.occurrence.task.title}</strong>
-                      <span>{label}</span>
-                    </>
-                  ),
+                  // A short block is one line, its title: the time is where the block sits.
+                  isShort(block)
+                    ? undefined
+                    : (label) => (
+                        <>
+                          <strong>{block.occurrence.task.title}</strong>
+                          <span>{label}</span>
+                        </>
+                      ),
                 ),
               )}
               {day === today && (
