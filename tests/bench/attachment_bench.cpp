@@ -29,7 +29,9 @@ addEventListener("load", async () => {
   const samples = [], reads = [];
   let intact = true;
   for (let round = 0; round < 7; round++) {
-    const ids = { ownerId: "bench", taskId: "task", id: "attachment-" + round };
+    // Ids of this run only: a data folder kept from an earlier run holds other bytes under
+    // the same ids, which the store refuses.
+    const ids = { ownerId: "bench", taskId: "task", id: `attachment-${Date.now()}-${round}` };
     const start = performance.now();
     await __VELLACOR__.invoke("save_attachment", { ...ids, mimeType: "application/pdf" }, bytes);
     const saved = performance.now();
