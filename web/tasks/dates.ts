@@ -103,13 +103,8 @@ function zonedDate(
   return new Date(utc - zoneOffsetMs(zone));
 }
 
-/**
- * Strict parse of a date (`YYYY-MM-DD`, local midnight), a local date and time, or a date and
- * time with a zone. Answers undefined for anything else, including dates that do not exist.
- */
-export function parseDateTime(text: string): Date | undefined {
-  const fields = dateTimeFields(text);
-  if (!fields) return undefined;
+// The Date of checked fields; undefined for a date without a midnight or a time out of range.
+function dateOfFields(fields: DateTimeFields, text: string): Date | undefined {
   const { year, month, day, time } = fields;
   if (!time) {
     const midnight = localDate(year, month, day);
@@ -123,13 +118,24 @@ export function parseDateTime(text: string): Date | undefined {
 }
 
 /**
+ * Strict parse of a date (`YYYY-MM-DD`, local midnight), a local date and time, or a date and
+ * time with a zone. Answers undefined for anything else, including dates that do not exist.
+ */
+export function parseDateTime(text: string): Date | undefined {
+  const fields = dateTimeFields(text);
+  return fields && dateOfFields(fields, text);
+}
+
+/**
  * True for a text that `parseDateTime` accepts. A date and time of a four-digit year always
  * makes a Date, so only a date alone is made into one, to check that the day has a midnight.
  */
 export function isDateTimeText(value: unknown): value is string {
   if (typeof value !== "string") return false;
   const fields = dateTimeFields(value);
-  return fields !== undefined && (fields.time !== undefined || parseDateTime(value) !== undefined);
+  return (
+    fields !== undefined && (fields.time !== undefined || dateOfFields(fields, value) !== undefined)
+  );
 }
 
 /** Cuts a fraction of seconds longer than three digits to milliseconds, keeping the zone. */
