@@ -53,6 +53,9 @@ it("shares pasted parcels with a friend, who collects one that then shows collec
 
     // Anna asks to share with Ben; Ben accepts the request.
     await annaParcels.setRecipients([benId]);
+    // The refresh the request starts ends before Ben answers: a refresh asked for while one
+    // runs joins it, and this one would read the request as not yet accepted.
+    await annaParcels.refresh();
     await benParcels.refresh();
     const [request] = benParcels.getSnapshot().incomingShares;
     expect(request).toMatchObject({ status: "pending" });
