@@ -131,6 +131,10 @@ describe("visible days", () => {
     ["no dates at all", {}, []],
   ])("%s", (_, members, expected) => {
     expect(visibleDays(task(members), "2025-03-01", "2025-03-10")).toEqual(expected);
+    // A window of one day answers that day alone.
+    for (let day = "2025-02-28"; day <= "2025-03-11"; day = shiftDay(day, 1)) {
+      expect(visibleDays(task(members), day, day)).toEqual(expected.includes(day) ? [day] : []);
+    }
   });
 
   it("clips a span to the window", () => {
@@ -212,6 +216,55 @@ describe("occurrences of a series", () => {
       "2025-03-19",
     ]);
     expect(days(occurrencesInRange(series, "2025-03-10", "2025-03-10"))).toEqual([]);
+  });
+
+  it.each<[string, Task]>([
+    ["a task over several days", task({ startTime: "2025-03-02", endTime: "2025-03-12" })],
+    [
+      "a task with a start and a deadline",
+      task({ startTime: "2025-03-04", deadline: "2025-03-20" }),
+    ],
+    [
+      "a series of two-day occurrences with an exception",
+      weeklyRuleSeries({
+        endTime: "2025-03-04T10:00:00",
+        recurrenceState: {
+          exceptions: {
+            "2025-03-10": { task: snapshot({ title: "Swim far" }) },
+            "2025-03-17": { cancelled: true },
+          },
+          revisions: [],
+        },
+      }),
+    ],
+    [
+      "a series in a named zone, revised",
+      weeklyRuleSeries({
+        recurrenceRule: { ...weeklyRuleSeries().recurrenceRule!, timeZone: "Pacific/Kiritimati" },
+        recurrenceState: {
+          exceptions: {},
+          revisions: [
+            {
+              from: "2025-03-12",
+              task: snapshot({ startTime: "2025-03-13T23:30:00", recurrenceFrequency: "daily" }),
+            },
+          ],
+        },
+      }),
+    ],
+    ["a series in the older form", weeklyOlderSeries({ endTime: "2025-03-05" })],
+  ])("answers a window inside a recently asked one as if asked alone: %s", (_, series) => {
+    occurrencesInRange(series, "2025-03-01", "2025-03-31");
+    for (const [from, to] of [
+      ["2025-03-04", "2025-03-11"],
+      ["2025-03-10", "2025-03-10"],
+      ["2025-03-01", "2025-03-31"],
+      ["2025-03-18", "2025-03-16"],
+      ["2025-03-1", "2025-03-20"],
+    ]) {
+      const alone = occurrencesInRange(structuredClone(series), from, to);
+      expect(occurrencesInRange(series, from, to)).toEqual(alone);
+    }
   });
 
   it("lays a revision over the task, unsetting the members it lacks", () => {

@@ -131,21 +131,47 @@ function compareEntries(a: OccurrenceEntry, b: OccurrenceEntry): number {
 const recentRanges = new WeakMap<Task, Map<string, OccurrenceEntry[]>>();
 const RANGES_PER_TASK = 8;
 
+/**
+ * The entries of a recently asked window that holds `from` to `to`, cut down to those days.
+ * Whether an occurrence shows on a day does not depend on the window asked for, so a week
+ * inside the month just shown needs no expansion of its own.
+ */
+function withinKnownRange(
+  ranges: Map<string, OccurrenceEntry[]>,
+  from: string,
+  to: string,
+): OccurrenceEntry[] | undefined {
+  for (const [key, entries] of ranges) {
+    const [first, last] = key.split("/");
+    if (first > from || last < to) continue;
+    const cut: OccurrenceEntry[] = [];
+    for (const entry of entries) {
+      const days = entry.days.filter((day) => day >= from && day <= to);
+      if (days.length > 0) cut.push({ ...entry, days });
+    }
+    return cut.sort(compareEntries);
+  }
+  return undefined;
+}
+
 /** The task's entries that show between the day keys `from` and `to` (inclusive). */
 export function occurrencesInRange(task: Task, from: string, to: string): OccurrenceEntry[] {
   const key = `${from}/${to}`;
   let ranges = recentRanges.get(task);
   const known = ranges?.get(key);
   if (known) return known.slice();
-  const entries = findOccurrences(task, from, to);
+  const valid = isDayKey(from) && isDayKey(to) && from <= to;
+  const entries = valid
+    ? ((ranges && withinKnownRange(ranges, from, to)) ?? findOccurrences(task, from, to))
+    : [];
   if (!ranges) recentRanges.set(task, (ranges = new Map()));
   if (ranges.size >= RANGES_PER_TASK) ranges.clear();
   ranges.set(key, entries);
   return entries.slice();
 }
 
+/** The entries between two day keys, `from` not after `to`, worked out from the task. */
 function findOccurrences(task: Task, from: string, to: string): OccurrenceEntry[] {
-  if (!isDayKey(from) || !isDayKey(to) || from > to) return [];
   if (!isRecurring(task)) {
     const days = visibleDays(task, from, to);
     return days.length > 0 ? [{ task, days }] : [];

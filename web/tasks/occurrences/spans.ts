@@ -52,8 +52,13 @@ export function visibleSpans(task: Task, fallback?: string): DaySpan[] {
 
 /** The sorted days from `first` to `last` on which the task shows. */
 export function visibleDays(task: Task, first: string, last: string, fallback?: string): string[] {
+  const spans = visibleSpans(task, fallback);
+  // A single day, as the today list asks for every task: no walk through the spans' days.
+  if (first === last) {
+    return spans.some((span) => span.start <= first && first <= span.end) ? [first] : [];
+  }
   const days = new Set<string>();
-  for (const span of visibleSpans(task, fallback)) {
+  for (const span of spans) {
     const from = span.start > first ? span.start : first;
     const to = span.end < last ? span.end : last;
     for (const day of daysFrom(from, to)) days.add(day);
