@@ -1,10 +1,4 @@
-import {
-  useRef,
-  useState,
-  type ComponentProps,
-  type KeyboardEvent,
-  type PointerEvent,
-} from "react";
+import { useRef, type ComponentProps, type KeyboardEvent, type PointerEvent } from "react";
 import { spring, type SpringMotion, type SpringOptions } from "./spring";
 
 const PRESSED_SCALE = 0.97;
@@ -49,14 +43,13 @@ function springScale(
 // Space). A button is of type "button" unless told otherwise; every other property is
 // passed on.
 export function PressButton(props: ComponentProps<"button">) {
-  // The preference is read once, when the button is first shown.
-  const [reducedMotion] = useState(prefersReducedMotion);
   const running = useRef<Running | null>(null);
   const pressed = useRef(false);
-  const animated = !props.disabled && !reducedMotion;
 
+  // The motion preference is read when pressed rather than when the button is first shown:
+  // a list shows hundreds of buttons, and a press is rare.
   const press = (button: HTMLButtonElement) => {
-    if (!animated || pressed.current) return;
+    if (props.disabled || pressed.current || prefersReducedMotion()) return;
     pressed.current = true;
     running.current = springScale(button, running.current, PRESSED_SCALE, PRESS_SPRING);
   };
