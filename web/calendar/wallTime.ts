@@ -150,8 +150,14 @@ export function wallMsInZone(moment: number, zone?: string): number {
   // The formatted text ("3/1/2026, 09:30:45") is read directly: much faster than its parts.
   const match = FORMATTED.exec(formatter.format(moment));
   if (match) {
-    const [, month, day, year, hour, minute, second] = match.map(Number);
-    return wallMs(year, month, day, hour, minute, second);
+    return wallMs(
+      Number(match[3]),
+      Number(match[1]),
+      Number(match[2]),
+      Number(match[4]),
+      Number(match[5]),
+      Number(match[6]),
+    );
   }
   const fields: Record<string, number> = {};
   for (const part of formatter.formatToParts(moment)) {

@@ -57,10 +57,14 @@ interface DateTimeFields {
 function dateTimeFields(text: string): DateTimeFields | undefined {
   const match = DATE_TIME.exec(text);
   if (!match) return undefined;
-  const [, y, mo, d, h, mi, s, fraction, zone] = match;
-  const year = Number(y);
-  const month = Number(mo);
-  const day = Number(d);
+  const year = Number(match[1]);
+  const month = Number(match[2]);
+  const day = Number(match[3]);
+  const h = match[4];
+  const mi = match[5];
+  const s = match[6];
+  const fraction = match[7];
+  const zone = match[8];
   if (!isRealDate(year, month, day)) return undefined;
   if (h === undefined) return { year, month, day };
   const hour = Number(h);
@@ -160,8 +164,12 @@ export function isStrictInstant(value: unknown): value is string {
   if (typeof value !== "string" || value.length > 40) return false;
   const match = STRICT_INSTANT.exec(value);
   if (!match) return false;
-  const [, y, mo, d, h, mi, s] = match.map(Number);
-  return isRealDate(y, mo, d) && h <= 23 && mi <= 59 && s <= 59;
+  return (
+    isRealDate(Number(match[1]), Number(match[2]), Number(match[3])) &&
+    Number(match[4]) <= 23 &&
+    Number(match[5]) <= 59 &&
+    Number(match[6]) <= 59
+  );
 }
 
 /** Like `isStrictInstant`, but the seconds and the zone may be missing. */
