@@ -85,7 +85,8 @@ function classes(...names: (string | false)[]): string {
 export function CalendarView(props: CalendarViewProps) {
   const { copy, locale, date, mode } = props;
   const weekStart = props.weekStart ?? "monday";
-  const today = dayKey(new Date(useNow()));
+  const now = useNow();
+  const today = dayKey(new Date(now));
   const [tab, setTab] = useState<"agenda" | "diary">("agenda");
   const text = calendarLookup(locale);
   const diaryJournal = useMemo(
@@ -124,11 +125,18 @@ export function CalendarView(props: CalendarViewProps) {
     [props.periodLog, props.periodSettings, shown, today],
   );
 
-  const timeText = (task: Task, day?: string) =>
-    taskTimeRange(task, locale, props.timeFormat) ||
-    deadlineLabel(task, copy.dueAt, locale, day, props.timeFormat);
-  const isDone = (occurrence: CalendarOccurrence) =>
-    isCompletedOn(occurrence.source, occurrence.occurrenceDay ?? today);
+  const { timeFormat } = props;
+  const timeText = useCallback(
+    (task: Task, day?: string) =>
+      taskTimeRange(task, locale, timeFormat) ||
+      deadlineLabel(task, copy.dueAt, locale, day, timeFormat),
+    [locale, timeFormat, copy.dueAt],
+  );
+  const isDone = useCallback(
+    (occurrence: CalendarOccurrence) =>
+      isCompletedOn(occurrence.source, occurrence.occurrenceDay ?? today),
+    [today],
+  );
   const onDay = (day: string) => byDay.get(day) ?? [];
   // The agenda may hold a hundred rows; it follows the grid instead of holding it up.
   const agendaDate = useDeferredValue(date);
@@ -324,10 +332,11 @@ export function CalendarView(props: CalendarViewProps) {
             copy={copy}
             lunarDates={lunar}
             timeFormat={props.timeFormat}
+            now={Math.floor(now / 60_000) * 60_000}
             isDone={isDone}
-            timeLabel={(task) => timeText(task)}
+            timeLabel={timeText}
             onDate={props.onDateChange}
-            onOpen={open}
+            onOpen={props.onOpen}
           />
         )}
       </div>

@@ -42,6 +42,7 @@ async function grid(props: Partial<CalendarHourGridProps>) {
       days={WEEK}
       mode="week"
       date="2026-03-11"
+      now={Date.now()}
       occurrences={[]}
       locale="en-US"
       copy={copy}
@@ -166,6 +167,7 @@ describe("CalendarHourGrid", () => {
         {...week(7)}
         mode="week"
         date="2026-03-18"
+        now={Date.now()}
         locale="en-US"
         copy={copy}
         isDone={() => false}

@@ -1,8 +1,7 @@
 // The week and day views of the calendar: a column of 24 hours per day with the timed
 // occurrences as blocks, an all-day row above, a line at the current time, and a header of
 // date buttons. Selecting a day and opening a task are the host's.
-import { useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
-import { useNow } from "../../shell/time/useNow";
+import { memo, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 import { dayKey, parseDateTime } from "../../tasks/dates";
 import { daysBetween, weekdayOf } from "../../tasks/occurrences/dayShift";
 import { dateFormat } from "../../tasks/row/dateLabels";
@@ -41,6 +40,8 @@ export interface CalendarHourGridProps {
   days: string[];
   mode: "week" | "day";
   date: string;
+  /** The time the grid marks with its line and its today column, to the minute. */
+  now: number;
   occurrences: readonly CalendarOccurrence[];
   locale: string;
   copy: CalendarGridCopy;
@@ -98,9 +99,13 @@ function hourHeight(element: HTMLElement): number {
   return Number.isFinite(value) && value > 0 ? value : DEFAULT_HOUR_PX;
 }
 
-export function CalendarHourGrid(props: CalendarHourGridProps) {
+/**
+ * The grid draws hundreds of blocks: it renders again only when its own properties change,
+ * not with every render of the calendar around it.
+ */
+export const CalendarHourGrid = memo(function CalendarHourGrid(props: CalendarHourGridProps) {
   const { days, mode, copy } = props;
-  const now = new Date(useNow());
+  const now = new Date(props.now);
   const today = dayKey(now);
   const nowMinute = now.getHours() * 60 + now.getMinutes();
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -284,4 +289,4 @@ export function CalendarHourGrid(props: CalendarHourGridProps) {
       </div>
     </div>
   );
-}
+});
