@@ -218,6 +218,11 @@ export function TaskListPage(props: TaskListPageProps) {
   }
 
   const tasks = useMemo(() => pageTasks(props.tasks), [props.tasks]);
+  // The filter's categories walk every task: worked out again only when the tasks change.
+  const categoryChoices = useMemo(
+    () => filterCategories(props.categories ?? NO_CATEGORIES, tasks, locale),
+    [props.categories, tasks, locale],
+  );
   const categoryParents = props.categoryParents ?? NO_PARENTS;
   const query = useMemo(
     () => ({ page, view, search, category, categoryParents, memos, today, from, until, locale }),
@@ -297,9 +302,9 @@ export function TaskListPage(props: TaskListPageProps) {
   );
   const showSide = page === "today" && view !== "pending" && !filtered;
   const rangeDays = recentRangeDays(prefs?.homeRecentRange);
-  // Counting the days ahead expands every series over up to a month: the list is shown first
-  // and the figure follows in the render after it.
-  const upcomingTasks = useDeferredValue(showSide && rangeDays > 0 ? tasks : null, null);
+  // Counting the days ahead expands every series over up to a month: the list is painted
+  // first, and the figure follows in a render after it.
+  const upcomingTasks = useDeferredValue(painted && showSide && rangeDays > 0 ? tasks : null, null);
   const upcoming = useMemo(
     () => (upcomingTasks ? upcomingCount(upcomingTasks, today, rangeDays) : null),
     [upcomingTasks, today, rangeDays],
@@ -694,7 +699,7 @@ export function TaskListPage(props: TaskListPageProps) {
               searchRef={searchRef}
               search={search}
               category={category}
-              categories={filterCategories(props.categories ?? NO_CATEGORIES, tasks, locale)}
+              categories={categoryChoices}
               categoryParents={categoryParents}
               sort={sort}
               from={from}
