@@ -20,13 +20,28 @@ describe("shared clock", () => {
   it("refreshes once a minute without a deadline ahead", async () => {
     const notify = vi.fn();
     const stop = clock.subscribeNow(null, notify);
-    expect(notify).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(59_999);
-    expect(notify).toHaveBeenCalledTimes(1);
+    expect(notify).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
-    expect(notify).toHaveBeenCalledTimes(2);
+    expect(notify).toHaveBeenCalledTimes(1);
     expect(clock.nowSnapshot()).toBe(START + 60_000);
     stop();
+  });
+
+  it("moves every view on when one joins after the minute has passed, and only then", () => {
+    const first = vi.fn();
+    const stopFirst = clock.subscribeNow(null, first);
+    vi.setSystemTime(START + 59_000);
+    const stopSecond = clock.subscribeNow(null, () => {});
+    expect(first).not.toHaveBeenCalled();
+    expect(clock.nowSnapshot()).toBe(START);
+    vi.setSystemTime(START + 61_000);
+    const stopThird = clock.subscribeNow(null, () => {});
+    expect(first).toHaveBeenCalledTimes(1);
+    expect(clock.nowSnapshot()).toBe(START + 61_000);
+    stopThird();
+    stopSecond();
+    stopFirst();
   });
 
   it("ticks every second for all views while one watches a deadline ahead", () => {
@@ -71,7 +86,7 @@ describe("shared clock", () => {
     vi.setSystemTime(START + 7_000);
     document.dispatchEvent(new Event("visibilitychange"));
     expect(clock.nowSnapshot()).toBe(START + 7_000);
-    expect(notify).toHaveBeenCalledTimes(3);
+    expect(notify).toHaveBeenCalledTimes(2);
     stop();
   });
 

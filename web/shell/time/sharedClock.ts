@@ -50,13 +50,18 @@ function stopListening(): void {
   document.removeEventListener("visibilitychange", onVisibilityChange);
 }
 
-// Registers a view with the deadline it watches (or none); refreshes at once. Answers the
-// function that removes it again.
+const minuteOf = (time: number) => Math.floor(time / MINUTE_MS);
+
+// Registers a view with the deadline it watches (or none). The clock moves on at once, for
+// every view, when its minute has passed or when the view counts down to a deadline; else
+// the new view reads the time the others show, and showing it renders none of them again.
+// Answers the function that removes it again.
 export function subscribeNow(deadline: number | null, notify: () => void): () => void {
   const subscriber = { deadline, notify };
   if (subscribers.size === 0) startListening();
   subscribers.add(subscriber);
-  refresh();
+  if (deadline !== null || minuteOf(Date.now()) !== minuteOf(snapshot)) refresh();
+  else if (timer === undefined) schedule();
   return () => {
     if (!subscribers.delete(subscriber)) return;
     if (subscribers.size === 0) stopListening();
