@@ -23,8 +23,11 @@ const LOADERS: Record<Page, () => Promise<{ default: ComponentType<PageViewProps
   tools: () => import("../../tools/ToolsPage"),
 };
 
+type ViewModule = Awaited<ReturnType<(typeof LOADERS)[Page]>>;
+
 const views = new Map<string, PageView>();
-const loading = new Map<string, ReturnType<(typeof LOADERS)[Page]>>();
+const loading = new Map<string, Promise<ViewModule>>();
+const loaded = new Map<string, ViewModule>();
 
 const slotOf = (page: Page) => (isTaskPage(page) ? "tasks" : page);
 
@@ -34,16 +37,35 @@ function loadView(page: Page) {
   const slot = slotOf(page);
   let pending = loading.get(slot);
   if (!pending) {
-    pending = LOADERS[page]();
+    pending = LOADERS[page]().then((module) => {
+      loaded.set(slot, module);
+      return module;
+    });
     pending.catch(() => loading.delete(slot));
     loading.set(slot, pending);
   }
   return pending;
 }
 
-/** Starts fetching the page's view before it is first shown (the first page at start-up). */
-export function preloadPageView(page: Page): void {
-  loadView(page).catch(() => {});
+// React's lazy takes any thenable. A view whose chunk has arrived is handed over as one that
+// answers at once, so the page renders in the same pass as the frame; a promise, even a
+// settled one, answers only on a later turn, after a fallback has been drawn.
+function readyOrLoading(page: Page): Promise<ViewModule> {
+  const module = loaded.get(slotOf(page));
+  if (!module) return loadView(page);
+  const answered = { then: (onLoaded: (value: ViewModule) => unknown) => onLoaded(module) };
+  return answered as unknown as Promise<ViewModule>;
+}
+
+/**
+ * Starts fetching the page's view before it is first shown (the first page at start-up);
+ * settles once it has arrived or failed.
+ */
+export function preloadPageView(page: Page): Promise<void> {
+  return loadView(page).then(
+    () => {},
+    () => {},
+  );
 }
 
 /**
@@ -54,7 +76,7 @@ export function pageView(page: Page): PageView {
   const slot = slotOf(page);
   let view = views.get(slot);
   if (!view) {
-    view = lazy(() => loadView(page));
+    view = lazy(() => readyOrLoading(page));
     views.set(slot, view);
   }
   return view;

@@ -61,7 +61,8 @@ export async function startPage(root: Root, early: EarlyStart = startEarly()): P
   // The first page's view is a chunk of its own: it is fetched while the workspace is read,
   // as are the backend's settings and the texts of the system's language (the language the
   // workspace names is nearly always that one; another one is fetched once it is known).
-  preloadPageView(FIRST_PAGE);
+  // The frame waits for the view, so that both are drawn in one pass.
+  const firstView = preloadPageView(FIRST_PAGE);
   const backendConfig = loadBackendConfig();
   void loadLocale(bootLocale());
 
@@ -74,7 +75,11 @@ export async function startPage(root: Root, early: EarlyStart = startEarly()): P
     return;
   }
 
-  const [config] = await Promise.all([backendConfig, loadLocale(workspace.settings.locale)]);
+  const [config] = await Promise.all([
+    backendConfig,
+    loadLocale(workspace.settings.locale),
+    firstView,
+  ]);
   const store = createWorkspaceStore(workspace, writeWorkspace);
   // From now on a close goes on only when every change is stored.
   early.saveWith(() => store.flush());
