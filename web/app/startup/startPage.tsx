@@ -59,12 +59,10 @@ export function startMainPage(early: EarlyStart): Promise<void> {
 export async function startPage(root: Root, early: EarlyStart = startEarly()): Promise<void> {
   installContextMenuGuard();
   // The first page's view is a chunk of its own: it is fetched while the workspace is read,
-  // as are the backend's settings and the texts of the system's language (the language the
-  // workspace names is nearly always that one; another one is fetched once it is known).
-  // The frame waits for the view, so that both are drawn in one pass.
+  // as are the backend's settings. The frame waits for the view, so that both are drawn in
+  // one pass.
   const firstView = preloadPageView(FIRST_PAGE);
   const backendConfig = loadBackendConfig();
-  void loadLocale(bootLocale());
 
   let workspace: Workspace;
   try {
