@@ -218,7 +218,8 @@ export function TaskListPage(props: TaskListPageProps) {
   }
 
   const tasks = useMemo(() => pageTasks(props.tasks), [props.tasks]);
-  // The filter's categories walk every task: worked out again only when the tasks change.
+  // The filter's categories walk every task: worked out again only when the tasks, the
+  // account's categories or the language change.
   const categoryChoices = useMemo(
     () => filterCategories(props.categories ?? NO_CATEGORIES, tasks, locale),
     [props.categories, tasks, locale],
