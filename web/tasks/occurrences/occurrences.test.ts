@@ -254,6 +254,8 @@ describe("occurrences of a series", () => {
     ],
     ["a series in the older form", weeklyOlderSeries({ endTime: "2025-03-05" })],
   ])("answers a window inside a recently asked one as if asked alone: %s", (_, series) => {
+    // A malformed window asked before holds nothing, and must not stand in for another.
+    occurrencesInRange(series, "2025-03-01x", "2025-03-31");
     occurrencesInRange(series, "2025-03-01", "2025-03-31");
     for (const [from, to] of [
       ["2025-03-04", "2025-03-11"],

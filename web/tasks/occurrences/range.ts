@@ -160,10 +160,9 @@ export function occurrencesInRange(task: Task, from: string, to: string): Occurr
   let ranges = recentRanges.get(task);
   const known = ranges?.get(key);
   if (known) return known.slice();
-  const valid = isDayKey(from) && isDayKey(to) && from <= to;
-  const entries = valid
-    ? ((ranges && withinKnownRange(ranges, from, to)) ?? findOccurrences(task, from, to))
-    : [];
+  // Only real windows are kept, so that every kept key can hold a narrower window.
+  if (!isDayKey(from) || !isDayKey(to) || from > to) return [];
+  const entries = (ranges && withinKnownRange(ranges, from, to)) ?? findOccurrences(task, from, to);
   if (!ranges) recentRanges.set(task, (ranges = new Map()));
   if (ranges.size >= RANGES_PER_TASK) ranges.clear();
   ranges.set(key, entries);
