@@ -54,8 +54,11 @@ Answer refuse(const char* sentence) {
 
 const Command kCommands[] = {
     {"read_workspace", Async,
-     [](App& app, const Call&) {
-       return answer(storage::read_workspace(app.state.storage_access));
+     [](App& app, const Call&) -> Answer {
+       auto stored = storage::read_workspace(app.state.storage_access);
+       if (!stored) return fail(stored.error());
+       if (!*stored) return shell::Payload{Json(nullptr)};
+       return shell::Payload{shell::JsonText{std::move(**stored)}};
      }},
     {"write_workspace", Async,
      [](App& app, const Call& call) -> Answer {

@@ -58,9 +58,15 @@ struct Call {
   std::vector<std::vector<std::string>> repeated_members;
 };
 
-// What a command answers: a JSON value or raw bytes (large ones may wait in a sealed memory
-// file), or the rejection sentence.
-using Payload = std::variant<Json, Bytes, SealedBytes>;
+// A JSON value already in its text form, checked by whoever answers with it: the page
+// receives it as it would the value, without the value being built here first.
+struct JsonText {
+  std::string text;
+};
+
+// What a command answers: a JSON value (or its text) or raw bytes (large ones may wait in a
+// sealed memory file), or the rejection sentence.
+using Payload = std::variant<Json, JsonText, Bytes, SealedBytes>;
 using Answer = Result<Payload>;
 
 // The one-shot reply channel of a call. Safe to call from any thread; the shell delivers

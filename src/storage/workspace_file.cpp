@@ -21,40 +21,28 @@ bool is_workspace(const nlohmann::json& value) {
   return version != value.end() && version->is_number_integer() && *version == 2;
 }
 
-// What `load_workspace` would answer of the stored file, without building the document:
-// a save only needs to know that the stored file may be replaced.
-Result<void> check_stored_workspace(const std::filesystem::path& path) {
+// The stored file's text, checked without building the document: JSON that the native
+// reader reads, and a workspace. Nothing when no file is stored.
+Result<std::optional<std::string>> stored_workspace_text(const std::filesystem::path& path) {
   auto bytes = read_limited(path, kWorkspaceLimit);
   if (!bytes) return fail(bytes.error());
-  if (!*bytes) return {};
+  if (!*bytes) return std::nullopt;
   const auto shape = scan_json_text(**bytes);
   if (!shape.valid) {
     return fail("Stored workspace is not valid JSON; the original file was preserved.");
   }
   if (!shape.version_two) return fail(kUnsupported);
-  return {};
+  return std::move(*bytes);
 }
 
 }  // namespace
 
-Result<std::optional<nlohmann::json>> load_workspace(const std::filesystem::path& path) {
-  auto bytes = read_limited(path, kWorkspaceLimit);
-  if (!bytes) return fail(bytes.error());
-  if (!*bytes) return std::nullopt;
-  auto value = read_json(**bytes);
-  if (!value) return fail("Stored workspace is not valid JSON; the original file was preserved.");
-  if (!is_workspace(*value)) return fail(kUnsupported);
-  return std::move(*value);
-}
-
-Result<nlohmann::json> read_workspace(StorageAccess& access) {
+Result<std::optional<std::string>> read_workspace(StorageAccess& access) {
   auto hold = access.take();
   if (!hold) return fail(hold.error());
   auto folder = app_directory();
   if (!folder) return fail(folder.error());
-  auto stored = load_workspace(*folder / kWorkspaceFile);
-  if (!stored) return fail(stored.error());
-  return std::move(*stored).value_or(nullptr);
+  return stored_workspace_text(*folder / kWorkspaceFile);
 }
 
 Result<void> write_workspace(StorageAccess& access, const nlohmann::json& value,
@@ -75,7 +63,7 @@ Result<void> write_workspace(StorageAccess& access, const nlohmann::json& value,
   auto folder = app_directory();
   if (!folder) return fail(folder.error());
   const auto path = *folder / kWorkspaceFile;
-  if (auto stored = check_stored_workspace(path); !stored) return fail(stored.error());
+  if (auto stored = stored_workspace_text(path); !stored) return fail(stored.error());
   return atomic_write(path, encoded, ops);
 }
 

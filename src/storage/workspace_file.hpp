@@ -17,11 +17,10 @@ namespace vellacor::storage {
 inline constexpr char kWorkspaceFile[] = "workspace-v2.json";
 inline constexpr std::uintmax_t kWorkspaceLimit = 67'108'864;  // bytes, read and written
 
-// Nothing stored, the stored workspace, or a sentence saying the stored data was kept.
-Result<std::optional<nlohmann::json>> load_workspace(const std::filesystem::path& path);
-
-// Body of the command `read_workspace`: the stored workspace, or JSON null when none is.
-Result<nlohmann::json> read_workspace(StorageAccess& access);
+// Body of the command `read_workspace`: nothing stored, the stored workspace's text as it is
+// in the file, or a sentence saying the stored data was kept. The text is checked without
+// building the document: it is JSON that the native reader reads, and a workspace.
+Result<std::optional<std::string>> read_workspace(StorageAccess& access);
 
 // Body of the command `write_workspace`. A stored file that cannot be loaded is never
 // overwritten: its error is the answer.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_home.hpp"
+#include "storage/json_reader.hpp"
 
 namespace vellacor::storage {
 namespace {
@@ -42,7 +43,7 @@ class StorageWorkspace : public testing::DataHomeTest {
 TEST_F(StorageWorkspace, NothingStoredReadsNullAndTheFirstWriteCreatesFolderAndFile) {
   auto nothing = read_workspace(access_);
   ASSERT_TRUE(nothing.has_value()) << nothing.error();
-  EXPECT_TRUE(nothing->is_null());
+  EXPECT_FALSE(nothing->has_value());
   EXPECT_FALSE(fs::exists(data_folder()));
 
   ASSERT_TRUE(write_workspace(access_, {{"version", 2}}).has_value());
@@ -59,8 +60,8 @@ TEST_F(StorageWorkspace, StoresCompactlyWithMembersInAscendingByteOrder) {
             R"({"a":2,"b":1,"n":2.5,"tasks":[{"Z":null,"id":"t1","z":true,"é":"ü"}],"version":2})");
   auto read = read_workspace(access_);
   ASSERT_TRUE(read.has_value()) << read.error();
-  EXPECT_EQ(*read, sent);
-  EXPECT_EQ(read->dump(), file_bytes(workspace()));
+  EXPECT_EQ(read->value(), file_bytes(workspace()));
+  EXPECT_EQ(json::parse(read->value()), sent);
 }
 
 // Text that is not valid UTF-8 (a cut surrogate pair) must not make this and every later
@@ -70,8 +71,9 @@ TEST_F(StorageWorkspace, InvalidUtf8TextIsStoredAsReplacementCharacter) {
   ASSERT_TRUE(write_workspace(access_, value).has_value());
   auto read = read_workspace(access_);
   ASSERT_TRUE(read.has_value()) << read.error();
-  EXPECT_EQ((*read)["title"], "cut \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd emoji");
-  EXPECT_TRUE(write_workspace(access_, *read).has_value());
+  const auto stored = json::parse(read->value());
+  EXPECT_EQ(stored["title"], "cut \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd emoji");
+  EXPECT_TRUE(write_workspace(access_, stored).has_value());
 }
 
 TEST_F(StorageWorkspace, RefusesNewValuesThatAreNotVersionTwoObjects) {
@@ -131,6 +133,24 @@ TEST_F(StorageWorkspace, RefusedStoredFileBlocksReadsAndWrites) {
   }
 }
 
+// A stored file is answered as its text, unchanged; whatever form the reader accepts reads
+// as the value the reader builds of it.
+TEST_F(StorageWorkspace, AcceptedStoredTextIsAnsweredAsStored) {
+  const std::string cases[] = {
+      R"({"version":2})",
+      "\xef\xbb\xbf {\"version\":2}\n",
+      R"({"version":1,"version":2})",
+      R"({"\u0076ersion":2,"t":"\u00e9\ud83d\ude00","n":1e2})",
+  };
+  for (const auto& stored : cases) {
+    put_file(workspace(), stored);
+    auto read = read_workspace(access_);
+    ASSERT_TRUE(read.has_value()) << stored << ": " << read.error();
+    EXPECT_EQ(read->value(), stored);
+    EXPECT_EQ(json::parse(read->value()), read_json(stored).value()) << stored;
+  }
+}
+
 TEST_F(StorageWorkspace, DirectoryNamedLikeTheWorkspaceIsRefused) {
   fs::create_directories(workspace());
   auto read = read_workspace(access_);
@@ -145,9 +165,9 @@ TEST_F(StorageWorkspace, DirectoryNamedLikeTheWorkspaceIsRefused) {
 TEST_F(StorageWorkspace, LeftoverStagingFileIsIgnoredByReadsAndReplacedByTheNextWrite) {
   const auto staging = data_folder() / "workspace-v2.pending";
   put_file(staging, R"({"version":2,"half-written)");
-  EXPECT_TRUE(read_workspace(access_).value().is_null());
+  EXPECT_FALSE(read_workspace(access_).value().has_value());
   put_file(workspace(), R"({"version":2})");
-  EXPECT_EQ(read_workspace(access_).value(), json({{"version", 2}}));
+  EXPECT_EQ(read_workspace(access_).value(), R"({"version":2})");
 
   ASSERT_TRUE(write_workspace(access_, {{"version", 2}, {"n", 1}}).has_value());
   EXPECT_EQ(file_bytes(workspace()), R"({"n":1,"version":2})");
@@ -160,7 +180,7 @@ TEST_F(StorageWorkspace, StoredFileOfExactlyTheLimitIsReadAndOneByteMoreIsRefuse
   put_file(workspace(), stored);
   auto read = read_workspace(access_);
   ASSERT_TRUE(read.has_value()) << read.error();
-  EXPECT_EQ(*read, json({{"version", 2}}));
+  EXPECT_EQ(read->value(), stored);
 
   stored.push_back(' ');
   put_file(workspace(), stored);

@@ -467,6 +467,8 @@ void GtkShell::dispatch_call(WebKitURISchemeRequest* request, Call call) {
                       "application/octet-stream");
       } else if (auto* sealed = std::get_if<SealedBytes>(&*answer)) {
         finish_answer(request, *sealed, "application/octet-stream");
+      } else if (auto* text = std::get_if<JsonText>(&*answer)) {
+        finish_answer(request, text->text, "application/json");
       } else {
         finish_answer(request, storage::encode_compact_json(std::get<Json>(*answer)),
                       "application/json");

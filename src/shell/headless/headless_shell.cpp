@@ -144,6 +144,10 @@ Answer HeadlessShell::invoke(Call call) {
     if (!bytes) return fail(bytes.error());
     result = Payload{std::move(*bytes)};
   }
+  // A page receives the value of an answer given as text; so does the caller here.
+  if (auto* text = result ? std::get_if<JsonText>(&*result) : nullptr) {
+    result = Payload{Json::parse(text->text)};
+  }
   return result;
 }
 
