@@ -273,10 +273,7 @@ CURLcode perform(CURL* easy, Hop& hop, const std::string& method, const Headers&
 FetchBridge::FetchBridge(std::span<const std::string> scope, ConditionalScope conditional)
     : scope_(scope),
       conditional_scope_(conditional.patterns),
-      conditional_open_(std::move(conditional.open)) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+      conditional_open_(std::move(conditional.open)) {}
 
 Result<void> FetchBridge::admits(std::string_view url) const {
   auto allowed = scope_.check(url);
@@ -463,6 +460,9 @@ void FetchBridge::forget(std::uint64_t rid) {
 }
 
 void FetchBridge::transfer(std::shared_ptr<Request> request) {
+  // The TLS libraries are set up with the first request, not at start-up.
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
   if (!easy) {
     request->fail_transfer("The request could not be started.");
