@@ -93,7 +93,7 @@ target_link_libraries(vellacor-e2e PRIVATE vellacor_gtk)
 add_executable(atspi-probe tests/e2e/atspi_probe.cpp)
 target_link_libraries(atspi-probe PRIVATE PkgConfig::ATSPI PkgConfig::GIO)
 foreach(scenario quit-shortcut close-hides panels downloads tray-autostart
-    navigation-and-permissions large-answers)
+    navigation-and-permissions large-answers appearance)
   add_test(NAME DesktopE2E.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_scenarios.sh ${scenario}
             $<TARGET_FILE_DIR:vellacor>)

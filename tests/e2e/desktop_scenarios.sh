@@ -162,6 +162,28 @@ case "$scenario" in
     echo "large answers and bodies went whole, each id once, and only in the main frame"
     ;;
 
+  appearance)
+    # Behind its transparent page the window shows the stand-in of the page's appearance:
+    # dark once the page is dark, light once it turns light.
+    start_program "$bin/vellacor-e2e" "$here/pages/appearance.html"
+    wait_for_workspace '"phase":"dark"'
+    window=$(main_window)
+    stand_in() {
+      local expected=$1 seen
+      for _ in $(seq 100); do
+        seen=$(xwd -id "$window" -silent | convert xwd:- -crop 1x1+40+40 -format '%[hex:p{0,0}]' info:)
+        [[ "${seen:0:6}" == "$expected" ]] && return 0
+        sleep 0.1
+      done
+      fail "the stand-in is $seen, expected $expected"
+    }
+    stand_in 1C1C1F
+    xdotool windowactivate --sync "$window" key l
+    wait_for_workspace '"phase":"light"'
+    stand_in ECEBE6
+    echo "the stand-in followed the page from dark to light"
+    ;;
+
   *)
     fail "unknown scenario $scenario"
     ;;

@@ -397,6 +397,20 @@ void GtkShell::serve_command(WebKitURISchemeRequest* request) {
   const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
   bool own_page = label && page && g_str_has_prefix(page, origin_prefix.c_str()) &&
                   g_strcmp0(origin, kPageOrigin) == 0;
+  if (call.command == kAppearanceRoute) {
+    // The shell's own route, not a command: only the program's own page reports its window's
+    // appearance.
+    Window* window = own_page ? find_window(*label) : nullptr;
+    auto body = read_body(request, 8);
+    if (!window || !body || (*body != "dark" && *body != "light")) {
+      finish(request, 400, "Not an appearance of one of the program's windows.",
+             "text/plain; charset=utf-8", std::nullopt, true);
+      return;
+    }
+    show_appearance(window->box, *body == "dark");
+    finish(request, 204, "", "text/plain; charset=utf-8", std::nullopt, true);
+    return;
+  }
   if (auto permitted = config::permit(label ? *label : "", own_page, call.command); !permitted) {
     finish(request, 403, permitted.error(), "text/plain; charset=utf-8", std::nullopt, true);
     return;

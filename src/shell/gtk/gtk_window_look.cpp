@@ -20,10 +20,9 @@ constexpr const char* kStandInStyle =
     ".vellacor-stand-in.dark { background-color: #1c1c1f; }";
 constexpr double kIconFill[] = {0x0d / 255.0, 0x94 / 255.0, 0x88 / 255.0};
 
-constexpr const char* kAppearanceHandler = "vellacorAppearance";
-
 // Tells the shell whenever the page turns light or dark: its `data-theme` when set to light
-// or dark, the system's appearance otherwise.
+// or dark, the system's appearance otherwise. The report goes over the command channel to the
+// shell's own route (the %s below), so the program's process needs no script engine of its own.
 constexpr const char* kAppearanceScript = R"js((() => {
   const root = document.documentElement;
   const system = matchMedia("(prefers-color-scheme: dark)");
@@ -33,7 +32,7 @@ constexpr const char* kAppearanceScript = R"js((() => {
     const dark = theme === "dark" || (theme !== "light" && system.matches);
     if (dark === last) return;
     last = dark;
-    window.webkit.messageHandlers.vellacorAppearance.postMessage(dark);
+    fetch("ipc://localhost/%s", { method: "POST", body: dark ? "dark" : "light" }).catch(() => {});
   };
   new MutationObserver(report).observe(root, { attributes: true, attributeFilter: ["data-theme"] });
   system.addEventListener("change", report);
@@ -103,25 +102,22 @@ void GtkShell::paint_stand_in(GtkWidget* box, WebKitUserContentManager* content)
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   gtk_style_context_add_class(style, kStandInClass);
   if (desktop_prefers_dark()) gtk_style_context_add_class(style, kDarkClass);
-  webkit_user_content_manager_register_script_message_handler(content, kAppearanceHandler);
-  g_signal_connect(
-      content, "script-message-received::vellacorAppearance",
-      G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer box) {
-        JSCValue* value = webkit_javascript_result_get_js_value(result);
-        bool dark = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-        GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(box));
-        if (dark) {
-          gtk_style_context_add_class(style, kDarkClass);
-        } else {
-          gtk_style_context_remove_class(style, kDarkClass);
-        }
-      }),
-      box);
+  char* source = g_strdup_printf(kAppearanceScript, kAppearanceRoute);
   WebKitUserScript* script =
-      webkit_user_script_new(kAppearanceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  g_free(source);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+}
+
+void GtkShell::show_appearance(GtkWidget* box, bool dark) {
+  GtkStyleContext* style = gtk_widget_get_style_context(box);
+  if (dark) {
+    gtk_style_context_add_class(style, kDarkClass);
+  } else {
+    gtk_style_context_remove_class(style, kDarkClass);
+  }
 }
 
 // A window manager drops a hidden window's keep-on-top state, so it is set again each time
