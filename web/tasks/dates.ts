@@ -1,15 +1,8 @@
 // Date helpers shared by the whole front end: local day keys, the strict date parser and the
 // time-stamp forms that task structures accept.
 
-// Zone offsets are limited to real ones (hours to 23, minutes to 59), so that every accepted
-// time is also one the web view's own date parser reads.
-const DATE_TIME =
-  /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-](?:[01]\d|2[0-3]):?[0-5]\d)?)?$/;
-
 const STRICT_INSTANT =
   /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.\d{1,6})?(?:Z|[+-](?:[01]\d|2[0-3]):[0-5]\d)$/;
-
-const DAY_KEY = /^(\d{4})-(\d{2})-(\d{2})$/;
 
 /** The local calendar day of a date as `YYYY-MM-DD` (the year unpadded). */
 export function dayKey(date: Date = new Date()): string {
@@ -53,25 +46,71 @@ interface DateTimeFields {
   time?: ClockFields;
 }
 
-// The fields of a text that `parseDateTime` accepts, checked, before any Date is made.
+const ZERO = 48;
+
+/** The number written by `count` ASCII digits of a text from `at`, or -1. */
+function digitsAt(text: string, at: number, count: number): number {
+  let value = 0;
+  for (let index = at; index < at + count; index += 1) {
+    const digit = text.charCodeAt(index) - ZERO;
+    if (!(digit >= 0 && digit <= 9)) return -1;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+/**
+ * Where a zone suffix that ends the text at `at` ends, or -1: `Z`, or a sign, hours to 23 and
+ * minutes to 59 with or without a colon. Zone offsets are limited to real ones, so that every
+ * accepted time is also one the web view's own date parser reads.
+ */
+function zoneSuffixEnd(text: string, at: number): number {
+  if (text[at] === "Z") return at + 1;
+  if (text[at] !== "+" && text[at] !== "-") return -1;
+  const hours = digitsAt(text, at + 1, 2);
+  const colon = text[at + 3] === ":" ? 1 : 0;
+  const minutes = digitsAt(text, at + 3 + colon, 2);
+  return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 ? at + 5 + colon : -1;
+}
+
+// The fields of a text that `parseDateTime` accepts, checked, before any Date is made: a date
+// (`YYYY-MM-DD`), then optionally `T`, hours and minutes, seconds with a fraction of up to nine
+// digits, and a zone. Read character by character: it is asked of every date of every task.
 function dateTimeFields(text: string): DateTimeFields | undefined {
-  const match = DATE_TIME.exec(text);
-  if (!match) return undefined;
-  const year = Number(match[1]);
-  const month = Number(match[2]);
-  const day = Number(match[3]);
-  const h = match[4];
-  const mi = match[5];
-  const s = match[6];
-  const fraction = match[7];
-  const zone = match[8];
-  if (!isRealDate(year, month, day)) return undefined;
-  if (h === undefined) return { year, month, day };
-  const hour = Number(h);
-  const minute = Number(mi);
-  const second = s === undefined ? 0 : Number(s);
+  const { length } = text;
+  if (length < 10 || text[4] !== "-" || text[7] !== "-") return undefined;
+  const year = digitsAt(text, 0, 4);
+  const month = digitsAt(text, 5, 2);
+  const day = digitsAt(text, 8, 2);
+  if (year < 0 || !isRealDate(year, month, day)) return undefined;
+  if (length === 10) return { year, month, day };
+  if (text[10] !== "T" || text[13] !== ":") return undefined;
+  const hour = digitsAt(text, 11, 2);
+  const minute = digitsAt(text, 14, 2);
+  if (hour < 0 || minute < 0) return undefined;
+  let at = 16;
+  let second = 0;
+  let ms = 0;
+  if (text[at] === ":") {
+    second = digitsAt(text, at + 1, 2);
+    if (second < 0) return undefined;
+    at += 3;
+    if (text[at] === ".") {
+      let end = at + 1;
+      while (end < length && end - at <= 10 && digitsAt(text, end, 1) >= 0) end += 1;
+      const places = end - at - 1;
+      if (places < 1 || places > 9) return undefined;
+      const shown = Math.min(places, 3);
+      ms = digitsAt(text, at + 1, shown) * 10 ** (3 - shown);
+      at = end;
+    }
+  }
+  let zone: string | undefined;
+  if (at < length) {
+    if (zoneSuffixEnd(text, at) !== length) return undefined;
+    zone = text.slice(at);
+  }
   if (hour > 23 || minute > 59 || second > 59) return undefined;
-  const ms = fraction === undefined ? 0 : Number(fraction.slice(0, 3).padEnd(3, "0"));
   return { year, month, day, time: { hour, minute, second, ms, zone } };
 }
 
@@ -151,9 +190,7 @@ export function toMillisecondPrecision<T>(value: T): T {
 
 /** Whether a value is an exact day key (`YYYY-MM-DD`) of a real date. */
 export function isDayKey(value: unknown): value is string {
-  if (typeof value !== "string") return false;
-  const match = DAY_KEY.exec(value);
-  return match !== null && isRealDate(Number(match[1]), Number(match[2]), Number(match[3]));
+  return typeof value === "string" && value.length === 10 && dateTimeFields(value) !== undefined;
 }
 
 /**
