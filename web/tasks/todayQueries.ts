@@ -32,21 +32,20 @@ function present(value: unknown): value is string {
 
 /** The day a task is due: its first date of reminder, deadline, end, start; an end at midnight counts for the day before. */
 export function dueDay(task: Task): string | undefined {
+  // Asked of every task whenever the day's list is counted: the candidates are looked at in
+  // turn, without gathering them first.
+  if (isReminderTask(task) && present(task.reminderAt)) return dayOfText(task.reminderAt);
+  if (present(task.deadline)) return dayOfText(task.deadline);
   const end = task.endTime ?? task.scheduledEnd;
-  const candidates: [unknown, boolean][] = [
-    [isReminderTask(task) ? task.reminderAt : undefined, false],
-    [task.deadline, false],
-    [end, true],
-    [task.startTime, false],
-    [task.scheduledStart, false],
-    [task.reminderAt, false],
-  ];
-  const found = candidates.find(([value]) => present(value));
-  if (!found) return undefined;
-  const [text, isEnd] = found as [string, boolean];
-  if (!isEnd || text.length <= 10) return dayOfText(text);
-  const date = parseDateTime(text);
-  return date ? dayKey(new Date(date.getTime() - 1)) : undefined;
+  if (present(end)) {
+    if (end.length <= 10) return dayOfText(end);
+    const date = parseDateTime(end);
+    return date ? dayKey(new Date(date.getTime() - 1)) : undefined;
+  }
+  if (present(task.startTime)) return dayOfText(task.startTime);
+  if (present(task.scheduledStart)) return dayOfText(task.scheduledStart);
+  if (present(task.reminderAt)) return dayOfText(task.reminderAt);
+  return undefined;
 }
 
 /** A task of the user's own: not archived, not assigned or shared by someone, not a parcel. */
