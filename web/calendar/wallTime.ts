@@ -42,9 +42,27 @@ export function formatWallText(wall: number, dateOnly: boolean): string {
   return `${day}T${pad(date.getUTCHours())}:${pad(date.getUTCMinutes())}:${pad(date.getUTCSeconds())}`;
 }
 
+/**
+ * Wall texts read so far: every walk through a series reads its start again, and the same
+ * starts are read for every view of the same days.
+ */
+const wallTexts = new Map<string, number | null>();
+const WALL_TEXTS_SIZE = 20_000;
+
 /** The wall time of a wall text, in milliseconds, or null. */
 export function parseWallMs(text: unknown): number | null {
-  if (typeof text !== "string") return null;
+  // No longer text is a wall text, and none is kept.
+  if (typeof text !== "string" || text.length > "0000-00-00T00:00:00".length) return null;
+  let wall = wallTexts.get(text);
+  if (wall === undefined) {
+    wall = readWallText(text);
+    if (wallTexts.size >= WALL_TEXTS_SIZE) wallTexts.clear();
+    wallTexts.set(text, wall);
+  }
+  return wall;
+}
+
+function readWallText(text: string): number | null {
   const match = WALL_TEXT.exec(text);
   if (!match) return null;
   const wall = wallMs(
