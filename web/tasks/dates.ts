@@ -21,29 +21,22 @@ export function isRealDate(year: number, month: number, day: number): boolean {
   return day <= MONTH_DAYS[month - 1] + (month === 2 && leap ? 1 : 0);
 }
 
-/** Milliseconds of a zone suffix (`Z`, `+08:00`, `-0530`) east of UTC. */
-function zoneOffsetMs(zone: string): number {
-  if (zone === "Z") return 0;
-  const digits = zone.slice(1).replace(":", "");
-  const minutes = Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2));
-  return (zone[0] === "-" ? -minutes : minutes) * 60_000;
-}
-
-interface ClockFields {
-  hour: number;
-  minute: number;
-  second: number;
-  ms: number;
-  /** The zone suffix; absent for a local time. */
-  zone?: string;
-}
-
+/**
+ * The fields of a text that `parseDateTime` accepts: a date, and a clock time unless it is a
+ * date alone. One flat record, as it is read for every date of every task.
+ */
 interface DateTimeFields {
   year: number;
   month: number;
   day: number;
-  /** Absent for a date alone. */
-  time?: ClockFields;
+  /** False for a date alone, whose clock fields are zero. */
+  timed: boolean;
+  hour: number;
+  minute: number;
+  second: number;
+  ms: number;
+  /** Milliseconds east of UTC of the zone suffix; undefined for a local time. */
+  offsetMs: number | undefined;
 }
 
 const ZERO = 48;
@@ -60,17 +53,20 @@ function digitsAt(text: string, at: number, count: number): number {
 }
 
 /**
- * Where a zone suffix that ends the text at `at` ends, or -1: `Z`, or a sign, hours to 23 and
- * minutes to 59 with or without a colon. Zone offsets are limited to real ones, so that every
- * accepted time is also one the web view's own date parser reads.
+ * The offset east of UTC, in milliseconds, of a zone suffix that runs from `at` to the end of
+ * the text, or undefined: `Z`, or a sign, hours to 23 and minutes to 59 with or without a colon.
+ * Zone offsets are limited to real ones, so that every accepted time is also one the web view's
+ * own date parser reads.
  */
-function zoneSuffixEnd(text: string, at: number): number {
-  if (text[at] === "Z") return at + 1;
-  if (text[at] !== "+" && text[at] !== "-") return -1;
+function zoneSuffixMs(text: string, at: number): number | undefined {
+  if (text[at] === "Z") return at + 1 === text.length ? 0 : undefined;
+  if (text[at] !== "+" && text[at] !== "-") return undefined;
   const hours = digitsAt(text, at + 1, 2);
   const colon = text[at + 3] === ":" ? 1 : 0;
   const minutes = digitsAt(text, at + 3 + colon, 2);
-  return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 ? at + 5 + colon : -1;
+  const valid = hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59;
+  if (!valid || at + 5 + colon !== text.length) return undefined;
+  return (text[at] === "-" ? -1 : 1) * (hours * 60 + minutes) * 60_000;
 }
 
 // The fields of a text that `parseDateTime` accepts, checked, before any Date is made: a date
@@ -83,17 +79,29 @@ function dateTimeFields(text: string): DateTimeFields | undefined {
   const month = digitsAt(text, 5, 2);
   const day = digitsAt(text, 8, 2);
   if (year < 0 || !isRealDate(year, month, day)) return undefined;
-  if (length === 10) return { year, month, day };
+  if (length === 10) {
+    return {
+      year,
+      month,
+      day,
+      timed: false,
+      hour: 0,
+      minute: 0,
+      second: 0,
+      ms: 0,
+      offsetMs: undefined,
+    };
+  }
   if (text[10] !== "T" || text[13] !== ":") return undefined;
   const hour = digitsAt(text, 11, 2);
   const minute = digitsAt(text, 14, 2);
-  if (hour < 0 || minute < 0) return undefined;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return undefined;
   let at = 16;
   let second = 0;
   let ms = 0;
   if (text[at] === ":") {
     second = digitsAt(text, at + 1, 2);
-    if (second < 0) return undefined;
+    if (second < 0 || second > 59) return undefined;
     at += 3;
     if (text[at] === ".") {
       let end = at + 1;
@@ -105,58 +113,41 @@ function dateTimeFields(text: string): DateTimeFields | undefined {
       at = end;
     }
   }
-  let zone: string | undefined;
-  if (at < length) {
-    if (zoneSuffixEnd(text, at) !== length) return undefined;
-    zone = text.slice(at);
-  }
-  if (hour > 23 || minute > 59 || second > 59) return undefined;
-  return { year, month, day, time: { hour, minute, second, ms, zone } };
+  const offsetMs = at < length ? zoneSuffixMs(text, at) : undefined;
+  if (at < length && offsetMs === undefined) return undefined;
+  return { year, month, day, timed: true, hour, minute, second, ms, offsetMs };
 }
 
-// A local date, at midnight or at the given clock time. The Date constructor reads the years
+// The local date of fields, at midnight for a date alone. The Date constructor reads the years
 // 0 to 99 as 1900 to 1999, so those are set field by field.
-function localDate(year: number, month: number, day: number, time?: ClockFields): Date {
-  if (year >= 100) {
-    return time
-      ? new Date(year, month - 1, day, time.hour, time.minute, time.second, time.ms)
-      : new Date(year, month - 1, day);
-  }
+function localDate({ year, month, day, hour, minute, second, ms }: DateTimeFields): Date {
+  if (year >= 100) return new Date(year, month - 1, day, hour, minute, second, ms);
   const date = new Date(2000, 0, 1);
   date.setFullYear(year, month - 1, day);
-  if (time) date.setHours(time.hour, time.minute, time.second, time.ms);
+  date.setHours(hour, minute, second, ms);
   return date;
 }
 
 // The moment of a date and time in UTC, less the zone's offset.
-function zonedDate(
-  year: number,
-  month: number,
-  day: number,
-  time: ClockFields,
-  zone: string,
-): Date {
-  const { hour, minute, second, ms } = time;
+function zonedDate(fields: DateTimeFields, offsetMs: number): Date {
+  const { year, month, day, hour, minute, second, ms } = fields;
   let utc = Date.UTC(year, month - 1, day, hour, minute, second, ms);
   if (year < 100) {
     const date = new Date(Date.UTC(2000, 0, 1, hour, minute, second, ms));
     date.setUTCFullYear(year, month - 1, day);
     utc = date.getTime();
   }
-  return new Date(utc - zoneOffsetMs(zone));
+  return new Date(utc - offsetMs);
 }
 
 // The Date of checked fields; undefined for a date without a midnight or a time out of range.
 function dateOfFields(fields: DateTimeFields, text: string): Date | undefined {
-  const { year, month, day, time } = fields;
-  if (!time) {
-    const midnight = localDate(year, month, day);
+  if (!fields.timed) {
+    const midnight = localDate(fields);
     return dayKey(midnight) === text ? midnight : undefined;
   }
   const result =
-    time.zone === undefined
-      ? localDate(year, month, day, time)
-      : zonedDate(year, month, day, time, time.zone);
+    fields.offsetMs === undefined ? localDate(fields) : zonedDate(fields, fields.offsetMs);
   return Number.isFinite(result.getTime()) ? result : undefined;
 }
 
@@ -176,9 +167,7 @@ export function parseDateTime(text: string): Date | undefined {
 export function isDateTimeText(value: unknown): value is string {
   if (typeof value !== "string") return false;
   const fields = dateTimeFields(value);
-  return (
-    fields !== undefined && (fields.time !== undefined || dateOfFields(fields, value) !== undefined)
-  );
+  return fields !== undefined && (fields.timed || dateOfFields(fields, value) !== undefined);
 }
 
 /** Cuts a fraction of seconds longer than three digits to milliseconds, keeping the zone. */
