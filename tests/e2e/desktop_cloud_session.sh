@@ -53,9 +53,8 @@ curl -sf -X POST "$url/auth/v1/signup" -H "apikey: $key" -H "Content-Type: appli
 declare -A names
 case ${page_locale:=en} in
   en) names=([navigation]="Main navigation" [email]=Email [password]=Password
-    [sign_in]="Sign in" [sign_out]="Sign out") ;;
-  zh-TW) names=([navigation]=主要導覽 [email]=Email [password]=密碼 [sign_in]=登入
-    [sign_out]=登出) ;;
+    [sign_out]="Sign out") ;;
+  zh-TW) names=([navigation]=主要導覽 [email]=Email [password]=密碼 [sign_out]=登出) ;;
   *) fail "no page names for $page_locale" ;;
 esac
 
@@ -99,7 +98,9 @@ sign_in_through_page() {
     focus "${names[password]}" || fail "no password field"
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$password"
-    page --press "${names[sign_in]}" || fail "Sign in could not be pressed"
+    # Enter sends the form after the typed keys, where a press over the accessibility bus can
+    # overtake the keys still on their way to the page.
+    xdotool key --clearmodifiers Return
     if signed_in 20; then return 0; fi
   done
   screenshot "$screenshot_name-failed"

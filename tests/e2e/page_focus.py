@@ -24,7 +24,10 @@ def find(app_name, name):
         for node in walk(app):
             try:
                 editable = node.get_state_set().contains(Atspi.StateType.EDITABLE)
-                if editable and node.get_name() == name:
+                # A field inside its label is named by the label and the value it holds.
+                label = node.get_name()
+                named = label == name or label.startswith(name + " ")
+                if editable and named:
                     return node
             except Exception:
                 continue
