@@ -24,7 +24,7 @@ struct WindowDefinition {
   bool focus_on_show = true;  // takes the focus when it is first shown
   bool focusable = true;
   bool decorations = true;
-  bool transparent = false;  // the web view's background lets the window's paint through
+  bool transparent = false;  // the page is drawn over the shell's light or dark stand-in
   bool always_on_top = false;
   bool always_on_bottom = false;
   bool on_all_workspaces = false;

@@ -104,8 +104,8 @@ class GtkShell final : public Shell {
   // The stand-in behind a transparent page, which the page's appearance script keeps light
   // or dark by posting "light" or "dark" to the shell's own route on the command channel.
   static constexpr const char* kAppearanceRoute = "__appearance";
-  void paint_stand_in(GtkWidget* box, WebKitUserContentManager* content);
-  static void show_appearance(GtkWidget* box, bool dark);
+  void paint_stand_in(WebKitWebView* view, WebKitUserContentManager* content);
+  static void show_appearance(WebKitWebView* view, bool dark);
   void keep_state_when_shown(GtkWidget* window);
   void dispatch_call(WebKitURISchemeRequest* request, Call call);
   void finish_answer(WebKitURISchemeRequest* request, std::string_view bytes, const char* type);

@@ -12,12 +12,10 @@ namespace vellacor::shell {
 namespace {
 
 // The stand-ins for the sidebar material that the page's translucent shell is drawn over,
-// painted as the background of the box that holds the web view.
-constexpr const char* kStandInClass = "vellacor-stand-in";
-constexpr const char* kDarkClass = "dark";
-constexpr const char* kStandInStyle =
-    ".vellacor-stand-in { background-color: #ecebe6; }"
-    ".vellacor-stand-in.dark { background-color: #1c1c1f; }";
+// painted as the web view's own background (a web view painted without compositing does not
+// blend a transparent page over the widgets behind it).
+constexpr GdkRGBA kLightStandIn{0xec / 255.0, 0xeb / 255.0, 0xe6 / 255.0, 1};
+constexpr GdkRGBA kDarkStandIn{0x1c / 255.0, 0x1c / 255.0, 0x1f / 255.0, 1};
 constexpr double kIconFill[] = {0x0d / 255.0, 0x94 / 255.0, 0x88 / 255.0};
 
 // Tells the shell whenever the page turns light or dark: its `data-theme` when set to light
@@ -91,17 +89,8 @@ GdkPixbuf* program_icon() {
   return icon;
 }
 
-void GtkShell::paint_stand_in(GtkWidget* box, WebKitUserContentManager* content) {
-  static GtkCssProvider* colours = [] {
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, kStandInStyle, -1, nullptr);
-    return provider;
-  }();
-  GtkStyleContext* style = gtk_widget_get_style_context(box);
-  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(colours),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  gtk_style_context_add_class(style, kStandInClass);
-  if (desktop_prefers_dark()) gtk_style_context_add_class(style, kDarkClass);
+void GtkShell::paint_stand_in(WebKitWebView* view, WebKitUserContentManager* content) {
+  show_appearance(view, desktop_prefers_dark());
   char* source = g_strdup_printf(kAppearanceScript, kAppearanceRoute);
   WebKitUserScript* script =
       webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -111,13 +100,8 @@ void GtkShell::paint_stand_in(GtkWidget* box, WebKitUserContentManager* content)
   webkit_user_script_unref(script);
 }
 
-void GtkShell::show_appearance(GtkWidget* box, bool dark) {
-  GtkStyleContext* style = gtk_widget_get_style_context(box);
-  if (dark) {
-    gtk_style_context_add_class(style, kDarkClass);
-  } else {
-    gtk_style_context_remove_class(style, kDarkClass);
-  }
+void GtkShell::show_appearance(WebKitWebView* view, bool dark) {
+  webkit_web_view_set_background_color(view, dark ? &kDarkStandIn : &kLightStandIn);
 }
 
 // A window manager drops a hidden window's keep-on-top state, so it is set again each time
