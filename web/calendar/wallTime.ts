@@ -48,11 +48,13 @@ export function formatWallText(wall: number, dateOnly: boolean): string {
  */
 const wallTexts = new Map<string, number | null>();
 const WALL_TEXTS_SIZE = 20_000;
+/** The length of the longest wall text, a date with a time: `YYYY-MM-DDThh:mm:ss`. */
+const WALL_TEXT_LENGTH = 19;
 
 /** The wall time of a wall text, in milliseconds, or null. */
 export function parseWallMs(text: unknown): number | null {
-  // No longer text is a wall text, and none is kept.
-  if (typeof text !== "string" || text.length > "0000-00-00T00:00:00".length) return null;
+  // A longer text is no wall text, and is not kept.
+  if (typeof text !== "string" || text.length > WALL_TEXT_LENGTH) return null;
   let wall = wallTexts.get(text);
   if (wall === undefined) {
     wall = readWallText(text);
