@@ -80,9 +80,26 @@ describe("CalendarHourGrid", () => {
     const button = container.querySelector<HTMLElement>(".tw-tg-event")!;
     expect(button.getAttribute("title")).toBe("09:00 · Call");
     expect(button.getAttribute("aria-label")).toBe("View task: Call");
-    expect(button.style.top).toBe("calc(9 * var(--tw-hour))");
+    expect(button.getAttribute("role")).toBe("button");
+    expect([button.style.top, button.style.height]).toEqual(["432px", "20px"]);
     await act(async () => button.click());
     expect(calls).toEqual(["date 2026-03-10", "open Call"]);
+  });
+
+  it.each([
+    ["Enter", {}, true],
+    [" ", {}, true],
+    ["Enter", { repeat: true }, false],
+    ["Enter", { ctrlKey: true }, false],
+    ["a", {}, false],
+  ])("opens a block from the keyboard: %j %j", async (key, init, opens) => {
+    const block = occurrence("Call", { startTime: "2026-03-10T09:00:00" }, ["2026-03-10"]);
+    const { container, calls } = await grid({ occurrences: [block] });
+    const button = container.querySelector<HTMLElement>(".tw-tg-event")!;
+    const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
+    await act(async () => void button.dispatchEvent(event));
+    expect(calls).toEqual(opens ? ["date 2026-03-10", "open Call"] : []);
+    expect(event.defaultPrevented).toBe(opens);
   });
 
   it("writes the time under the title of a long block and only the title in a short one", async () => {
@@ -158,10 +175,7 @@ describe("CalendarHourGrid", () => {
       ...container.querySelectorAll(".tw-tg-column")[2].querySelectorAll(".tw-tg-event"),
     ];
     const before = blocks();
-    expect(before.map((block) => (block as HTMLElement).style.top)).toEqual([
-      "calc(0 * var(--tw-hour))",
-      "calc(22 * var(--tw-hour))",
-    ]);
+    expect(before.map((block) => (block as HTMLElement).style.top)).toEqual(["0px", "1056px"]);
     await view!.rerender(
       <CalendarHourGrid
         {...week(7)}

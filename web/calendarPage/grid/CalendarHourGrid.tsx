@@ -1,7 +1,14 @@
 // The week and day views of the calendar: a column of 24 hours per day with the timed
 // occurrences as blocks, an all-day row above, a line at the current time, and a header of
 // date buttons. Selecting a day and opening a task are the host's.
-import { memo, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
+import {
+  memo,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  type CSSProperties,
+  type KeyboardEvent,
+} from "react";
 import { dayKey, parseDateTime } from "../../tasks/dates";
 import { daysBetween, weekdayOf } from "../../tasks/occurrences/dayShift";
 import { dateFormat } from "../../tasks/row/dateLabels";
@@ -20,7 +27,8 @@ export const ALL_DAY_VISIBLE_LIMIT = 3;
 export const HOUR_MARKS = Array.from({ length: 23 }, (_, index) => index + 1);
 /** Blocks shorter than this are drawn compact. */
 const SHORT_BLOCK_MINUTES = 45;
-const DEFAULT_HOUR_PX = 48;
+/** The height of an hour in the grid, in CSS pixels. */
+const HOUR_PX = 48;
 
 /** An occurrence as the calendar shows it: its task version, the stored task and its days. */
 export interface CalendarOccurrence {
@@ -76,8 +84,19 @@ function isShort(block: TimedBlock<unknown>): boolean {
   return block.endMinute - block.startMinute < SHORT_BLOCK_MINUTES;
 }
 
-function hours(minutes: number): string {
-  return `calc(${minutes / 60} * var(--tw-hour))`;
+/**
+ * A span of minutes in CSS pixels. Blocks are placed in pixels rather than through a variable:
+ * a value that reads a variable is worked out again for every block whenever the blocks move,
+ * which costs the browser several times more.
+ */
+function hours(minutes: number): number {
+  return (minutes / 60) * HOUR_PX;
+}
+
+/** The keys that press a button: Enter, or Space, without a modifier and not held down. */
+function isActivation(event: KeyboardEvent<HTMLElement>): boolean {
+  const modified = event.altKey || event.ctrlKey || event.metaKey || event.shiftKey;
+  return (event.key === "Enter" || event.key === " ") && !modified && !event.repeat;
 }
 
 function classes(...names: (string | false)[]): string {
@@ -92,11 +111,6 @@ function classes(...names: (string | false)[]): string {
 export function occurrenceKey(occurrence: CalendarOccurrence, day: string): string {
   const from = occurrence.occurrenceDay;
   return `${occurrence.source.id}|${from === undefined ? "" : daysBetween(from, day)}`;
-}
-
-function hourHeight(element: HTMLElement): number {
-  const value = Number.parseFloat(getComputedStyle(element).getPropertyValue("--tw-hour"));
-  return Number.isFinite(value) && value > 0 ? value : DEFAULT_HOUR_PX;
 }
 
 /**
@@ -132,14 +146,13 @@ export const CalendarHourGrid = memo(function CalendarHourGrid(props: CalendarHo
     const key = `${mode}|${days[0]}`;
     if (!element || scrolledFor.current === key) return;
     scrolledFor.current = key;
-    const perHour = hourHeight(element);
     const blocks = [...layouts.values()].flatMap((layout) => layout.timed);
     const minute = openingScrollMinute(
       blocks,
       days.includes(today) ? nowMinute : null,
-      (element.clientHeight / perHour) * 60,
+      (element.clientHeight / HOUR_PX) * 60,
     );
-    element.scrollTop = (minute / 60) * perHour;
+    element.scrollTop = hours(minute);
   }, [mode, days, layouts, today, nowMinute]);
 
   const taskButton = (
@@ -151,29 +164,41 @@ export const CalendarHourGrid = memo(function CalendarHourGrid(props: CalendarHo
   ) => {
     const title = occurrence.task.title;
     const label = props.timeLabel(occurrence.task);
+    const open = () => {
+      props.onDate(day);
+      props.onOpen(occurrence.source, occurrence.occurrenceDay);
+    };
+    // A week shows hundreds of these, redrawn at every step: an element acting as a button
+    // costs the browser a third of what a button element does to restyle.
     return (
-      <button
+      <div
         key={occurrenceKey(occurrence, day)}
-        type="button"
+        role="button"
+        tabIndex={0}
         className={classes(className, props.isDone(occurrence) && "tw-done")}
         style={style}
         title={label ? `${label} · ${title}` : title}
         aria-label={`${copy.calendarTask}: ${title}`}
         onClick={(event) => {
           event.stopPropagation();
-          props.onDate(day);
-          props.onOpen(occurrence.source, occurrence.occurrenceDay);
+          open();
+        }}
+        onKeyDown={(event) => {
+          if (!isActivation(event)) return;
+          event.preventDefault();
+          event.stopPropagation();
+          open();
         }}
       >
         {body ? body(label) : title}
-      </button>
+      </div>
     );
   };
 
   return (
     <div
       className={`tw-timegrid tw-timegrid--${mode}`}
-      style={{ "--tw-days": days.length } as CSSProperties}
+      style={{ "--tw-days": days.length, "--tw-hour": `${HOUR_PX}px` } as CSSProperties}
       role="group"
       aria-label={copy.calendar}
     >
@@ -265,7 +290,7 @@ export const CalendarHourGrid = memo(function CalendarHourGrid(props: CalendarHo
                   {
                     // With the block's 2 px top margin, back-to-back blocks stay 4 px apart.
                     top: hours(block.startMinute),
-                    height: `calc(${hours(block.endMinute - block.startMinute)} - 4px)`,
+                    height: hours(block.endMinute - block.startMinute) - 4,
                     left: `${(block.column / block.columns) * 100}%`,
                     width: `calc(${100 / block.columns}% - 3px)`,
                   },
