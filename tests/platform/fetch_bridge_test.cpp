@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <semaphore>
 
 #include "platform/http_test_server.hpp"
@@ -200,25 +201,26 @@ TEST_F(FetchBridgeTest, FollowsRedirectsInsideTheScopeOnly) {
 }
 
 TEST_F(FetchBridgeTest, StreamsTheBodyAndCancelsMidway) {
-  std::binary_semaphore more(0);
-  server_.route("/stream", [&more](int socket, const HttpTestServer::Request&) {
+  // Shared with the handler, which may wake from its last wait after the test has returned.
+  auto more = std::make_shared<std::binary_semaphore>(0);
+  server_.route("/stream", [more](int socket, const HttpTestServer::Request&) {
     HttpTestServer::send_all(socket,
                              "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfirst\r\n");
-    more.acquire();
+    more->acquire();
     HttpTestServer::send_all(socket, "6\r\nsecond\r\n");
-    more.acquire();
+    more->acquire();
   });
   auto rid = open(server_.url("/stream"));
   ASSERT_TRUE(call("fetch_send", {{"rid", rid}}));
   auto first = call("fetch_read_body", {{"rid", rid}});
   ASSERT_TRUE(first);
   EXPECT_EQ(std::get<shell::Bytes>(*first), (shell::Bytes{'f', 'i', 'r', 's', 't'}));
-  more.release();
+  more->release();
   auto second = call("fetch_read_body", {{"rid", rid}});
   ASSERT_TRUE(second);
   EXPECT_EQ(std::get<shell::Bytes>(*second).size(), 6u);
   ASSERT_TRUE(call("fetch_cancel_body", {{"rid", rid}}));
-  more.release();
+  more->release();
   auto gone = call("fetch_read_body", {{"rid", rid}});
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "The request is unknown.");
@@ -290,16 +292,17 @@ std::size_t thread_count() {
 }
 
 TEST_F(FetchBridgeTest, RequestFailsPastItsTimeLimit) {
-  std::binary_semaphore finish(0);
+  // Shared with the handler, which may still be waiting when the test returns.
+  auto finish = std::make_shared<std::binary_semaphore>(0);
   // The stalled handler is let go however the test ends, so the server can stop.
   struct Release {
-    std::binary_semaphore& semaphore;
-    ~Release() { semaphore.release(); }
+    std::shared_ptr<std::binary_semaphore> semaphore;
+    ~Release() { semaphore->release(); }
   } release{finish};
-  server_.route("/stall", [&finish](int socket, const HttpTestServer::Request&) {
+  server_.route("/stall", [finish](int socket, const HttpTestServer::Request&) {
     HttpTestServer::send_all(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
     // Bounded, so a second connection after the test let go cannot hold the server.
-    (void)finish.try_acquire_for(5s);
+    (void)finish->try_acquire_for(5s);
   });
 
   // No answer at all: the send fails.
