@@ -272,6 +272,24 @@ describe("wallGaps", () => {
     ["Europe/Berlin", "2026-01-01", "2026-12-31", ["2026-03-29T02:00 to 2026-03-29T03:00"]],
     ["Australia/Lord_Howe", "2026-01-01", "2026-12-31", ["2026-10-04T02:00 to 2026-10-04T02:30"]],
     ["Pacific/Apia", "2011-12-01", "2011-12-31", ["2011-12-30T00:00 to 2011-12-31T00:00"]],
+    // Changes at 00:01 that moved to 02:00, so that a change is not where the last ones were.
+    [
+      "America/St_Johns",
+      "2010-01-01",
+      "2012-12-31",
+      [
+        "2010-03-14T00:01 to 2010-03-14T01:01",
+        "2011-03-13T00:01 to 2011-03-13T01:01",
+        "2012-03-11T02:00 to 2012-03-11T03:00",
+      ],
+    ],
+    // Summer time paused and resumed within weeks, year after year.
+    [
+      "Africa/Casablanca",
+      "2012-01-01",
+      "2012-12-31",
+      ["2012-04-29T02:00 to 2012-04-29T03:00", "2012-08-20T02:00 to 2012-08-20T03:00"],
+    ],
     ["Asia/Kolkata", "2020-01-01", "2026-12-31", []],
     ["UTC-03:30", "2026-01-01", "2026-12-31", []],
     // A gap reaching into the asked days from before them, and one only touching their end.

@@ -349,21 +349,47 @@ function changeBetween(
   return high;
 }
 
-const changeCache = new Map<string, Map<number, number>>();
+/** How many places in the week of a zone's recent changes are tried first. */
+const CHANGE_PHASES = 4;
 
-/** `changeBetween` for a named zone, remembered per zone and week-grid moment. */
+interface ZoneChanges {
+  /** The change after each week-grid moment looked at. */
+  changes: Map<number, number>;
+  /** Where in their grid week the zone's recent changes fell, most recent last. */
+  phases: number[];
+}
+
+const changeCache = new Map<string, ZoneChanges>();
+
+/**
+ * `changeBetween` for a named zone, remembered per zone and week-grid moment. A zone changes at
+ * the same hour of the same weekday year after year, so the places of its recent changes in
+ * their weeks are tried first: a change is there when the offset differs at it and not a
+ * second before.
+ */
 function zoneChangeBetween(low: number, high: number, before: number, zone: string): number {
-  let changes = changeCache.get(zone);
-  if (!changes) {
+  let record = changeCache.get(zone);
+  if (!record) {
     if (changeCache.size >= FORMATTER_CACHE_SIZE)
       changeCache.delete(changeCache.keys().next().value!);
-    changeCache.set(zone, (changes = new Map()));
+    changeCache.set(zone, (record = { changes: new Map(), phases: [] }));
   }
+  const { changes, phases } = record;
   let change = changes.get(low);
   if (change === undefined) {
-    change = changeBetween(low, high, before, (moment) => wallMsInZone(moment, zone) - moment);
+    const offsetAt = (moment: number) => wallMsInZone(moment, zone) - moment;
+    const isChange = (moment: number) =>
+      moment <= high &&
+      offsetAt(moment) !== before &&
+      (moment - 1000 === low || offsetAt(moment - 1000) === before);
+    const phase = phases.find((candidate) => isChange(low + candidate));
+    change = phase === undefined ? changeBetween(low, high, before, offsetAt) : low + phase;
     if (changes.size >= PROBE_CACHE_SIZE) changes.delete(changes.keys().next().value!);
     changes.set(low, change);
+    if (phase === undefined) {
+      if (phases.length >= CHANGE_PHASES) phases.shift();
+      phases.push(change - low);
+    }
   }
   return change;
 }
