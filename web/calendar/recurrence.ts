@@ -291,6 +291,13 @@ function within(values: number[], from: number, to: number): number[] {
   return values.filter((value) => value >= from && value <= to);
 }
 
+/** Whether a wall time at `timeOfDay` on some day lies from `from` to `to`. */
+function holdsTimeOfDay(from: number, to: number, timeOfDay: number): boolean {
+  let first = Math.floor((from - timeOfDay) / DAY_MS) * DAY_MS + timeOfDay;
+  if (first < from) first += DAY_MS;
+  return first <= to;
+}
+
 /**
  * The counted occurrences between two wall times of a rule whose periods all hold the same days
  * and that no working calendar filters: the periods before `from` are counted, not listed, less
@@ -312,8 +319,12 @@ function countedBySkipping(
   const skipEnd = skip.firstDay * DAY_MS;
   let listed = skip.before;
   if (!ruleSet.allDay) {
+    const timeOfDay = options.start - Math.floor(options.start / DAY_MS) * DAY_MS;
     for (const [gapStart, gapEnd] of wallGaps(ruleSet.timeZone, options.start, skipEnd - 1)) {
-      listed -= listOccurrences(options, gapStart, Math.min(gapEnd, skipEnd) - 1).length;
+      const last = Math.min(gapEnd, skipEnd) - 1;
+      // Every occurrence is at the start's time of day: most gaps hold no such time.
+      if (!holdsTimeOfDay(gapStart, last, timeOfDay)) continue;
+      listed -= listOccurrences(options, gapStart, last).length;
     }
   }
   const found: number[] = [];
