@@ -177,9 +177,15 @@ export function toMillisecondPrecision<T>(value: T): T {
   return (match ? match[1] + match[2] : value) as T;
 }
 
-/** Whether a value is an exact day key (`YYYY-MM-DD`) of a real date. */
+/**
+ * Whether a value is an exact day key (`YYYY-MM-DD`) of a real date. Asked many times of every
+ * task whenever a list is worked out, so it reads the digits without making a record.
+ */
 export function isDayKey(value: unknown): value is string {
-  return typeof value === "string" && value.length === 10 && dateTimeFields(value) !== undefined;
+  if (typeof value !== "string" || value.length !== 10) return false;
+  if (value[4] !== "-" || value[7] !== "-") return false;
+  const year = digitsAt(value, 0, 4);
+  return year >= 0 && isRealDate(year, digitsAt(value, 5, 2), digitsAt(value, 8, 2));
 }
 
 /**
