@@ -1,6 +1,7 @@
 // Wall-clock times and time zones. A wall time is a Date whose UTC fields are the fields of a
 // wall clock (09:00 on 1 March 2026 on the wall is 2026-03-01T09:00:00Z), so that rule arithmetic
 // never meets a daylight-saving change; only the conversion to and from real moments does.
+import { digits } from "../shell/time/digits";
 
 const HOUR_MS = 3_600_000;
 const FIXED_OFFSET = /^(?:UTC|GMT)([+-])(\d{1,2})(?::?(\d{2}))?$/;
@@ -12,10 +13,6 @@ const DAY_MS = 24 * HOUR_MS;
 /** Moments whose zone offsets are remembered: a week grid and the probes around changes. */
 const PROBE_GRID_MS = 7 * DAY_MS;
 const PROBE_CACHE_SIZE = 4096;
-
-function pad(value: number, width = 2): string {
-  return String(value).padStart(width, "0");
-}
 
 /** The wall time of wall-clock fields (month 1 to 12), in milliseconds. */
 function wallMs(
@@ -37,9 +34,9 @@ function wallMs(
 /** The wall text of a wall time: a date alone, or a date and time with seconds. */
 export function formatWallText(wall: number, dateOnly: boolean): string {
   const date = new Date(wall);
-  const day = `${pad(date.getUTCFullYear(), 4)}-${pad(date.getUTCMonth() + 1)}-${pad(date.getUTCDate())}`;
+  const day = `${digits(date.getUTCFullYear(), 4)}-${digits(date.getUTCMonth() + 1)}-${digits(date.getUTCDate())}`;
   if (dateOnly) return day;
-  return `${day}T${pad(date.getUTCHours())}:${pad(date.getUTCMinutes())}:${pad(date.getUTCSeconds())}`;
+  return `${day}T${digits(date.getUTCHours())}:${digits(date.getUTCMinutes())}:${digits(date.getUTCSeconds())}`;
 }
 
 /**

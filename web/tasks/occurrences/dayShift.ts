@@ -2,6 +2,7 @@
 // calendar page's 1900–2100 range (a series may run to 9998-12-31), so these work on any
 // four-digit year.
 import { civilOfDay, dayOfCivil } from "../../calendar/ruleExpander";
+import { digits } from "../../shell/time/digits";
 import { isDayKey } from "../dates";
 
 /** Days since 1970-01-01 of a day key; NaN for anything else. */
@@ -13,11 +14,9 @@ function dayIndex(day: string): number {
 const FIRST_DAY = dayOfCivil(0, 1, 1);
 const LAST_DAY = dayOfCivil(9999, 12, 31);
 
-const pad = (value: number, width: number) => String(value).padStart(width, "0");
-
 function dayFromIndex(index: number): string {
   const { year, month, day } = civilOfDay(index);
-  return `${pad(year, 4)}-${pad(month, 2)}-${pad(day, 2)}`;
+  return `${digits(year, 4)}-${digits(month, 2)}-${digits(day, 2)}`;
 }
 
 /** The day `count` calendar days after `day` (before it for a negative count). */

@@ -1,5 +1,6 @@
 // One occurrence of a recurring series as a task of its own.
 import { materializeOccurrence } from "../../calendar/materialize";
+import { digits } from "../../shell/time/digits";
 import { dayKey, parseDateTime } from "../dates";
 import {
   applySeriesProgress,
@@ -21,16 +22,12 @@ const MOVED_FIELDS = [
   "deadline",
 ] as const;
 
-function pad(value: number): string {
-  return String(value).padStart(2, "0");
-}
-
 /** A date moved by whole days; a date-time keeps its local wall time, written without a zone. */
 function moveDateText(text: string, days: number): string {
   if (text.length === 10) return shiftDay(text, days);
   const date = parseDateTime(text);
   if (!date) return text;
-  const time = `${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())}`;
+  const time = `${digits(date.getHours())}:${digits(date.getMinutes())}:${digits(date.getSeconds())}`;
   return `${shiftDay(dayKey(date), days)}T${time}`;
 }
 
