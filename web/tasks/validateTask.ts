@@ -203,11 +203,10 @@ function checkRecurrenceState(state: unknown, depth: number): void {
   }
 }
 
+// The members a task and the snapshots of its series hold alike. The rule is not among them:
+// `checkTask` checks it, for a task and for each snapshot, as reading a rule is not cheap.
 function checkNested(task: JsonObject, depth: number): void {
   if (depth > 1) fail("nested-recurrence");
-  if (task.recurrenceRule !== undefined && !normalizeRecurrenceRule(task.recurrenceRule)) {
-    fail("invalid-recurrence");
-  }
   if (task.structure !== undefined) checkStructure(task.structure);
   if (task.attachments !== undefined) {
     const valid =
