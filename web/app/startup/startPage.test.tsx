@@ -78,6 +78,11 @@ describe("page start-up", () => {
       "a stored document that fails its check",
       { workspace: () => ({ version: 2, owner: "guest" }) },
     ],
+    // Its language's texts are fetched while it is checked; the screen keeps the boot language.
+    [
+      "a stored document in German that fails its check",
+      { workspace: () => ({ version: 2, owner: "guest", settings: { locale: "de" } }) },
+    ],
     [
       "a failing read",
       {

@@ -13,6 +13,7 @@ import { loadLocale, translate } from "../../shell/localisation";
 import { whenIdle } from "../../shell/time/whenIdle";
 import { migrateLegacyWorkspace, validateLegacySnapshot } from "../../tasks/legacyWorkspace";
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
+import { isObject } from "../../tasks/structure/text";
 import { validateWorkspace } from "../../tasks/workspace";
 import type { Workspace } from "../../tasks/workspaceTypes";
 import { bootLocale } from "./bootTexts";
@@ -22,11 +23,21 @@ import { ErrorScreen } from "./ErrorScreen";
 import { startEarly, type EarlyStart } from "./earlyStart";
 import { writeWorkspace } from "./storedWorkspace";
 
+// The texts of the stored document's language are fetched while the document is checked: the
+// check keeps its language as it is, and a document that fails it leaves them unused.
+function fetchStoredLocale(stored: unknown) {
+  const settings = isObject(stored) ? stored.settings : undefined;
+  if (isObject(settings) && typeof settings.locale === "string") void loadLocale(settings.locale);
+}
+
 // The stored document, checked and normalised; a new one migrated from the legacy
 // snapshot (or the default one) when nothing is stored. Throws when neither can be used.
 async function loadWorkspace(read: Promise<unknown>): Promise<Workspace> {
   const stored = await read;
-  if (stored !== null) return validateWorkspace(stored);
+  if (stored !== null) {
+    fetchStoredLocale(stored);
+    return validateWorkspace(stored);
+  }
   const snapshot = await readSnapshot();
   const locale = bootLocale();
   if (snapshot === null) return migrateLegacyWorkspace(null, locale);
