@@ -1,6 +1,6 @@
 // Numbers written with leading zeros, as dates and times are: `digits(7, 2)` is "07". Written
-// without `padStart`, which costs the web view several times as much, as every list of tasks
-// writes thousands of day keys.
+// without `padStart`, which the web view runs two to three times slower once warm, as every
+// list of tasks writes thousands of day keys.
 
 /** A whole number of at least `width` digits, zeros first. */
 export function digits(value: number, width = 2): string {
