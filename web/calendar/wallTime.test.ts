@@ -304,6 +304,26 @@ describe("wallGaps", () => {
     expect(gapTexts(zone, from, to)).toEqual(expected);
   });
 
+  it("answers days before, after, around and within those asked before alike", () => {
+    // Since 1996 Paris moves its clocks on at 02:00 on the last Sunday of March.
+    const springGap = (year: number) => {
+      const lastDay = new Date(Date.UTC(year, 2, 31));
+      const sunday = 31 - lastDay.getUTCDay();
+      return `${year}-03-${sunday}T02:00 to ${year}-03-${sunday}T03:00`;
+    };
+    const years = (from: number, to: number) =>
+      Array.from({ length: to - from + 1 }, (_, index) => springGap(from + index));
+    for (const [from, to] of [
+      [2020, 2022],
+      [2010, 2026],
+      [2015, 2016],
+      [2030, 2031],
+      [2005, 2040],
+    ]) {
+      expect(gapTexts("Europe/Paris", `${from}-01-01`, `${to}-12-31`)).toEqual(years(from, to));
+    }
+  });
+
   it("follows a change of the device's zone", () => {
     const processZone = process.env.TZ;
     try {

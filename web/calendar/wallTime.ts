@@ -453,6 +453,67 @@ export function wallMoments(zone: string | undefined): (wall: number) => number 
   };
 }
 
+/** An offset rise of a zone: within the grid week from `week`, at `change`. */
+interface Rise {
+  week: number;
+  change: number;
+  before: number;
+  after: number;
+}
+
+/** The rises of a zone over the grid weeks from `low` to `high` looked at so far. */
+interface ZoneRises {
+  low: number;
+  high: number;
+  rises: Rise[];
+}
+
+const riseCache = new Map<string, ZoneRises>();
+
+/** The rises of a zone in the grid weeks that start from `low` up to before `high`. */
+function scanRises(zone: string | undefined, low: number, high: number): Rise[] {
+  const offsetAt =
+    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
+  const rises: Rise[] = [];
+  let before = offsetAt(low);
+  for (let week = low; week < high; week += PROBE_GRID_MS) {
+    const after = offsetAt(week + PROBE_GRID_MS);
+    if (after > before) {
+      const change =
+        zone === undefined
+          ? changeBetween(week, week + PROBE_GRID_MS, before, localOffsetAt)
+          : zoneChangeBetween(week, week + PROBE_GRID_MS, before, zone);
+      rises.push({ week, change, before, after });
+    }
+    before = after;
+  }
+  return rises;
+}
+
+/**
+ * The rises of a zone in the grid weeks from `low` up to before `high`. The weeks looked at are
+ * remembered per zone (for the device's zone, while it stays the same), so that the many
+ * series counted from years back walk the years once between them.
+ */
+function zoneRises(zone: string | undefined, low: number, high: number): Rise[] {
+  const key = zone ?? `device ${deviceZoneKey()}`;
+  let record = riseCache.get(key);
+  if (!record) {
+    if (riseCache.size >= FORMATTER_CACHE_SIZE) riseCache.delete(riseCache.keys().next().value!);
+    record = { low, high: low, rises: [] };
+    riseCache.set(key, record);
+  }
+  if (low < record.low) {
+    record.rises = [...scanRises(zone, low, record.low), ...record.rises];
+    record.low = low;
+  }
+  if (high > record.high) {
+    record.rises.push(...scanRises(zone, record.high, high));
+    record.high = high;
+  }
+  return record.rises.filter((rise) => rise.week >= low && rise.week < high);
+}
+
 /**
  * The stretches of wall times from `fromWall` to `toWall` that do not exist in a zone (the
  * device's zone when none is given): daylight-saving gaps, each from its first missing wall
@@ -465,28 +526,11 @@ export function wallGaps(
   toWall: number,
 ): [number, number][] {
   if (zone !== undefined && fixedOffsetMs(zone) !== null) return [];
-  const offsetAt =
-    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
-  const gaps: [number, number][] = [];
-  const last = Math.ceil((toWall + DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
-  let low = Math.floor((fromWall - DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
-  let before = offsetAt(low);
-  while (low < last) {
-    const high = low + PROBE_GRID_MS;
-    const after = offsetAt(high);
-    if (after > before) {
-      const change =
-        zone === undefined
-          ? changeBetween(low, high, before, localOffsetAt)
-          : zoneChangeBetween(low, high, before, zone);
-      if (change + after > fromWall && change + before <= toWall) {
-        gaps.push([change + before, change + after]);
-      }
-    }
-    low = high;
-    before = after;
-  }
-  return gaps;
+  const low = Math.floor((fromWall - DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+  const high = Math.ceil((toWall + DAY_MS) / PROBE_GRID_MS) * PROBE_GRID_MS;
+  return zoneRises(zone, low, high)
+    .filter(({ change, before, after }) => change + after > fromWall && change + before <= toWall)
+    .map(({ change, before, after }) => [change + before, change + after]);
 }
 
 export function instantOfWallTime(
