@@ -171,7 +171,11 @@ export function isDateTimeText(value: unknown): value is string {
 
 /** Cuts a fraction of seconds longer than three digits to milliseconds, keeping the zone. */
 export function toMillisecondPrecision<T>(value: T): T {
-  if (typeof value !== "string") return value;
+  // Every time of every stored task comes through here at load: only a text with a fourth
+  // digit of fractions is matched against the full form.
+  if (typeof value !== "string" || value[19] !== "." || digitsAt(value, 23, 1) < 0) {
+    return value;
+  }
   const match = /^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})\d+(.*)$/.exec(value);
   return (match ? match[1] + match[2] : value) as T;
 }
