@@ -493,13 +493,16 @@ function scanRises(zone: string | undefined, low: number, high: number): Rise[] 
 /**
  * The rises of a zone in the grid weeks from `low` up to before `high`. The weeks looked at are
  * remembered per zone (for the device's zone, while it stays the same), so that the many
- * series counted from years back walk the years once between them.
+ * series counted from years back walk the years once between them. Weeks apart from those
+ * looked at start over, rather than walking the years between.
  */
 function zoneRises(zone: string | undefined, low: number, high: number): Rise[] {
   const key = zone ?? `device ${deviceZoneKey()}`;
   let record = riseCache.get(key);
-  if (!record) {
-    if (riseCache.size >= FORMATTER_CACHE_SIZE) riseCache.delete(riseCache.keys().next().value!);
+  if (!record || high < record.low || low > record.high) {
+    if (!record && riseCache.size >= FORMATTER_CACHE_SIZE) {
+      riseCache.delete(riseCache.keys().next().value!);
+    }
     record = { low, high: low, rises: [] };
     riseCache.set(key, record);
   }
