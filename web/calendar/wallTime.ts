@@ -392,6 +392,22 @@ function zoneChangeBetween(low: number, high: number, before: number, zone: stri
 }
 
 /**
+ * How a walk through a zone (the device's zone when none is given) reads its offset at
+ * week-grid moments, and finds the moment of its one change between two of them. The device's
+ * zone is looked at once for each walk: it may change between walks.
+ */
+function zoneProbes(zone: string | undefined) {
+  return {
+    offsetAt:
+      zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone),
+    changeIn: (low: number, high: number, before: number) =>
+      zone === undefined
+        ? changeBetween(low, high, before, localOffsetAt)
+        : zoneChangeBetween(low, high, before, zone),
+  };
+}
+
+/**
  * The moments of wall times in one zone (the device's zone when none is given), as
  * `instantMsOfWall` gives them without a gap allowed, for a walk through many wall times. It
  * remembers the offsets at the week-grid moments around its last wall times and the moment of
@@ -403,13 +419,7 @@ function zoneChangeBetween(low: number, high: number, before: number, zone: stri
 export function wallMoments(zone: string | undefined): (wall: number) => number | null {
   const fixed = zone === undefined ? null : fixedOffsetMs(zone);
   if (fixed !== null) return (wall) => wall - fixed;
-  // The device's zone is looked at once for each walk: it may change between walks.
-  const offsetAt =
-    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
-  const changeIn = (low: number, high: number, before: number) =>
-    zone === undefined
-      ? changeBetween(low, high, before, localOffsetAt)
-      : zoneChangeBetween(low, high, before, zone);
+  const { offsetAt, changeIn } = zoneProbes(zone);
   // From `first` to `last` the zone has the offset `before` until `change` (NaN: none) and
   // `after` from then on.
   let first = Number.NaN;
@@ -472,18 +482,13 @@ const riseCache = new Map<string, ZoneRises>();
 
 /** The rises of a zone in the grid weeks that start from `low` up to before `high`. */
 function scanRises(zone: string | undefined, low: number, high: number): Rise[] {
-  const offsetAt =
-    zone === undefined ? deviceGridOffsets() : (moment: number) => zoneOffsetAt(moment, zone);
+  const { offsetAt, changeIn } = zoneProbes(zone);
   const rises: Rise[] = [];
   let before = offsetAt(low);
   for (let week = low; week < high; week += PROBE_GRID_MS) {
     const after = offsetAt(week + PROBE_GRID_MS);
     if (after > before) {
-      const change =
-        zone === undefined
-          ? changeBetween(week, week + PROBE_GRID_MS, before, localOffsetAt)
-          : zoneChangeBetween(week, week + PROBE_GRID_MS, before, zone);
-      rises.push({ week, change, before, after });
+      rises.push({ week, change: changeIn(week, week + PROBE_GRID_MS, before), before, after });
     }
     before = after;
   }
