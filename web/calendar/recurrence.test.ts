@@ -1019,6 +1019,60 @@ function shift(day: string, days: number): string {
   return new Date(Date.parse(`${day}T00:00:00Z`) + days * 86_400_000).toISOString().slice(0, 10);
 }
 
+describe("counted series asked one day at a time", () => {
+  // The today list asks for one day: a count must end the series there exactly as it does in
+  // a longer window, on days the rule's own days miss as well as on those they hold.
+  it.each([
+    [
+      "daily over a spring gap",
+      { dtstart: "2026-03-27T02:30:00", timeZone: "Europe/Berlin", rules: [daily({ count: 5 })] },
+    ],
+    [
+      "weekly on two days",
+      {
+        dtstart: "2026-03-02T09:00:00",
+        rules: [
+          { frequency: "weekly", interval: 1, count: 5, byWeekday: [{ day: MO }, { day: TH }] },
+        ],
+      },
+    ],
+    [
+      "monthly on the last day",
+      {
+        dtstart: "2026-01-31",
+        allDay: true,
+        rules: [{ frequency: "monthly", interval: 1, count: 3, byMonthDay: [-1] }],
+      },
+    ],
+    [
+      "working days",
+      { dtstart: "2025-09-26", allDay: true, rules: [daily({ count: 6, chinaDays: "workday" })] },
+    ],
+    [
+      "mixed weekdays",
+      {
+        dtstart: "2026-03-01T08:00:00",
+        rules: [
+          {
+            frequency: "monthly",
+            interval: 1,
+            count: 4,
+            byWeekday: [{ day: FR, ordinal: 1 }, { day: MO }],
+          },
+        ],
+      },
+    ],
+  ])("%s", (_, value) => {
+    const whole = occurrenceDays(ruleSet(value), "2025-09-01", "2026-06-30");
+    const single = ruleSet(value);
+    const days = dayRange("2025-09-01", "2026-06-30").filter(
+      (day) => occurrenceDays(single, day, day).length > 0,
+    );
+    expect(whole.length).toBeGreaterThan(2);
+    expect(days).toEqual(whole);
+  });
+});
+
 describe("long searches", () => {
   it("stops a holiday rule's count at the end of the holiday table", () => {
     const holidays = ruleSet({

@@ -391,6 +391,17 @@ function countedOccurrences(
   return within(values, from, to);
 }
 
+/** Whether the rule, its count aside, has a kept occurrence between two wall times. */
+function occursWithin(ruleSet: RecurrenceRule, rule: RuleItem, from: number, to: number): boolean {
+  const keep = keepTest(ruleSet, rule);
+  let found = false;
+  expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to, (wall) => {
+    found = keep(wall);
+    return !found;
+  });
+  return found;
+}
+
 /** The kept occurrences of one rule between two wall times. */
 function ruleItemOccurrences(
   ruleSet: RecurrenceRule,
@@ -400,6 +411,8 @@ function ruleItemOccurrences(
 ): number[] {
   if (ruleNeverOccurs(rule)) return [];
   if (rule.count !== undefined) {
+    // A count only drops occurrences: a window that the rule's own days miss needs no count.
+    if (!occursWithin(ruleSet, rule, from, to)) return [];
     return countedOccurrences(ruleSet, rule, rule.count, from, to, false);
   }
   return expandRuleItem(ruleSet, rule, Math.max(from, ruleSetStart(ruleSet)), to).filter(
