@@ -19,16 +19,15 @@ function dayBefore(instant: Date): string {
   return dayKey(new Date(instant.getTime() - 1));
 }
 
-/** The last day a task that starts at `start` covers. */
-function lastCoveredDay(task: Task, startText: string, start: Date): string {
-  const startDay = dayKey(start);
+/** The last day a task that starts at `startText`, on `startDay`, covers. */
+function lastCoveredDay(task: Task, startText: string, startDay: string): string {
   const endText = taskEnd(task);
   const end = endText === undefined ? undefined : parseDateTime(endText);
   if (!end || endText === undefined) return startDay;
   const allDay = task.calendarAllDay === true || startText.length === 10;
   let endDay: string;
   if (allDay) endDay = endText.length === 10 ? dayKey(end) : dayBefore(end);
-  else endDay = end.getTime() > start.getTime() ? dayBefore(end) : startDay;
+  else endDay = end.getTime() > parseDateTime(startText)!.getTime() ? dayBefore(end) : startDay;
   return endDay > startDay ? endDay : startDay;
 }
 
@@ -40,9 +39,10 @@ export function visibleSpans(task: Task, fallback?: string): DaySpan[] {
   }
   const spans: DaySpan[] = [];
   const startText = taskStart(task);
-  const start = startText === undefined ? undefined : parseDateTime(startText);
-  if (start && startText !== undefined) {
-    spans.push({ start: dayKey(start), end: lastCoveredDay(task, startText, start) });
+  // The start's day is read through the texts' day cache: most tasks have no end to compare.
+  const startDay = dayOfText(startText);
+  if (startDay !== undefined && startText !== undefined) {
+    spans.push({ start: startDay, end: lastCoveredDay(task, startText, startDay) });
   }
   const deadlineDay = dayOfText(task.deadline);
   if (deadlineDay !== undefined) spans.push(oneDay(deadlineDay));
