@@ -395,7 +395,9 @@ describe("browser sign-in", () => {
   async function waiting(fake: FakeCloud) {
     const pending = fake.cloud.oauth("google");
     pending.catch(() => {});
-    for (let i = 0; i < 10 && fake.opened.length === 0; i += 1) await settle();
+    // The digest of the verifier takes real time, the longer on a busy machine.
+    const until = Date.now() + 5_000;
+    while (fake.opened.length === 0 && Date.now() < until) await settle();
     return { pending };
   }
 
