@@ -310,5 +310,9 @@ describe("validateTask", () => {
     const room = 200_000 - JSON.stringify(base).length;
     expect(codeOf({ ...base, padding: "x".repeat(room) })).toBe("valid");
     expect(codeOf({ ...base, padding: "x".repeat(room + 1) })).toBe("task-too-large");
+    // Escaped characters count as written: six for each control character.
+    const escaped = Math.floor(room / 6);
+    expect(codeOf({ ...base, padding: "\u0001".repeat(escaped) })).toBe("valid");
+    expect(codeOf({ ...base, padding: "\u0001".repeat(escaped + 1) })).toBe("task-too-large");
   });
 });

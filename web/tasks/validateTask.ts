@@ -2,7 +2,7 @@
 import { normalizeRecurrenceRule } from "../calendar/recurrence";
 import { dayKey, isDateTimeText, isRealDate, parseDateTime } from "./dates";
 import { validateProgressHistory } from "./goalProgress/history";
-import { isObject, isWholeNumber, type JsonObject } from "./structure/text";
+import { isObject, isWholeNumber, jsonLengthBound, type JsonObject } from "./structure/text";
 import { taskDefaults } from "./taskRecord";
 import type { Task } from "./taskTypes";
 
@@ -271,7 +271,11 @@ function checkTask(value: unknown, depth: number): void {
     fail("invalid-date");
   }
   checkNested(task, depth);
-  if (JSON.stringify(task).length > MAX_TASK_JSON) fail("task-too-large");
+  // The bound settles nearly every task without writing its text.
+  const oversized =
+    jsonLengthBound(task, MAX_TASK_JSON) > MAX_TASK_JSON &&
+    JSON.stringify(task).length > MAX_TASK_JSON;
+  if (oversized) fail("task-too-large");
 }
 
 /** Answers the same object when it is a valid task; otherwise throws the code of the fault. */

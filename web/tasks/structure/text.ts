@@ -58,6 +58,50 @@ export function jsonLength(value: unknown): number | undefined {
   }
 }
 
+/** The longest text of a number in JSON ("-1.7976931348623157e+308" has 24 characters). */
+const NUMBER_TEXT_MAX = 25;
+/** Nesting beyond which a bound is not worked out (a cycle would never end). */
+const BOUND_DEPTH = 64;
+
+/**
+ * A length that a value's compact JSON text never exceeds: each code unit of a string counted
+ * as six (its longest escape), each number as 25. Cheaper than writing the text: the walk
+ * stops once the bound passes `limit`. Infinity when only the text itself can tell: a value
+ * JSON cannot write, an object of another kind or with its own `toJSON`, or deep nesting.
+ */
+export function jsonLengthBound(value: unknown, limit: number, depth = 0): number {
+  switch (typeof value) {
+    case "string":
+      return 6 * value.length + 2;
+    case "object":
+      break;
+    case "bigint":
+      return Infinity;
+    default:
+      // Numbers, booleans, and the values an object leaves out or an array writes as null.
+      return NUMBER_TEXT_MAX;
+  }
+  if (value === null) return 4;
+  if (depth >= BOUND_DEPTH || typeof (value as { toJSON?: unknown }).toJSON === "function") {
+    return Infinity;
+  }
+  let total = 2;
+  if (Array.isArray(value)) {
+    for (let index = 0; index < value.length && total <= limit; index += 1) {
+      total += jsonLengthBound(value[index], limit - total, depth + 1) + 1;
+    }
+    return total;
+  }
+  const prototype = Object.getPrototypeOf(value);
+  if (prototype !== Object.prototype && prototype !== null) return Infinity;
+  for (const key in value) {
+    const member = (value as JsonObject)[key];
+    total += 6 * key.length + 4 + jsonLengthBound(member, limit - total, depth + 1);
+    if (total > limit) break;
+  }
+  return total;
+}
+
 export function sameJson(a: unknown, b: unknown): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
 }
