@@ -58,7 +58,7 @@ export function jsonLength(value: unknown): number | undefined {
   }
 }
 
-/** The longest text of a number in JSON ("-1.7976931348623157e+308" has 24 characters). */
+/** The longest text of a number in JSON: a sign, "0.00000" and 17 digits. */
 const NUMBER_TEXT_MAX = 25;
 /** Nesting beyond which a bound is not worked out (a cycle would never end). */
 const BOUND_DEPTH = 64;
