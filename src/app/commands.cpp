@@ -137,8 +137,10 @@ const Command kCommands[] = {
        // The page sends the bytes as the request body; the JSON array form is read too.
        std::string from_json;
        std::string_view content;
+       int content_file = -1;
        if (call.body) {
          content = call.body->view();
+         content_file = call.body->file();
        } else {
          TRY_ARG(list, args.array("bytes"));
          auto decoded = attachments::content_from_json(*list);
@@ -146,8 +148,8 @@ const Command kCommands[] = {
          from_json = std::move(*decoded);
          content = from_json;
        }
-       return answer(
-           attachments::save_attachment(app.state.storage_access, owner, task, id, mime, content));
+       return answer(attachments::save_attachment(app.state.storage_access, owner, task, id, mime,
+                                                  content, content_file));
      }},
     {"finish_close", Sync,
      [](App& app, const Call& call) -> Answer {

@@ -97,7 +97,8 @@ Result<void> scan_owner_files(storage::StorageAccess& access, std::string_view o
 
 Result<nlohmann::json> save_attachment(storage::StorageAccess& access, std::string_view owner_id,
                                        std::string_view task_id, std::string_view id,
-                                       std::string_view mime_type, std::string_view content) {
+                                       std::string_view mime_type, std::string_view content,
+                                       int content_file) {
   const std::string mime = canonical_mime(mime_type);
   if (content.empty() || content.size() > kContentLimit || !valid_mime(mime)) {
     return fail(kUnsupported);
@@ -118,9 +119,10 @@ Result<nlohmann::json> save_attachment(storage::StorageAccess& access, std::stri
   const AttachmentHeader header{
       std::string(owner_id), std::string(task_id), {std::string(id), mime, content.size()}};
   const std::string line = encode_header(header) + "\n";
-  if (auto written = storage::atomic_write(located->path, {line, content}); !written) {
-    return fail(written.error());
-  }
+  auto written = content_file < 0
+                     ? storage::atomic_write(located->path, {line, content})
+                     : storage::atomic_write(located->path, line, content_file, content.size());
+  if (!written) return fail(written.error());
   return descriptor_json(header.descriptor);
 }
 

@@ -17,10 +17,13 @@ namespace vellacor::attachments {
 // and a listing or purge touches only files whose header and name prove the owner.
 
 // Stores new content and answers its descriptor {id, mimeType, size}; a repeated save of
-// the same content and type answers the stored descriptor and writes nothing.
+// the same content and type answers the stored descriptor and writes nothing. When
+// `content_file` is not -1, it is a sealed memory file holding `content` from its start, and
+// the kernel copies the content from it.
 Result<nlohmann::json> save_attachment(storage::StorageAccess& access, std::string_view owner_id,
                                        std::string_view task_id, std::string_view id,
-                                       std::string_view mime_type, std::string_view content);
+                                       std::string_view mime_type, std::string_view content,
+                                       int content_file = -1);
 
 // The stored type and content, as the bytes of the command's answer: the compact JSON line
 // {"mimeType":"<stored type>"}, one 0x0A byte, then the content unchanged, in a sealed

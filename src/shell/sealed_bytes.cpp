@@ -2,37 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "storage/posix_file.hpp"
 
 namespace vellacor::shell {
 namespace {
 
 constexpr char kNotSealed[] = "The answer could not be prepared.";
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// Appends `length` bytes of `source` from `offset` on to `target`.
-bool send_all(int target, int source, std::uint64_t offset, std::uint64_t length) {
-  auto at = static_cast<off_t>(offset);
-  while (length > 0) {
-    ssize_t count = ::sendfile(target, source, &at, length);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;  // an error, or the source ended early
-    length -= static_cast<std::uint64_t>(count);
-  }
-  return true;
-}
 
 bool seal(int fd) {
   return ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
@@ -49,7 +28,8 @@ Result<SealedBytes> SealedBytes::copy_of(std::string_view prefix, int source, st
   int fd = ::memfd_create("vellacor-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return fail(kNotSealed);
   auto file = std::make_shared<const File>(fd);
-  if (!write_all(fd, prefix) || !send_all(fd, source, offset, length) || !seal(fd)) {
+  if (!storage::write_all(fd, prefix) || !storage::send_all(fd, source, offset, length) ||
+      !seal(fd)) {
     return fail(kNotSealed);
   }
   return SealedBytes(std::move(file), prefix.size() + length);

@@ -21,7 +21,8 @@ using Json = nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
 
 // The raw bytes a call carries: bytes the shell received, or a read-only view of memory the
-// shell mapped, kept alive by `keeper` for as long as any copy of the body lives.
+// shell mapped, kept alive by `keeper` for as long as any copy of the body lives. A mapped
+// body may name the sealed memory file it maps, which `keeper` keeps open too.
 class Body {
  public:
   Body() = default;
@@ -31,19 +32,23 @@ class Body {
     size_ = owned->size();
     keeper_ = std::move(owned);
   }
-  Body(std::shared_ptr<const void> keeper, const std::uint8_t* data, std::size_t size)
-      : keeper_(std::move(keeper)), data_(data), size_(size) {}
+  Body(std::shared_ptr<const void> keeper, const std::uint8_t* data, std::size_t size,
+       int file = -1)
+      : keeper_(std::move(keeper)), data_(data), size_(size), file_(file) {}
 
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
   const std::uint8_t* begin() const { return data_; }
   const std::uint8_t* end() const { return data_ + size_; }
   std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
+  // The sealed memory file holding the bytes from its start, or -1 when there is none.
+  int file() const { return file_; }
 
  private:
   std::shared_ptr<const void> keeper_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
+  int file_ = -1;
 };
 
 // One named command sent by a page. `body` holds the raw bytes of a command that carries

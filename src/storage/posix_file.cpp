@@ -1,6 +1,7 @@
 #include "storage/posix_file.hpp"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,17 @@ bool write_all(int fd, std::string_view bytes) {
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool send_all(int target, int source, std::uint64_t offset, std::uint64_t length) {
+  auto at = static_cast<off_t>(offset);
+  while (length > 0) {
+    ssize_t count = ::sendfile(target, source, &at, length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    length -= static_cast<std::uint64_t>(count);
   }
   return true;
 }

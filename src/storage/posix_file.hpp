@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -38,6 +39,10 @@ int read_whole(const std::filesystem::path& path, std::string& out,
 UniqueFd create_private(const std::filesystem::path& path);
 
 bool write_all(int fd, std::string_view bytes);
+
+// Appends `length` bytes of the open file `source`, from `offset` on, to `target`, copied
+// inside the kernel. False on an error, or when `source` ends before `length` bytes.
+bool send_all(int target, int source, std::uint64_t offset, std::uint64_t length);
 
 // Creates `folder` with every missing ancestor, private to the user (0700), and flushes the
 // entry of each new folder in its parent. True when `folder` is a directory afterwards and

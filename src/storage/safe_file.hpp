@@ -45,5 +45,10 @@ Result<void> atomic_write(const std::filesystem::path& path, std::string_view by
 Result<void> atomic_write(const std::filesystem::path& path,
                           std::initializer_list<std::string_view> pieces,
                           const FileOps& ops = system_file_ops());
+// The same for `head` followed by the first `length` bytes of the open file `source`, which
+// the kernel copies without passing them through this process. Fails, as a write does, when
+// `source` holds fewer bytes.
+Result<void> atomic_write(const std::filesystem::path& path, std::string_view head, int source,
+                          std::uint64_t length, const FileOps& ops = system_file_ops());
 
 }  // namespace vellacor::storage

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 
 #include "attachments/attachment_file.hpp"
 #include "attachments/identifiers.hpp"
+#include "shell/sealed_bytes.hpp"
 #include "storage/data_home.hpp"
 #include "support/headless_program.hpp"
 
@@ -91,6 +93,44 @@ TEST_F(AttachmentCommands, SavedContentReadsBackByteForByte) {
   EXPECT_EQ(testing::mode_of(home.data_folder()), 0700u);
   EXPECT_FALSE(
       fs::exists(fs::path(key_path("guest", "task-1", "att-1")).replace_extension("pending")));
+}
+
+// A large body as the window hands it over: a sealed memory file, mapped, that the body names.
+shell::Body sealed_body(std::string_view content) {
+  auto sealed = shell::SealedBytes::of(content);
+  EXPECT_TRUE(sealed) << sealed.error();
+  void* mapped = ::mmap(nullptr, content.size(), PROT_READ, MAP_SHARED, sealed->fd(), 0);
+  EXPECT_NE(mapped, MAP_FAILED);
+  const auto length = content.size();
+  std::shared_ptr<const void> keeper(mapped, [length, sealed = *sealed](const void* at) {
+    ::munmap(const_cast<void*>(at), length);
+  });
+  return shell::Body(std::move(keeper), static_cast<const std::uint8_t*>(mapped), length,
+                     sealed->fd());
+}
+
+TEST_F(AttachmentCommands, ContentInASealedFileIsStoredFromTheFile) {
+  const std::string content = random_bytes(2 * 1024 * 1024 + 5);
+  auto save_sealed = [&](std::string_view id, std::string_view bytes) {
+    shell::Call call{"save_attachment", ids("o", "t", id)};
+    call.args["mimeType"] = "application/pdf";
+    call.window = "main";
+    call.body = sealed_body(bytes);
+    return program.shell.invoke(std::move(call));
+  };
+  EXPECT_EQ(
+      json_of(save_sealed("a", content)),
+      (nlohmann::json{{"id", "a"}, {"mimeType", "application/pdf"}, {"size", content.size()}}));
+  auto [type, bytes] = split_read(read("o", "t", "a"));
+  EXPECT_TRUE(bytes == content);
+
+  // The same checks as for bytes in memory: the same content again is harmless, other
+  // content under the id is refused.
+  EXPECT_TRUE(save_sealed("a", content));
+  auto refused = save_sealed("a", content.substr(1));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kDifferent);
+  EXPECT_TRUE(std::get<1>(split_read(read("o", "t", "a"))) == content);
 }
 
 TEST_F(AttachmentCommands, ContentMayComeAsJsonArray) {

@@ -1,5 +1,6 @@
 #include "storage/safe_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -148,6 +149,36 @@ TEST_F(StorageSafeFile, ReplacesWholeAndTruncatesALeftoverStagingFile) {
   ASSERT_TRUE(atomic_write(target_, "new").has_value());
   EXPECT_EQ(file_bytes(target_), "new");
   EXPECT_FALSE(fs::exists(staging_));
+}
+
+TEST_F(StorageSafeFile, ContentFromAnOpenFileFollowsTheHead) {
+  put_file(folder_ / "source", "0123456789");
+  UniqueFd source(::open((folder_ / "source").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(source);
+
+  struct Case {
+    std::uint64_t length;
+    std::optional<std::string> stored;  // nothing when the write fails
+  };
+  const Case cases[] = {
+      {10, "head\n0123456789"},
+      {4, "head\n0123"},  // only the first bytes
+      {0, "head\n"},
+      {11, std::nullopt},  // the source ends first
+  };
+  for (const auto& c : cases) {
+    put_file(target_, "stored");
+    auto written = atomic_write(target_, "head\n", source.get(), c.length);
+    if (c.stored) {
+      ASSERT_TRUE(written.has_value()) << c.length << ": " << written.error();
+      EXPECT_EQ(file_bytes(target_), *c.stored) << c.length;
+      EXPECT_FALSE(fs::exists(staging_)) << c.length;
+    } else {
+      ASSERT_FALSE(written.has_value()) << c.length;
+      EXPECT_EQ(written.error(), kNotFlushed);
+      EXPECT_EQ(file_bytes(target_), "stored");
+    }
+  }
 }
 
 TEST_F(StorageSafeFile, FolderAndStagingFailuresLeaveTheTargetAlone) {

@@ -73,11 +73,16 @@ Result<Body> LargeBodies::take(WebKitWebView* view, std::string_view id, std::si
   }
   const auto length = static_cast<std::size_t>(*size);
   void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-  close(fd);
-  if (mapped == MAP_FAILED) return fail(kGone);
-  std::shared_ptr<const void> keeper(
-      mapped, [length](const void* at) { munmap(const_cast<void*>(at), length); });
-  return Body(std::move(keeper), static_cast<const std::uint8_t*>(mapped), length);
+  if (mapped == MAP_FAILED) {
+    close(fd);
+    return fail(kGone);
+  }
+  // The file stays open with the mapping, so that a command can have the kernel copy it.
+  std::shared_ptr<const void> keeper(mapped, [length, fd](const void* at) {
+    munmap(const_cast<void*>(at), length);
+    close(fd);
+  });
+  return Body(std::move(keeper), static_cast<const std::uint8_t*>(mapped), length, fd);
 }
 
 }  // namespace vellacor::shell

@@ -28,8 +28,9 @@ class LargeBodies {
   void watch(WebKitWebView* view);
 
   // The bytes waiting under `id` for `view`, claimed once and mapped read-only rather than
-  // copied (the seals keep them from changing or shrinking). Fails with `too_large` when they
-  // are longer than `limit`, and with a sentence of its own when there are none.
+  // copied (the seals keep them from changing or shrinking); the body names their file too.
+  // Fails with `too_large` when they are longer than `limit`, and with a sentence of its own
+  // when there are none.
   Result<Body> take(WebKitWebView* view, std::string_view id, std::size_t limit,
                     const std::string& too_large);
 
