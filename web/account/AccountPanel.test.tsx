@@ -7,7 +7,7 @@ import { render, type Rendered } from "../shell/testing/render";
 import { createWorkspaceStore, type WorkspaceStore } from "../tasks/store/workspaceStore";
 import { createAccount, createWorkspace } from "../tasks/workspace";
 import { AccountPanel } from "./AccountPanel";
-import { DesktopCloud } from "./desktopCloud";
+import { DesktopCloud } from "../cloud/desktopCloud";
 
 let view: Rendered | undefined;
 beforeAll(() => loadLocale("en"));

@@ -4,7 +4,8 @@ import { Bug, Check, MessageSquare, RefreshCw, Send } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { PressButton } from "../shell/components/PressButton";
 import { chineseTextTag } from "../shell/localisation";
-import type { DesktopCloud } from "./desktopCloud";
+import type { DesktopCloud } from "../cloud/desktopCloud";
+import * as feedback from "./feedbackCalls";
 import { newReport, TITLE_LIMIT, type ReportCategory } from "./feedback/report";
 import {
   filterWallByVersion,
@@ -15,7 +16,7 @@ import {
   wallVersions,
   type WallItem,
 } from "./feedback/wall";
-import "./account/accountPanel.css";
+import "./panel/accountPanel.css";
 
 interface Report {
   id: string;
@@ -71,8 +72,8 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
     setError("");
     try {
       const [rows, own] = await Promise.all([
-        cloud.listQuestionWall(),
-        userId ? cloud.listOwnBugReports() : Promise.resolve([]),
+        feedback.listQuestionWall(cloud),
+        userId ? feedback.listOwnBugReports(cloud) : Promise.resolve([]),
       ]);
       if (Array.isArray(rows)) {
         setWall(sortWall(objects(rows).flatMap((row) => normaliseWallItem(row) ?? [])));
@@ -111,7 +112,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
   const shown = searchWall(filterWallByVersion(wall, chosenVersion), search);
 
   const markSeen = (id: string) =>
-    cloud.markQuestionReplySeen(id).then(
+    feedback.markQuestionReplySeen(cloud, id).then(
       () =>
         setWall((items) =>
           items.map((item) => (item.id === id ? { ...item, replySeen: true } : item)),
@@ -124,7 +125,8 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
     setNotice("");
     setError("");
     try {
-      await cloud.submitBugReport(
+      await feedback.submitBugReport(
+        cloud,
         newReport({ category, title, description }, version, {
           userAgent: navigator.userAgent,
           platform: navigator.platform,
@@ -144,7 +146,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
   const openThread = async (id: string) => {
     let items: Followup[] = [];
     try {
-      const rows = await cloud.fetchReportFollowups(id);
+      const rows = await feedback.fetchReportFollowups(cloud, id);
       if (Array.isArray(rows)) {
         items = objects(rows).map((row) => ({
           id: text(row.id),
@@ -163,7 +165,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
     setBusy(true);
     setError("");
     try {
-      await cloud.submitReportFollowup(thread.id, followup);
+      await feedback.submitReportFollowup(cloud, thread.id, followup);
       setFollowup("");
       await openThread(thread.id);
     } catch (failure) {

@@ -1,6 +1,6 @@
 // The question wall and the user's problem reports with their follow-up threads. Every call
 // needs a signed-in user who owns the current workspace account.
-import type { SessionHost } from "./cloudClientTypes";
+import type { SessionHost } from "../cloud/cloudClientTypes";
 import type { NewReport } from "./feedback/report";
 
 export async function listQuestionWall(cloud: SessionHost): Promise<unknown> {

@@ -37,8 +37,6 @@ import { DesktopCloudError } from "./cloudError";
 import { ownerKey, sameWorkspace } from "./cloudHelpers";
 import { defaultPlatform, type CloudPlatform } from "./cloudPlatform";
 import type { AiHost, DesktopCloudState, Fetcher, RequestOptions } from "./cloudClientTypes";
-import * as feedback from "./feedbackCalls";
-import type { NewReport } from "./feedback/report";
 import * as profile from "./profileCalls";
 import {
   moveLegacyOwnKey,
@@ -589,20 +587,13 @@ export class DesktopCloud implements AiHost {
   saveAccountUser = (user: unknown, id: string, epoch: number, owner: string) =>
     session.saveAccountUser(this, user, id, epoch, owner);
 
-  // --- profile (profileCalls.ts) and feedback (feedbackCalls.ts) -----------------------------
+  // --- profile (profileCalls.ts) -----------------------------------------------------------
 
   updateProfile = (name: string) => profile.updateProfile(this, name);
   getPresencePrivacy = () => profile.getPresencePrivacy(this);
   setPresenceHidden = (hidden: boolean) => profile.setPresenceHidden(this, hidden);
   fetchMyGender = () => profile.fetchMyGender(this);
   setMyGender = (gender: profile.Gender) => profile.setMyGender(this, gender);
-  listQuestionWall = () => feedback.listQuestionWall(this);
-  markQuestionReplySeen = (id: string) => feedback.markQuestionReplySeen(this, id);
-  listOwnBugReports = () => feedback.listOwnBugReports(this);
-  submitBugReport = (report: NewReport) => feedback.submitBugReport(this, report);
-  fetchReportFollowups = (reportId: string) => feedback.fetchReportFollowups(this, reportId);
-  submitReportFollowup = (reportId: string, message: string) =>
-    feedback.submitReportFollowup(this, reportId, message);
 
   // --- calls of features that are not part of this client yet ------------------------------
 

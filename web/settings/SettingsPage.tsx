@@ -1,9 +1,9 @@
 // The settings page: the account, categories, appearance, desktop and reminder switches, the
 // assistant's permissions, the data tools, feedback and the about section.
 import { useState, useSyncExternalStore } from "react";
-import { AccountPanel } from "../cloud/AccountPanel";
+import { AccountPanel } from "../account/AccountPanel";
 import { APP_VERSION } from "../cloud/appVersion";
-import { FeedbackPanel } from "../cloud/FeedbackPanel";
+import { FeedbackPanel } from "../account/FeedbackPanel";
 import { useFrame } from "../frameContext/frameActions";
 import { useFrameServices } from "../frameContext/frameServices";
 import type { PageViewProps } from "../frameContext/pageViewProps";

@@ -1,6 +1,6 @@
 // The question wall's rows as the panel shows them: read leniently, ordered, filtered by the
 // version of the reply and by a search text.
-import { timestampMs } from "../cloudHelpers";
+import { timestampMs } from "../../cloud/cloudHelpers";
 
 export interface WallItem {
   id: string;

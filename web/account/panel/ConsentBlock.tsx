@@ -1,7 +1,7 @@
 // The AI consent switch of the current account, with its summary and the full text.
 import { ShieldCheck } from "lucide-react";
-import { cloudText } from "../cloudText";
-import type { DesktopCloud } from "../desktopCloud";
+import { cloudText } from "../../cloud/cloudText";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
 
 export function ConsentBlock({
   cloud,

@@ -1,10 +1,10 @@
 // Account deletion, folded away and confirmed by typing DELETE.
 import { useState } from "react";
 import { PressButton } from "../../shell/components/PressButton";
-import type { AuthUser } from "../authSession";
-import { hasAppleIdentity } from "../cloudHelpers";
-import { cloudText } from "../cloudText";
-import type { DesktopCloud } from "../desktopCloud";
+import type { AuthUser } from "../../cloud/authSession";
+import { hasAppleIdentity } from "../../cloud/cloudHelpers";
+import { cloudText } from "../../cloud/cloudText";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { deleteConfirmed } from "./syncStatus";
 import type { Run } from "./useRunner";
 

@@ -3,10 +3,10 @@
 import { RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { PressButton } from "../../shell/components/PressButton";
-import type { AuthUser } from "../authSession";
-import { cloudErrorText } from "../cloudErrorText";
-import { cloudText, type CloudTextKey } from "../cloudText";
-import type { DesktopCloud } from "../desktopCloud";
+import type { AuthUser } from "../../cloud/authSession";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
+import { cloudText, type CloudTextKey } from "../../cloud/cloudText";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { emailChangeValid, pendingEmail, sameAddress } from "./emailChange";
 
 export interface EmailChangeSectionProps {

@@ -3,8 +3,8 @@
 import { LogIn, Phone, User } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { PressButton } from "../../shell/components/PressButton";
-import { cloudText, type CloudTextKey } from "../cloudText";
-import type { DesktopCloud } from "../desktopCloud";
+import { cloudText, type CloudTextKey } from "../../cloud/cloudText";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
 import type { Run } from "./useRunner";
 
 type Mode = "login" | "signup" | "reset";

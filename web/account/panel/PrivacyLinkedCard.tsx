@@ -4,10 +4,10 @@ import { Link, RefreshCw, Shield } from "lucide-react";
 import { useEffect, useState } from "react";
 import { PressButton } from "../../shell/components/PressButton";
 import { translate } from "../../shell/localisation";
-import type { AuthUser } from "../authSession";
-import { cloudErrorText } from "../cloudErrorText";
-import { cloudText, type CloudTextKey } from "../cloudText";
-import type { DesktopCloud } from "../desktopCloud";
+import type { AuthUser } from "../../cloud/authSession";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
+import { cloudText, type CloudTextKey } from "../../cloud/cloudText";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { signInMethods, type SignInMethodId } from "./signInMethods";
 
 type Presence =

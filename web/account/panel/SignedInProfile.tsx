@@ -3,9 +3,9 @@
 import { Check, Copy, LogOut } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import { PressButton } from "../../shell/components/PressButton";
-import type { AuthUser } from "../authSession";
-import { cloudText, type CloudTextKey } from "../cloudText";
-import type { DesktopCloud } from "../desktopCloud";
+import type { AuthUser } from "../../cloud/authSession";
+import { cloudText, type CloudTextKey } from "../../cloud/cloudText";
+import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { EmailChangeSection } from "./EmailChangeSection";
 import { avatarInitials, displayName, playerId } from "./identity";
 import { visibleEmail } from "./signInMethods";

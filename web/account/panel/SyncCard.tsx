@@ -2,8 +2,8 @@
 // the "Sync now" / "Retry sync" button.
 import { Check, CloudOff, RefreshCw, Smartphone } from "lucide-react";
 import { PressButton } from "../../shell/components/PressButton";
-import { cloudText } from "../cloudText";
-import type { DesktopCloud, DesktopCloudState } from "../desktopCloud";
+import { cloudText } from "../../cloud/cloudText";
+import type { DesktopCloud, DesktopCloudState } from "../../cloud/desktopCloud";
 import { syncStatus } from "./syncStatus";
 import type { Run } from "./useRunner";
 

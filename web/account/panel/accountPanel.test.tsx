@@ -4,7 +4,13 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { loadLocale } from "../../shell/localisation";
 import { fakeMatchMedia, render, type Rendered } from "../../shell/testing/render";
 import { AccountPanel } from "../AccountPanel";
-import { fakeCloud, on, settle, signedInFake as signedIn, USER_ID } from "../testing/fakeCloud";
+import {
+  fakeCloud,
+  on,
+  settle,
+  signedInFake as signedIn,
+  USER_ID,
+} from "../../cloud/testing/fakeCloud";
 import { PrivacyLinkedCard } from "./PrivacyLinkedCard";
 
 let view: Rendered | undefined;

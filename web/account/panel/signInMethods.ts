@@ -1,6 +1,6 @@
 // Which e-mail address may be shown, and which sign-in methods an account has. WeChat and
 // Apple's hidden address give the account a placeholder address that is never shown.
-import { hasAppleIdentity } from "../cloudHelpers";
+import { hasAppleIdentity } from "../../cloud/cloudHelpers";
 
 /** The placeholder domain the backend's Apple sign-in gives hidden addresses. */
 export const APPLE_PLACEHOLDER_DOMAIN = "apple.vellacor.invalid";

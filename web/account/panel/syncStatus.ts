@@ -1,6 +1,6 @@
 // The cloud sync card's status line, from the client's sync state and the account's switch.
-import type { CloudTextKey } from "../cloudText";
-import type { DesktopCloudState } from "../desktopCloud";
+import type { CloudTextKey } from "../../cloud/cloudText";
+import type { DesktopCloudState } from "../../cloud/desktopCloud";
 
 export type SyncStatusIcon = "refresh" | "cloudOff" | "check";
 

@@ -1,7 +1,7 @@
 // The account panel's runner: one cloud job at a time, with the panel's busy flag, notice
 // and error line.
 import { useCallback, useRef, useState } from "react";
-import { cloudErrorText } from "../cloudErrorText";
+import { cloudErrorText } from "../../cloud/cloudErrorText";
 
 export type Run = (job: () => Promise<unknown>, notice?: string) => Promise<boolean>;
 

@@ -2,7 +2,7 @@
 // form for this task; a sent invitation links the task on the next read of the shares.
 import { Share2 } from "lucide-react";
 import { useState } from "react";
-import { useRunner } from "../../cloud/account/useRunner";
+import { useRunner } from "../../account/panel/useRunner";
 import { DesktopCloudError } from "../../cloud/cloudError";
 import { cloudText } from "../../cloud/cloudText";
 import type { DesktopCloud } from "../../cloud/desktopCloud";

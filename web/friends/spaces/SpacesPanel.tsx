@@ -3,7 +3,7 @@
 // and the miss-you button. Everything lives on the backend; the panel shows what it last read.
 import { HeartHandshake, LogOut, Plus, RefreshCw, Trash2, Users } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
-import { useRunner } from "../../cloud/account/useRunner";
+import { useRunner } from "../../account/panel/useRunner";
 import { cloudText } from "../../cloud/cloudText";
 import { coupleCalls, groupCalls, type SpaceCall } from "../../cloud/spaces/spaceCalls";
 import {

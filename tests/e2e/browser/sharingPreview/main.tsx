@@ -3,7 +3,7 @@
 // (?url=&key=&email=&password=&locale=).
 import { useCallback, useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { useRunner } from "../../../../web/cloud/account/useRunner";
+import { useRunner } from "../../../../web/account/panel/useRunner";
 import { DesktopCloud } from "../../../../web/cloud/desktopCloud";
 import type { TaskAssignment } from "../../../../web/cloud/sharing/assignments";
 import { SharedTasksCard } from "../../../../web/friends/sharing/SharedTasksCard";
