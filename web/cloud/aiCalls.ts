@@ -12,7 +12,7 @@ import { checkTimetableGrid } from "../assistant/extraction/timetableGrid";
 import { photoReplySuffices } from "../assistant/heuristics/photoCaptions";
 import { packPhotoEvidence } from "../assistant/replies/photoEvidence";
 import { photoHistory } from "../assistant/replies/requestHistory";
-import type { ChatMessage } from "../assistant/chat";
+import type { ChatMessage } from "../tasks/chatTypes";
 import { accountCategories } from "../tasks/categories/accountCategories";
 import type { Task } from "../tasks/taskTypes";
 import { requireAI } from "./aiConsent";

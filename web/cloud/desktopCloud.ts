@@ -17,7 +17,7 @@ import * as session from "./accountSession";
 import * as attachmentCalls from "./attachmentCalls";
 import type * as ai from "./aiCalls";
 import { requireAI } from "./aiConsent";
-import type { ChatMessage } from "../assistant/chat";
+import type { ChatMessage } from "../tasks/chatTypes";
 import type { ChatTurnResult } from "../assistant/chatTurn/chatTurnResult";
 import type { AuthSession } from "./authSession";
 import {

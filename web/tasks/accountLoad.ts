@@ -1,5 +1,5 @@
 // Normalising one account record of a stored workspace when it is loaded.
-import { CHAT_BACKUP_KEY_PREFIX } from "../assistant/chat";
+import { CHAT_BACKUP_KEY_PREFIX } from "./chatTypes";
 import { normalizePeriodLog, normalizePeriodSettings } from "../calendar/dayMath";
 import { isDateTimeText, toMillisecondPrecision } from "./dates";
 import { repairTask } from "./repairTask";

@@ -1,5 +1,5 @@
 // The version-2 workspace document: one account record per owner, the focus timer, settings.
-import type { Chat } from "../assistant/chat";
+import type { Chat } from "./chatTypes";
 import type { PeriodLog, PeriodSettings } from "../calendar/dayMath";
 import type { BackupJournal } from "../cloud/backupJournal";
 import type { Task } from "./taskTypes";

@@ -3,7 +3,7 @@ import { on, signedInFake, type FakeCloud } from "../../cloud/testing/fakeCloud"
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
 import type { AssistantPermissions } from "../../tasks/workspaceTypes";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { CANNED_REPLIES } from "../replies/cannedReplyTexts";
 import {
   confirmBelowText,

@@ -11,7 +11,7 @@ import { dayKey } from "../../tasks/dates";
 import { isPersonalTask } from "../../tasks/todayQueries";
 import type { Task } from "../../tasks/taskTypes";
 import type { Workspace } from "../../tasks/workspaceTypes";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { buildTaskContext } from "../context/taskContext";
 import { resolveConfirmReply, resolveRemindMe } from "../followUps/followUps";
 import { claimsActionDone } from "../heuristics/claimDetector";

@@ -1,6 +1,6 @@
 // The parts of a chat turn's request besides the fixed prompt: the context message (time,
 // memory, the user's tasks within a budget) and the conversation cut to its size limit.
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import type { HistoryEntry } from "../replies/requestHistory";
 import { SHORT_ANSWER_HINT } from "./chatPrompt";
 

@@ -1,7 +1,7 @@
 // The words with which local follow-up resolution reads a short exchange: add verbs, offer
 // forms, alternatives, refusals, deadlines and details, and the subject of a request.
 // Patterns match folded text (Traditional characters, lower case; see `foldLines`).
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import {
   dateMentions,
   mentionedDates,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { formatDayKey } from "../heuristics/dayWords";
 import {
   deadlineCorrection,

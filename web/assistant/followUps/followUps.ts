@@ -1,7 +1,7 @@
 // Local resolution of short follow-ups: a bare yes to the assistant's own offer to add
 // something, a deadline correction, and a confirmed simple remind-me request. Each answers
 // exactly what the conversation settles, or nothing, and then the model's reply decides.
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { clockOnDay, readClockPhrase } from "../heuristics/clockPhrases";
 import { mentionedDates, normalizeDateText, withoutDateMentions } from "../heuristics/dateMentions";
 import { parseDateLoose } from "../heuristics/dayWords";

@@ -8,7 +8,7 @@ import {
 } from "./actionResults";
 import type { TextLookup } from "./cannedReplies";
 import { CANNED_REPLIES } from "./cannedReplyTexts";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 
 const tables = import.meta.glob<Record<string, unknown>>("../../../locales/*.json", {
   eager: true,

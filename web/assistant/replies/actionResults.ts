@@ -1,7 +1,7 @@
 // The results of the actions behind an assistant message (the phone app's action cards and
 // this app's reviewed proposals), how they are told back, and what a stored assistant
 // message shows.
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import {
   cannedLocale,
   confirmBelowText,

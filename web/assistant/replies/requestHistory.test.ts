@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { CANNED_REPLIES, RETRY_LABELS } from "./cannedReplyTexts";
 import { BLANK_THUMBNAIL } from "./photoEvidence";
 import {

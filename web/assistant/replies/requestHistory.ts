@@ -1,6 +1,6 @@
 // The slice of a conversation that goes with a request: which earlier request a retry
 // replays, which earlier reply already answers it, and the bounded history entries.
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import {
   actionResultLines,
   actionResults,

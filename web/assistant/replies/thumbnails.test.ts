@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { BLANK_THUMBNAIL } from "./photoEvidence";
 import { makeThumbnail, messageThumbnail, thumbnailSize } from "./thumbnails";
 

@@ -1,6 +1,6 @@
 // Photo thumbnails stored with chat messages: JPEG data URLs of at most 360 pixels on the
 // longer side and 60,000 characters.
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { BLANK_THUMBNAIL, type Thumbnail } from "./photoEvidence";
 
 export const THUMBNAIL_SIDE = 360;

@@ -7,7 +7,7 @@ import { isRecurring } from "../../tasks/recurring";
 import type { Task } from "../../tasks/taskTypes";
 import { validateTask } from "../../tasks/validateTask";
 import type { Account } from "../../tasks/workspaceTypes";
-import type { Chat, ChatMessage } from "../chat";
+import type { Chat, ChatMessage } from "../../tasks/chatTypes";
 import { importAiTasks } from "../extraction/importAiTasks";
 
 export const REVIEW_ACTION_TYPES = ["add", "edit", "complete", "delete"] as const;

@@ -4,7 +4,7 @@ import { simplifiedPhrases } from "../../shell/localisation/simplified";
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account, AssistantPermissions } from "../../tasks/workspaceTypes";
-import type { Chat, ChatMessage } from "../chat";
+import type { Chat, ChatMessage } from "../../tasks/chatTypes";
 import { applyTaskActions } from "./applyTaskActions";
 import {
   editableAddProposal,

@@ -6,7 +6,7 @@ import { fakeMatchMedia, render, type Rendered } from "../../shell/testing/rende
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { createWorkspace } from "../../tasks/workspace";
 import type { Workspace } from "../../tasks/workspaceTypes";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import type { ChatTurnResult } from "../chatTurn/chatTurnResult";
 import type { ToolActionOutcome } from "../toolActions";
 import type { StartVoiceSession } from "../voiceCapture";

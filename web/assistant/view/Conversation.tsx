@@ -3,7 +3,7 @@
 import { memo, useEffect, useRef } from "react";
 import { cloudText } from "../../cloud/cloudText";
 import { Mascot } from "../../shell/mascot/Mascot";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { messageThumbnail } from "../replies/thumbnails";
 import { assistantMessageText, photoPlaceholder, userMessageText } from "./messageText";
 import { TypingIndicator } from "./TypingIndicator";

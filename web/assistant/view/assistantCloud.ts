@@ -2,7 +2,7 @@
 import type { AssistantPhotoReading } from "../../cloud/aiCalls";
 import type { DesktopCloudState } from "../../cloud/cloudClientTypes";
 import type { Task } from "../../tasks/taskTypes";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import type { ChatTurnResult } from "../chatTurn/chatTurnResult";
 
 export interface AssistantCloud {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { DesktopCloudError } from "../../cloud/cloudError";
 import { createTask } from "../../tasks/taskRecord";
 import type { Account, AssistantPermissions } from "../../tasks/workspaceTypes";
-import type { Chat, ChatMessage } from "../chat";
+import type { Chat, ChatMessage } from "../../tasks/chatTypes";
 import {
   assistantMessage,
   checkPhoto,

@@ -4,7 +4,7 @@ import { DesktopCloudError } from "../../cloud/cloudError";
 import { cloudText } from "../../cloud/cloudText";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account, AssistantPermissions } from "../../tasks/workspaceTypes";
-import type { Chat, ChatMessage } from "../chat";
+import type { Chat, ChatMessage } from "../../tasks/chatTypes";
 import type { ChatTurnResult } from "../chatTurn/chatTurnResult";
 import {
   stageTaskActions,

@@ -1,7 +1,7 @@
 // The text each stored message shows in the conversation.
 import { cloudText } from "../../cloud/cloudText";
 import { translate } from "../../shell/localisation";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import { assistantDisplayText } from "../replies/actionResults";
 import { messageThumbnail } from "../replies/thumbnails";
 

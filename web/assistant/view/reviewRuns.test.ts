@@ -6,7 +6,7 @@ import { isCompletedOn } from "../../tasks/occurrences/taskDays";
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account, AssistantPermissions } from "../../tasks/workspaceTypes";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import {
   editableAddProposal,
   stageTaskActions,

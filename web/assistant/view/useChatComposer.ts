@@ -7,7 +7,7 @@ import { cloudText } from "../../cloud/cloudText";
 import { translate } from "../../shell/localisation";
 import type { Task } from "../../tasks/taskTypes";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
-import type { ChatMessage } from "../chat";
+import type { ChatMessage } from "../../tasks/chatTypes";
 import type { ChatTurnResult } from "../chatTurn/chatTurnResult";
 import type { Thumbnail } from "../replies/photoEvidence";
 import { photoHistory } from "../replies/requestHistory";

@@ -1,6 +1,6 @@
 // The account documents of the current account: their keys, which of them a device can read,
 // how they are derived from the workspace and how a remote one is written back into it.
-import type { Chat } from "../../assistant/chat";
+import type { Chat } from "../../tasks/chatTypes";
 import {
   DEFAULT_PERIOD_SETTINGS,
   normalizePeriodLog,

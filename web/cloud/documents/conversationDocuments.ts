@@ -1,6 +1,6 @@
 // Conversation documents: one per assistant conversation, its last 500 messages with a short
 // preview, and the repair of a damaged local copy from the last synchronised one.
-import type { Chat } from "../../assistant/chat";
+import type { Chat } from "../../tasks/chatTypes";
 import { isPlainObject, safeCopy } from "./documentEquality";
 
 const MAX_MESSAGES = 500;

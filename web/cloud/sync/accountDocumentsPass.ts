@@ -2,7 +2,7 @@
 // and settles every document once against the journal: a local change goes up on the revision
 // it was made on, a conflict merges by the collection's rule or lets the backend win, and an
 // edit the user makes meanwhile is never overwritten but rebased for the next pass.
-import type { Chat } from "../../assistant/chat";
+import type { Chat } from "../../tasks/chatTypes";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { mergeWishlists, normalizeWishlist } from "../../trackers/wishes/wishlist";

@@ -1,6 +1,6 @@
 // The store hook that records the user's changes of account documents in the backup journal,
 // so that the next account documents pass sends them.
-import type { Chat } from "../../assistant/chat";
+import type { Chat } from "../../tasks/chatTypes";
 import type { Workspace } from "../../tasks/workspaceTypes";
 import { readBackupJournal, type BackupJournal } from "../backupJournal";
 import { defaultDocuments, localDocuments, splitDocumentKey } from "../documents/accountDocuments";
