@@ -6,8 +6,8 @@ import {
   normalizePeriodLog,
   normalizePeriodSettings,
 } from "../../calendar/dayMath";
-import { normalizeParcelLedgerKeys } from "../../parcels/ledger/parcelLedger";
 import { isDayKey } from "../../tasks/dates";
+import { normalizeParcelLedgerKeys } from "../../tasks/parcelLedgerKeys";
 import { createWorkspace } from "../../tasks/workspace";
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { normalizeWishlist } from "../../trackers/wishes/wishlist";

@@ -2,6 +2,7 @@
 // parcels, retired tasks, withdrawals still owed to the backend, and the parcel history.
 import { DesktopCloudError } from "../../cloud/cloudError";
 import { dayKey } from "../../tasks/dates";
+import { normalizeParcelLedgerKeys } from "../../tasks/parcelLedgerKeys";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account } from "../../tasks/workspaceTypes";
 
@@ -27,53 +28,6 @@ const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
 const storageError = () => new DesktopCloudError("storage");
-
-export function entryKeyOf(taskId: string, createdAt: string): string {
-  return `entry:${JSON.stringify([taskId, createdAt])}`;
-}
-
-function liveTask(account: Account, taskId: string): Task | undefined {
-  return account.tasks.find((task) => task.id === taskId);
-}
-
-/** The key an entry belongs under: its task id while that task lives, else its entry key. */
-function canonicalKey(account: Account, entry: Record<string, unknown>): string {
-  const taskId = entry.taskId as string;
-  const createdAt = entry.createdAt as string;
-  return liveTask(account, taskId)?.createdAt === createdAt
-    ? taskId
-    : entryKeyOf(taskId, createdAt);
-}
-
-/** Re-keys the history entries; answers the same account when nothing moved. */
-export function normalizeParcelLedgerKeys(account: Account): Account {
-  const ledger = account.desktopParcelLedger;
-  if (!isObject(ledger) || !isObject(ledger.entries)) return account;
-  const result: Record<string, unknown> = {};
-  const rank = new Map<string, number>();
-  let moved = false;
-  for (const [key, entry] of Object.entries(ledger.entries)) {
-    const movable =
-      isObject(entry) &&
-      typeof entry.taskId === "string" &&
-      typeof entry.createdAt === "string" &&
-      entry.shared !== true;
-    if (!movable) {
-      if (!(key in result)) result[key] = entry;
-      continue;
-    }
-    const target = canonicalKey(account, entry);
-    if (target !== key) moved = true;
-    const score = liveTask(account, key) ? 2 : key === target ? 1 : 0;
-    if (!(target in result) || score > (rank.get(target) ?? -1)) {
-      if (target in result) moved = true;
-      result[target] = entry;
-      rank.set(target, score);
-    } else moved = true;
-  }
-  if (!moved) return account;
-  return { ...account, desktopParcelLedger: { ...ledger, entries: result } };
-}
 
 function textMap(value: unknown): Record<string, string> {
   if (value === undefined) return {};
