@@ -73,7 +73,7 @@ export interface SessionHost {
   sync(forced?: boolean): Promise<void>;
 }
 
-/** What the AI calls use of the client beyond the sign-in operations (aiCalls.ts). */
+/** What the assistant's AI calls use of the client beyond the sign-in operations. */
 export interface AiHost extends SessionHost {
   readonly fetcher: Fetcher;
   /** Requests in flight that carry AI consent; withdrawing consent aborts them. */

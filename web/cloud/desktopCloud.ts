@@ -15,10 +15,6 @@ import type { Task } from "../tasks/taskTypes";
 import type { Account, Workspace } from "../tasks/workspaceTypes";
 import * as session from "./accountSession";
 import * as attachmentCalls from "./attachmentCalls";
-import type * as ai from "./aiCalls";
-import { requireAI } from "./aiConsent";
-import type { ChatMessage } from "../tasks/chatTypes";
-import type { ChatTurnResult } from "../assistant/chatTurn/chatTurnResult";
 import type { AuthSession } from "./authSession";
 import {
   BACKEND_CONFIG,
@@ -97,8 +93,6 @@ export const PREVIEW_SESSION_KEY = "vellacor.desktop.preview.auth.v2";
 // The AI calls and the prompts and tables behind them, the chat turn, the row and document
 // syncs, shared tasks, the social calls and the drafts are chunks of their own, fetched on
 // first use.
-const aiCalls = () => import("./aiCalls");
-const chatTurn = () => import("../assistant/chatTurn/askAssistant");
 const rowSyncCalls = () => import("./sync/rowSync");
 const syncChoiceCalls = () => import("./sync/syncChoice");
 const assistantDocuments = () => import("./sync/assistantDocumentsPass");
@@ -613,40 +607,6 @@ export class DesktopCloud implements AiHost {
   /** Stores expense rows; an empty list needs no request. */
   upsertExpenseRows = async (rows: readonly unknown[]) =>
     (await rowSyncCalls()).upsertExpenseRows(this, rows);
-
-  // --- AI calls (aiCalls.ts) ---------------------------------------------------------------
-
-  requireAI = (): void => requireAI(this);
-  deepseekRaw = async (body: Record<string, unknown>, signal?: AbortSignal) =>
-    (await aiCalls()).deepseekRaw(this, body, signal);
-  deepseek = async (body: Record<string, unknown>, signal?: AbortSignal) =>
-    (await aiCalls()).deepseek(this, body, signal);
-  extractText = async (text: string, locale: string, options?: ai.AiCallOptions) =>
-    (await aiCalls()).extractText(this, text, locale, options);
-  extractPhoto = async (image: Blob, locale: string, options?: ai.PhotoCallOptions) =>
-    (await aiCalls()).extractPhoto(this, image, locale, options);
-  readAssistantPhoto = async (
-    image: Blob,
-    caption: string,
-    history: ChatMessage[],
-    locale: string,
-    signal?: AbortSignal,
-  ) => (await aiCalls()).readAssistantPhoto(this, image, caption, history, locale, signal);
-  /** One message of the assistant's chat; `evidence` is a photo reading's packed evidence. */
-  askAssistant = async (
-    text: string,
-    history: ChatMessage[],
-    locale: string,
-    signal?: AbortSignal,
-    evidence?: string,
-  ): Promise<ChatTurnResult> =>
-    (await chatTurn()).askAssistant(this, text, history, locale, signal, evidence);
-  transcribeVoice = async (recording: Blob, locale: string, options?: ai.AiCallOptions) =>
-    (await aiCalls()).transcribeVoice(this, recording, locale, options);
-  /** The assistant service's short weekly portrait for the request text. */
-  askWeeklyPortrait = async (request: string, ownKey?: string | null) =>
-    (await aiCalls()).askWeeklyPortrait(this, request, ownKey);
-  probeDeepSeekBalance = async (key: string) => (await aiCalls()).probeDeepSeekBalance(this, key);
 
   // --- attachments (attachmentCalls.ts) -----------------------------------------------------
 

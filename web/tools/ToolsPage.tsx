@@ -1,7 +1,8 @@
 // The tools page inside the frame: the tools panel over the current account, each preference
 // change applied to the account's stored preferences as they are when it is written, and the
 // memo, series, trash and clean-up actions through the frame's task actions.
-import { useCallback } from "react";
+import { useCallback, useMemo } from "react";
+import { aiRequests } from "../assistant/requests/aiRequests";
 import { normalizeExpenseLedger } from "../money/ledger";
 import { useFrame } from "../frameContext/frameActions";
 import { useFrameServices } from "../frameContext/frameServices";
@@ -16,6 +17,7 @@ type Preferences = Record<string, unknown>;
 
 export default function ToolsPage({ owner, account, locale, label }: PageViewProps) {
   const { cloud } = useFrameServices();
+  const requests = useMemo(() => aiRequests(cloud), [cloud]);
   const { updateAccount, guardedAction } = useFrame();
   const actions = useTaskActions();
   const preferences = (account.cloudPreferences ?? {}) as Preferences;
@@ -44,7 +46,7 @@ export default function ToolsPage({ owner, account, locale, label }: PageViewPro
     <section className="workspace-page" aria-label={label}>
       <ToolsPanel
         key={`tools:${owner}`}
-        cloud={cloud}
+        cloud={requests}
         locale={locale}
         tasks={tasks}
         ownApiKey=""

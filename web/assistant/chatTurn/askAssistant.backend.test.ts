@@ -1,5 +1,6 @@
 // A chat turn against the local stand-in, which forwards to a scripted provider.
 import { afterAll, beforeAll, expect, it } from "vitest";
+import { aiRequests } from "../requests/aiRequests";
 import { completion, type ScriptedProvider } from "../../../backend/tests/scriptedProvider";
 import {
   signedInClient,
@@ -50,7 +51,7 @@ it("offers the reply's two additions and its expense for review", async () => {
     }),
   );
 
-  const result = await cloud.askAssistant(
+  const result = await aiRequests(cloud).askAssistant(
     "buy milk, call the dentist by Friday, and lunch was 120",
     [],
     "en",

@@ -1,4 +1,5 @@
 import { beforeAll, describe, expect, it } from "vitest";
+import { aiRequests } from "../requests/aiRequests";
 import { on, signedInFake, type FakeCloud } from "../../cloud/testing/fakeCloud";
 import { createTask } from "../../tasks/taskRecord";
 import type { Task } from "../../tasks/taskTypes";
@@ -15,7 +16,7 @@ import { CHAT_PERSONA_PROMPT, SHORT_ANSWER_HINT } from "./chatPrompt";
 // The chat turn and the AI calls are chunks fetched on first use: fetch them once up front,
 // so no test's time limit pays for it.
 beforeAll(async () => {
-  await Promise.all([import("./askAssistant"), import("../../cloud/aiCalls")]);
+  await Promise.all([import("./askAssistant"), import("../requests/aiCalls")]);
 }, 60_000);
 
 const ALL_ALLOWED: AssistantPermissions = {
@@ -104,7 +105,7 @@ async function turn(
     fake,
     bodies,
     ask: (text, history = [], locale = "en", evidence) =>
-      fake.cloud.askAssistant(text, history, locale, undefined, evidence),
+      aiRequests(fake.cloud).askAssistant(text, history, locale, undefined, evidence),
   };
 }
 

@@ -2,7 +2,7 @@
 // once; otherwise the persona, the reply contract, the time, the memory and the user's tasks
 // go to the chat model with the recent conversation, and what the reply proposes is kept only
 // when it is allowed, well-formed and not contradicted by the local reading of a short yes.
-import { deepseekRaw, startCall, TEXT_LIMIT } from "../../cloud/aiCalls";
+import { deepseekRaw, startCall, TEXT_LIMIT } from "../requests/aiCalls";
 import { localTimeLabel } from "../../cloud/cloudHelpers";
 import type { AiHost } from "../../cloud/cloudClientTypes";
 import { DesktopCloudError } from "../../cloud/cloudError";

@@ -3,11 +3,9 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeMatchMedia, render, type Rendered } from "../../shell/testing/render";
 import type { AssistantProfile, AssistantThread } from "../../cloud/documents/assistantDocuments";
-import type { DesktopCloud } from "../../cloud/desktopCloud";
+import type { BalanceProbe } from "../requests/aiCalls";
 import type { Outfit } from "./outfit";
 import { PersonaSettings, type PersonaSettingsProps } from "./PersonaSettings";
-
-type BalanceProbe = Awaited<ReturnType<DesktopCloud["probeDeepSeekBalance"]>>;
 
 let view: Rendered;
 

@@ -9,7 +9,6 @@ import {
   type AssistantProfile,
   type AssistantThread,
 } from "../../cloud/documents/assistantDocuments";
-import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { PressButton } from "../../shell/components/PressButton";
 import {
   OUTFIT_ACCESSORIES,
@@ -30,6 +29,7 @@ import {
   withRule,
   withoutRule,
 } from "./personaDocuments";
+import type { AiRequests } from "../requests/aiRequests";
 import { personaTexts } from "./personaText";
 import { useDebouncedWrite } from "./useDebouncedWrite";
 import "./persona.css";
@@ -37,7 +37,7 @@ import "./persona.css";
 const AUTONOMY_MODES = ["suggest", "auto_safe", "hands_off"] as const;
 const KEY_PLACEHOLDER = "sk-…";
 
-export type PersonaCloud = Pick<DesktopCloud, "probeDeepSeekBalance">;
+export type PersonaCloud = Pick<AiRequests, "probeDeepSeekBalance">;
 
 export interface PersonaSettingsProps {
   cloud: PersonaCloud;

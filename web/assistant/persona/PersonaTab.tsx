@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { DesktopCloud } from "../../cloud/desktopCloud";
 import { moveLegacyOwnKey } from "../../cloud/ownAiKey";
+import type { AiRequests } from "../requests/aiRequests";
 import type { WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { accountPreference, storeAccountPreference } from "./accountPreference";
 import { OUTFIT_KEY } from "./outfit";
@@ -11,8 +12,9 @@ import { PersonaSettings } from "./PersonaSettings";
 
 export type PersonaTabCloud = Pick<
   DesktopCloud,
-  "subscribe" | "getSnapshot" | "syncAssistantV3" | "probeDeepSeekBalance" | "ownKeyVault"
->;
+  "subscribe" | "getSnapshot" | "syncAssistantV3" | "ownKeyVault"
+> &
+  Pick<AiRequests, "probeDeepSeekBalance">;
 
 export interface PersonaTabProps {
   cloud: PersonaTabCloud;

@@ -2,14 +2,15 @@
 // call sends and takes back over real HTTP, the input limits, the model's broken answers, and
 // calls ended by withdrawn consent or a sign-out.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { completion, type ScriptedProvider } from "../../backend/tests/scriptedProvider";
-import { spokenClip } from "../../backend/tests/spokenClip";
-import { DesktopCloudError } from "./cloudError";
+import { aiRequests } from "./aiRequests";
+import { completion, type ScriptedProvider } from "../../../backend/tests/scriptedProvider";
+import { spokenClip } from "../../../backend/tests/spokenClip";
+import { DesktopCloudError } from "../../cloud/cloudError";
 import {
   signedInClient,
   startBackendWithProvider,
   type LocalBackend,
-} from "./testing/localBackend";
+} from "../../cloud/testing/localBackend";
 
 let provider: ScriptedProvider;
 let backend: LocalBackend;
@@ -75,7 +76,7 @@ describe("extractText", () => {
         ],
       }),
     );
-    const tasks = await cloud.extractText("dentist friday 3pm and buy milk", "en");
+    const tasks = await aiRequests(cloud).extractText("dentist friday 3pm and buy milk", "en");
 
     expect(tasks.map((task) => task.title)).toEqual(["Dentist", "Buy milk"]);
     expect(tasks[1]).toMatchObject({
@@ -120,13 +121,13 @@ describe("extractText", () => {
   ])("with %s ends %s", async (_, reply, expected) => {
     const { cloud } = await consentingClient();
     provider.queue(reply);
-    expect(await codeOf(cloud.extractText("buy milk", "en"))).toBe(expected);
+    expect(await codeOf(aiRequests(cloud).extractText("buy milk", "en"))).toBe(expected);
   });
 
   it("answers an empty list when the model finds no task", async () => {
     const { cloud } = await consentingClient();
     provider.queue(completion({ tasks: [] }));
-    expect(await cloud.extractText("hello there", "en")).toEqual([]);
+    expect(await aiRequests(cloud).extractText("hello there", "en")).toEqual([]);
   });
 
   it.each([
@@ -134,27 +135,27 @@ describe("extractText", () => {
     ["12,001 characters", "x".repeat(12_001)],
   ])("refuses %s as invalid before any request", async (_, text) => {
     const { cloud, functionCalls } = await consentingClient();
-    expect(await codeOf(cloud.extractText(text, "en"))).toBe("invalid");
+    expect(await codeOf(aiRequests(cloud).extractText(text, "en"))).toBe("invalid");
     expect(functionCalls()).toEqual([]);
   });
 
   it("accepts a text of exactly 12,000 characters", async () => {
     const { cloud } = await consentingClient();
     provider.queue(completion({ tasks: [{ title: "Long" }] }));
-    expect(await cloud.extractText("y".repeat(12_000), "en")).toHaveLength(1);
+    expect(await aiRequests(cloud).extractText("y".repeat(12_000), "en")).toHaveLength(1);
   });
 
   it("without consent fails consent and sends nothing", async () => {
     const { cloud, functionCalls } = await consentingClient();
     cloud.setAIConsent(false);
-    expect(await codeOf(cloud.extractText("buy milk", "en"))).toBe("consent");
+    expect(await codeOf(aiRequests(cloud).extractText("buy milk", "en"))).toBe("consent");
     expect(functionCalls()).toEqual([]);
   });
 
   it("ends with consent when consent is withdrawn while the model works", async () => {
     const { cloud } = await consentingClient();
     provider.queue({ kind: "stall" });
-    const call = codeOf(cloud.extractText("buy milk", "en"));
+    const call = codeOf(aiRequests(cloud).extractText("buy milk", "en"));
     await providerReceived();
     cloud.setAIConsent(false);
     expect(await call).toBe("consent");
@@ -163,7 +164,7 @@ describe("extractText", () => {
   it("ends with accountChanged when the user signs out while the model works", async () => {
     const { cloud } = await consentingClient();
     provider.queue({ kind: "stall" });
-    const call = codeOf(cloud.extractText("buy milk", "en"));
+    const call = codeOf(aiRequests(cloud).extractText("buy milk", "en"));
     await providerReceived();
     await cloud.logout();
     expect(await call).toBe("accountChanged");
@@ -173,7 +174,9 @@ describe("extractText", () => {
     const { cloud } = await consentingClient();
     provider.queue({ kind: "stall" });
     const controller = new AbortController();
-    const call = codeOf(cloud.extractText("buy milk", "en", { signal: controller.signal }));
+    const call = codeOf(
+      aiRequests(cloud).extractText("buy milk", "en", { signal: controller.signal }),
+    );
     await providerReceived();
     controller.abort();
     expect(await call).toBe("accountChanged");
@@ -193,7 +196,9 @@ describe("extractPhoto", () => {
         fullText: "Parcel 1234-5678",
       }),
     );
-    const tasks = await cloud.extractPhoto(photo(3, "image/png"), "en", { request: "parcels" });
+    const tasks = await aiRequests(cloud).extractPhoto(photo(3, "image/png"), "en", {
+      request: "parcels",
+    });
 
     expect(tasks[0]).toMatchObject({ scheduledStart: "2026-12-20", calendarAllDay: true });
     expect(tasks[1].scheduledStart).toBeUndefined();
@@ -222,21 +227,21 @@ describe("extractPhoto", () => {
     ["a JPEG one byte over 8 MiB", photo(8_388_609), "invalid"],
   ])("refuses %s before any request", async (_, file, expected) => {
     const { cloud, functionCalls } = await consentingClient();
-    expect(await codeOf(cloud.extractPhoto(file, "en"))).toBe(expected);
+    expect(await codeOf(aiRequests(cloud).extractPhoto(file, "en"))).toBe(expected);
     expect(functionCalls()).toEqual([]);
   });
 
   it("accepts a JPEG of exactly 8 MiB and answers an empty list for a photo without tasks", async () => {
     const { cloud } = await consentingClient();
     provider.queue(completion({ tasks: [], fullText: "" }));
-    expect(await cloud.extractPhoto(photo(8_388_608), "en")).toEqual([]);
+    expect(await aiRequests(cloud).extractPhoto(photo(8_388_608), "en")).toEqual([]);
   });
 
   it("refuses a request text over 1,000 characters", async () => {
     const { cloud } = await consentingClient();
-    expect(await codeOf(cloud.extractPhoto(photo(3), "en", { request: "r".repeat(1001) }))).toBe(
-      "invalid",
-    );
+    expect(
+      await codeOf(aiRequests(cloud).extractPhoto(photo(3), "en", { request: "r".repeat(1001) })),
+    ).toBe("invalid");
   });
 
   it.each([
@@ -252,7 +257,7 @@ describe("extractPhoto", () => {
   ])("fails the whole reading with format for %s", async (_, content, finish) => {
     const { cloud } = await consentingClient();
     provider.queue(completion(content, finish));
-    expect(await codeOf(cloud.extractPhoto(photo(3), "en"))).toBe("format");
+    expect(await codeOf(aiRequests(cloud).extractPhoto(photo(3), "en"))).toBe("format");
   });
 
   it("turns a class card of a timetable into an undated class task", async () => {
@@ -281,7 +286,7 @@ describe("extractPhoto", () => {
         fullText: "Maths B-12 Mr Lee",
       }),
     );
-    const [task] = await cloud.extractPhoto(photo(3), "en");
+    const [task] = await aiRequests(cloud).extractPhoto(photo(3), "en");
     expect(task).toMatchObject({
       title: "Maths",
       note: "Tuesday 3/3\nMr Lee",
@@ -295,7 +300,7 @@ describe("extractPhoto", () => {
   it("ends with consent when consent is withdrawn while the photo is read", async () => {
     const { cloud } = await consentingClient();
     provider.queue({ kind: "stall" });
-    const call = codeOf(cloud.extractPhoto(photo(3), "en"));
+    const call = codeOf(aiRequests(cloud).extractPhoto(photo(3), "en"));
     await providerReceived();
     cloud.setAIConsent(false);
     expect(await call).toBe("consent");
@@ -313,7 +318,7 @@ describe("readAssistantPhoto", () => {
   it("packs the evidence and asks the assistant only for a caption that wants an action", async () => {
     const { cloud, functionCalls } = await consentingClient();
     provider.queue(reading(true), reading(true));
-    const silent = await cloud.readAssistantPhoto(photo(3), "", [], "en");
+    const silent = await aiRequests(cloud).readAssistantPhoto(photo(3), "", [], "en");
     expect(silent).toEqual({
       reply: "A receipt.",
       evidence: JSON.stringify({
@@ -322,7 +327,12 @@ describe("readAssistantPhoto", () => {
       }),
       needsAssistant: false,
     });
-    const asked = await cloud.readAssistantPhoto(photo(3), "add these as tasks please", [], "en");
+    const asked = await aiRequests(cloud).readAssistantPhoto(
+      photo(3),
+      "add these as tasks please",
+      [],
+      "en",
+    );
     expect(asked.needsAssistant).toBe(true);
     const [first, second] = functionCalls();
     expect(first.body.taskExtraction).toBe("dorvo-photo");
@@ -333,7 +343,9 @@ describe("readAssistantPhoto", () => {
   it("fails format when the reading has no chat answer", async () => {
     const { cloud } = await consentingClient();
     provider.queue(completion({ photoChat: { reply: "", evidence: "x", needsAssistant: false } }));
-    expect(await codeOf(cloud.readAssistantPhoto(photo(3), "", [], "en"))).toBe("format");
+    expect(await codeOf(aiRequests(cloud).readAssistantPhoto(photo(3), "", [], "en"))).toBe(
+      "format",
+    );
   });
 });
 
@@ -347,7 +359,7 @@ describe("transcribeVoice", () => {
   it("gets the recognised words of an English clip", async () => {
     const { cloud, functionCalls } = await consentingClient();
     const timeouts = vi.spyOn(cloud, "request");
-    const text = await cloud.transcribeVoice(wav(clip), "en-US");
+    const text = await aiRequests(cloud).transcribeVoice(wav(clip), "en-US");
     expect(text).toMatch(/three/);
     expect(text).toMatch(/tomorrow/);
     const [call] = functionCalls();
@@ -362,13 +374,13 @@ describe("transcribeVoice", () => {
     ["a clip over 3 MiB", new Uint8Array(3_145_729)],
   ])("refuses %s before any request", async (_, bytes) => {
     const { cloud, functionCalls } = await consentingClient();
-    expect(await codeOf(cloud.transcribeVoice(wav(bytes), "en-US"))).toBe("invalid");
+    expect(await codeOf(aiRequests(cloud).transcribeVoice(wav(bytes), "en-US"))).toBe("invalid");
     expect(functionCalls()).toEqual([]);
   });
 
   it("passes on the backend's refusal of a language it cannot recognise", async () => {
     const { cloud } = await consentingClient();
-    expect(await codeOf(cloud.transcribeVoice(wav(clip), "zh-TW"))).toBe("invalid");
+    expect(await codeOf(aiRequests(cloud).transcribeVoice(wav(clip), "zh-TW"))).toBe("invalid");
   });
 });
 
@@ -380,7 +392,9 @@ describe("askWeeklyPortrait", () => {
       ownKeyVault: { read: async () => null, write: async () => {} },
     });
     provider.queue(portrait);
-    expect(await cloud.askWeeklyPortrait("Summarise my week")).toBe("A calm, steady week.");
+    expect(await aiRequests(cloud).askWeeklyPortrait("Summarise my week")).toBe(
+      "A calm, steady week.",
+    );
     const [call] = functionCalls();
     expect(call.url).toMatch(/deepseek-proxy$/);
     expect(call.body).toMatchObject({ model: "deepseek-chat", temperature: 0.7, max_tokens: 700 });
@@ -392,7 +406,9 @@ describe("askWeeklyPortrait", () => {
       ownKeyApi: provider.baseUrl,
     });
     provider.queue(portrait);
-    expect(await cloud.askWeeklyPortrait("Summarise my week")).toBe("A calm, steady week.");
+    expect(await aiRequests(cloud).askWeeklyPortrait("Summarise my week")).toBe(
+      "A calm, steady week.",
+    );
     expect(functionCalls()).toEqual([]);
     expect(sent[0].url).toBe(`${provider.baseUrl}/chat/completions`);
     expect(sent[0].headers).toEqual({
@@ -405,15 +421,19 @@ describe("askWeeklyPortrait", () => {
   it("fails server with the status when the provider refuses the own key", async () => {
     const { cloud } = await consentingClient({ ownKeyApi: provider.baseUrl });
     provider.queue({ kind: "error", status: 401 });
-    const error = await cloud.askWeeklyPortrait("Summarise", "sk-bad").catch((thrown) => thrown);
+    const error = await aiRequests(cloud)
+      .askWeeklyPortrait("Summarise", "sk-bad")
+      .catch((thrown) => thrown);
     expect(error).toMatchObject({ code: "server", status: 401 });
   });
 
   it("sends nothing, on either path, without consent", async () => {
     const { cloud, sent } = await consentingClient({ ownKeyApi: provider.baseUrl });
     cloud.setAIConsent(false);
-    expect(await codeOf(cloud.askWeeklyPortrait("Summarise", "sk-own"))).toBe("consent");
-    expect(await codeOf(cloud.askWeeklyPortrait("Summarise"))).toBe("consent");
+    expect(await codeOf(aiRequests(cloud).askWeeklyPortrait("Summarise", "sk-own"))).toBe(
+      "consent",
+    );
+    expect(await codeOf(aiRequests(cloud).askWeeklyPortrait("Summarise"))).toBe("consent");
     expect(sent).toEqual([]);
   });
 });

@@ -1,10 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createAccount, createWorkspace } from "../tasks/workspace";
-import type { Workspace } from "../tasks/workspaceTypes";
-import { DesktopCloudError } from "./cloudError";
-import { moveLegacyOwnKey } from "./ownAiKey";
-import { fakeCloud, on, signedInFake, type FakeCloud } from "./testing/fakeCloud";
-import { createWorkspaceStore } from "../tasks/store/workspaceStore";
+import { aiRequests } from "./aiRequests";
+import { createAccount, createWorkspace } from "../../tasks/workspace";
+import type { Workspace } from "../../tasks/workspaceTypes";
+import { DesktopCloudError } from "../../cloud/cloudError";
+import { moveLegacyOwnKey } from "../../cloud/ownAiKey";
+import { fakeCloud, on, signedInFake, type FakeCloud } from "../../cloud/testing/fakeCloud";
+import { createWorkspaceStore } from "../../tasks/store/workspaceStore";
 
 const API = "https://provider.test";
 
@@ -38,7 +39,7 @@ describe("probeDeepSeekBalance", () => {
   ])("answers %s", async (_, answer, expected) => {
     const fake = await consenting();
     fake.route(on("GET", "/user/balance", () => answer));
-    expect(await fake.cloud.probeDeepSeekBalance(" sk-own ")).toEqual(expected);
+    expect(await aiRequests(fake.cloud).probeDeepSeekBalance(" sk-own ")).toEqual(expected);
     expect(fake.sent[0]).toMatchObject({
       url: `${API}/user/balance`,
       headers: { Authorization: "Bearer sk-own" },
@@ -47,7 +48,7 @@ describe("probeDeepSeekBalance", () => {
 
   it("answers a blank key without a request, also signed out and without consent", async () => {
     const fake = fakeCloud({ ownKeyApi: API });
-    expect(await fake.cloud.probeDeepSeekBalance("  ")).toEqual({
+    expect(await aiRequests(fake.cloud).probeDeepSeekBalance("  ")).toEqual({
       ok: false,
       error: "Missing API key",
     });
@@ -62,7 +63,9 @@ describe("the own-key portrait", () => {
     const fake = await consenting();
     vi.useFakeTimers();
     fake.route(on("POST", "/chat/completions", stalled));
-    const call = fake.cloud.askWeeklyPortrait("my week", "sk-own").catch((error) => error);
+    const call = aiRequests(fake.cloud)
+      .askWeeklyPortrait("my week", "sk-own")
+      .catch((error) => error);
     await vi.advanceTimersByTimeAsync(59_999);
     await vi.advanceTimersByTimeAsync(1);
     expect(await call).toMatchObject({ code: "timeout" });
@@ -71,7 +74,9 @@ describe("the own-key portrait", () => {
   it("ends with consent when consent is withdrawn while the provider works", async () => {
     const fake = await consenting();
     fake.route(on("POST", "/chat/completions", stalled));
-    const call = fake.cloud.askWeeklyPortrait("my week", "sk-own").catch((error) => error);
+    const call = aiRequests(fake.cloud)
+      .askWeeklyPortrait("my week", "sk-own")
+      .catch((error) => error);
     await vi.waitFor(() => expect(fake.sent).toHaveLength(1));
     fake.cloud.setAIConsent(false);
     const error = await call;
@@ -88,7 +93,7 @@ describe("the own-key portrait", () => {
         body: { choices: [{ message: { content: " Fine. " } }] },
       })),
     );
-    expect(await fake.cloud.askWeeklyPortrait("my week")).toBe("Fine.");
+    expect(await aiRequests(fake.cloud).askWeeklyPortrait("my week")).toBe("Fine.");
     expect(read).toHaveBeenCalledTimes(1);
     expect(fake.sent[0].headers.Authorization).toBe("Bearer sk-stored");
   });

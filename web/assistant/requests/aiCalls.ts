@@ -1,23 +1,23 @@
-// The AI members of the cloud client: every call that sends the user's words, photos or voice
-// to a model. They go through the backend's AI functions, except the weekly portrait with the
-// user's own key, which calls the provider directly. Each call checks the account and the AI
-// consent before its first request and after every reply, so withdrawing consent or signing
-// out during a call ends it without a result.
-import { buildExtractionPrompt } from "../assistant/extraction/extractionPrompt";
-import { importAiTasks } from "../assistant/extraction/importAiTasks";
-import { parseModelJson } from "../assistant/extraction/modelJson";
-import { PHOTO_SOURCE_PROMPT } from "../assistant/extraction/promptTexts";
-import { splitSystemPrompt, type SystemMessage } from "../assistant/extraction/splitSystemPrompt";
-import { checkTimetableGrid } from "../assistant/extraction/timetableGrid";
-import { photoReplySuffices } from "../assistant/heuristics/photoCaptions";
-import { packPhotoEvidence } from "../assistant/replies/photoEvidence";
-import { photoHistory } from "../assistant/replies/requestHistory";
-import type { ChatMessage } from "../tasks/chatTypes";
-import { accountCategories } from "../tasks/categories/accountCategories";
-import type { Task } from "../tasks/taskTypes";
+// The assistant's requests through the cloud client: every call that sends the user's words,
+// photos or voice to a model. They go through the backend's AI functions, except the weekly
+// portrait with the user's own key, which calls the provider directly. Each call checks the
+// account and the AI consent before its first request and after every reply, so withdrawing
+// consent or signing out during a call ends it without a result.
+import { buildExtractionPrompt } from "../extraction/extractionPrompt";
+import { importAiTasks } from "../extraction/importAiTasks";
+import { parseModelJson } from "../extraction/modelJson";
+import { PHOTO_SOURCE_PROMPT } from "../extraction/promptTexts";
+import { splitSystemPrompt, type SystemMessage } from "../extraction/splitSystemPrompt";
+import { checkTimetableGrid } from "../extraction/timetableGrid";
+import { photoReplySuffices } from "../heuristics/photoCaptions";
+import { packPhotoEvidence } from "../replies/photoEvidence";
+import { photoHistory } from "../replies/requestHistory";
+import type { ChatMessage } from "../../tasks/chatTypes";
+import { accountCategories } from "../../tasks/categories/accountCategories";
+import type { Task } from "../../tasks/taskTypes";
 import { requireAI } from "./aiConsent";
-import { DesktopCloudError } from "./cloudError";
-import type { AiHost } from "./cloudClientTypes";
+import { DesktopCloudError } from "../../cloud/cloudError";
+import type { AiHost } from "../../cloud/cloudClientTypes";
 
 export const TEXT_LIMIT = 12_000;
 export const PHOTO_LIMIT_BYTES = 8_388_608;

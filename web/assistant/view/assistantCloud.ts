@@ -1,5 +1,5 @@
 // What the assistant page uses of the cloud client.
-import type { AssistantPhotoReading } from "../../cloud/aiCalls";
+import type { AssistantPhotoReading } from "../requests/aiCalls";
 import type { DesktopCloudState } from "../../cloud/cloudClientTypes";
 import type { Task } from "../../tasks/taskTypes";
 import type { ChatMessage } from "../../tasks/chatTypes";

@@ -1,7 +1,7 @@
 // The compose side of the assistant page: the draft, the picked photo with its cached reading,
 // sending one exchange, dictation and "Make tasks".
 import { useEffect, useRef, useState } from "react";
-import type { AssistantPhotoReading } from "../../cloud/aiCalls";
+import type { AssistantPhotoReading } from "../requests/aiCalls";
 import { DesktopCloudError } from "../../cloud/cloudError";
 import { cloudText } from "../../cloud/cloudText";
 import { translate } from "../../shell/localisation";

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { aiRequests } from "../../assistant/requests/aiRequests";
 import { DesktopCloud } from "../../cloud/desktopCloud";
 import { createWorkspaceStore } from "../store/workspaceStore";
 import { createAccount, createWorkspace } from "../workspace";
@@ -20,11 +21,12 @@ function build(owner: string, signedIn: boolean, aiConsent?: boolean) {
     ...state,
     user: signedIn ? ({ id: "u1" } as never) : null,
   });
+  const requests = aiRequests(cloud);
   const openSettings = vi.fn();
   const startVoice = vi.fn(async () => null);
   return {
-    capture: frameCapture({ cloud, store, locale: "en", openSettings, startVoice }),
-    cloud,
+    capture: frameCapture({ cloud, store, locale: "en", openSettings, startVoice, requests }),
+    requests,
     openSettings,
     startVoice,
   };
@@ -41,8 +43,8 @@ describe("the frame's capture", () => {
   });
 
   it("asks the cloud client in the page's locale and never names a system's speech settings", async () => {
-    const { capture, cloud, openSettings } = build("guest", false);
-    const extract = vi.spyOn(cloud, "extractText");
+    const { capture, requests, openSettings } = build("guest", false);
+    const extract = vi.spyOn(requests, "extractText");
     const signal = new AbortController().signal;
     await expect(capture.extractText("milk", signal)).rejects.toMatchObject({ code: "auth" });
     expect(extract).toHaveBeenCalledWith("milk", "en", { signal });
@@ -55,8 +57,8 @@ describe("the frame's capture", () => {
   });
 
   it("records through the page's voice capture and transcribes in the page's locale", async () => {
-    const { capture, cloud, startVoice } = build("supabase:u1", true, true);
-    const transcribe = vi.spyOn(cloud, "transcribeVoice").mockResolvedValue("milk" as never);
+    const { capture, requests, startVoice } = build("supabase:u1", true, true);
+    const transcribe = vi.spyOn(requests, "transcribeVoice").mockResolvedValue("milk" as never);
     const isCurrent = () => true;
     await expect(capture.listen(isCurrent)).resolves.toBeNull();
     expect(startVoice).toHaveBeenCalledWith("en", isCurrent, expect.any(Function));

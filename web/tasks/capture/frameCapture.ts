@@ -1,6 +1,7 @@
 // The capture services the frame gives a new task's editor: availability from the sign-in
 // and the account's AI consent, requests through the cloud client, and the settings page.
 import { useMemo } from "react";
+import { aiRequests, type AiRequests } from "../../assistant/requests/aiRequests";
 import { startVoiceSession, type StartVoiceSession } from "../../assistant/voiceCapture";
 import { cloudErrorText } from "../../cloud/cloudErrorText";
 import { cloudText } from "../../cloud/cloudText";
@@ -17,6 +18,8 @@ export interface FrameCaptureServices {
   openSettings(): void;
   /** The page's voice capture (tests give their own). */
   startVoice?: StartVoiceSession;
+  /** The assistant's requests through the cloud client (tests give their own). */
+  requests?: AiRequests;
 }
 
 /**
@@ -27,6 +30,7 @@ export interface FrameCaptureServices {
 export function frameCapture(services: FrameCaptureServices): TaskCapture {
   const { cloud, store, locale } = services;
   const startVoice = services.startVoice ?? startVoiceSession;
+  const requests = services.requests ?? aiRequests(cloud);
   const unavailable = () => {
     const { owner, accounts } = store.getSnapshot().data;
     if (owner === "guest" || cloud.getSnapshot().user === null) return cloudText(locale, "noLogin");
@@ -38,10 +42,10 @@ export function frameCapture(services: FrameCaptureServices): TaskCapture {
     errorText: (error) => cloudErrorText(locale, error),
     listen: (isCurrent) =>
       startVoice(locale, isCurrent, (audio, signal) =>
-        cloud.transcribeVoice(audio, locale, { signal }),
+        requests.transcribeVoice(audio, locale, { signal }),
       ),
-    extractText: (text, signal) => cloud.extractText(text, locale, { signal }),
-    extractPhoto: (image, signal) => cloud.extractPhoto(image, locale, { signal }),
+    extractText: (text, signal) => requests.extractText(text, locale, { signal }),
+    extractPhoto: (image, signal) => requests.extractPhoto(image, locale, { signal }),
     openSettings: services.openSettings,
   };
 }

@@ -1,6 +1,7 @@
 // The "Mood and review" page inside the frame: the current account's moods, diary and
 // review, each change applied to the account as it is stored at that moment.
 import { useSyncExternalStore } from "react";
+import { aiRequests } from "../../assistant/requests/aiRequests";
 import type { PageViewProps } from "../../frameContext/pageViewProps";
 import { useFrame } from "../../frameContext/frameActions";
 import { useFrameServices } from "../../frameContext/frameServices";
@@ -26,7 +27,9 @@ export default function MoodsPage({ owner, account, locale }: PageViewProps) {
       onUpdateAccount={updateAccount}
       weekStart={view?.weekStart === "sunday" ? "sunday" : "monday"}
       showDiary={view?.sectionVisibility?.diary !== false}
-      askWeeklyPortrait={user ? (request) => cloud.askWeeklyPortrait(request) : undefined}
+      askWeeklyPortrait={
+        user ? (request) => aiRequests(cloud).askWeeklyPortrait(request) : undefined
+      }
       confirm={(message) => window.confirm(message)}
       diary={{
         owner,
