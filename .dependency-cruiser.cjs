@@ -28,6 +28,15 @@ module.exports = {
       to: { path: "^web/app/" },
     },
     {
+      name: "cloud-client-below-pages",
+      severity: "error",
+      comment:
+        "web/cloud/ is the client the cloud pages stand on: it imports none of them (the " +
+        "account panel, the assistant, parcels, friends).",
+      from: { path: "^web/cloud/" },
+      to: { path: "^web/(account|assistant|parcels|friends)/" },
+    },
+    {
       name: "calendar-engine-below-tasks",
       severity: "error",
       comment: "The calendar engine in web/calendar/ is what the task model stands on.",
