@@ -56,6 +56,9 @@ add_desktop_test(DesktopSmoke.PageWritesWorkspace desktop_smoke.sh 120)
 add_desktop_test(DesktopTaskPages.LargeTodayPage desktop_task_pages.sh 180)
 add_desktop_test(DesktopLinuxFit.ThemesTrayLanguageAndIcon desktop_linux_fit.sh 300)
 add_desktop_test(DesktopReminders.NotificationsLabelsAndCompanion desktop_reminders_companion.sh 300)
+# The Indic scripts and Thai in the window: the today page in each of those languages and the
+# language list, with screenshots.
+add_desktop_test(DesktopLanguages.ScriptsBeyondLatinAndCjk desktop_languages.sh 420)
 # Password sign-in through the page against the local backend; the session survives a restart
 # in a real keyring and nowhere else.
 add_desktop_test(DesktopCloud.SignInKeptInTheKeyring desktop_cloud_sign_in.sh 300)
