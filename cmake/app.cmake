@@ -125,6 +125,10 @@ set_tests_properties(ReminderDesktopNotification.RealServer PROPERTIES TIMEOUT 1
 add_test(NAME SessionVault.RealKeyring
   COMMAND ${CMAKE_SOURCE_DIR}/tests/storage/session_keyring_e2e.sh $<TARGET_FILE:vellacor-cmd>)
 set_tests_properties(SessionVault.RealKeyring PROPERTIES TIMEOUT 120)
+# scripts/run.sh without a display or a session bus starts a keyring the session vault can use.
+add_test(NAME RunScript.KeyringWithoutADesktop
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run_headless_keyring.sh $<TARGET_FILE:vellacor-cmd>)
+set_tests_properties(RunScript.KeyringWithoutADesktop PROPERTIES TIMEOUT 120)
 
 # The recognizer's real-time factor on the spoken test sentence.
 add_executable(vellacor-bench-speech tests/bench/speech_bench.cpp)
