@@ -2,18 +2,22 @@
 # Runs a command with a keyring of its own on the session bus it runs on (run.sh gives it a
 # private one): a gnome-keyring daemon serving the Secret Service, whose login keyring is kept
 # in the data folder's `com.vellacor.desktop-keyring/`, created on first use and unlocked with
-# a fixed password. Without it the bus would start the user's own keyring daemon on demand,
-# which asks for a password to create or unlock a keyring: with no display to ask on, the
-# sign-in could not be stored. The fixed password protects the keyring no more than the
-# folder's permissions do.
+# a random password made then and kept beside it in a file only the user may read. Without it
+# the bus would start the user's own keyring daemon on demand, which asks for a password to
+# create or unlock a keyring: with no display to ask on, the sign-in could not be stored. The
+# keyring is therefore protected by the folder's permissions, as the password file is.
 #   with-keyring.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 folder=${XDG_DATA_HOME:-$HOME/.local/share}/com.vellacor.desktop-keyring
 control=$(mktemp -d -t vellacor-keyring-XXXXXX)
 mkdir -p "$folder"
 chmod 700 "$folder"
+password_file=$folder/password
+if [[ ! -s "$password_file" ]]; then
+  (umask 077 && head -c 32 /dev/urandom | base64 >"$password_file")
+fi
 
-printf 'vellacor' | XDG_DATA_HOME=$folder gnome-keyring-daemon --foreground --unlock \
+tr -d '\n' <"$password_file" | XDG_DATA_HOME=$folder gnome-keyring-daemon --foreground --unlock \
   --components=secrets --control-directory="$control" >/dev/null 2>"$control/log" &
 keyring=$!
 trap 'kill "$keyring" 2>/dev/null; wait "$keyring" 2>/dev/null; rm -rf "$control"' EXIT

@@ -28,6 +28,8 @@ answer=$(run write_auth '{"session":"{\"refresh_token\":\"kept\"}"}') ||
 [[ "$answer" == null ]] || fail "write_auth answered $answer: $(cat "$work/run.log")"
 [[ -s "$work/home/.local/share/com.vellacor.desktop-keyring/keyrings/login.keyring" ]] ||
   fail "no keyring in the data folder"
+[[ "$(stat -c %a "$work/home/.local/share/com.vellacor.desktop-keyring/password")" == 600 ]] ||
+  fail "the keyring's password file is not the user's alone"
 echo "a run without a desktop stores the session in its keyring"
 
 answer=$(run read_auth '{}') || fail "read_auth failed: $(cat "$work/run.log")"
