@@ -4,8 +4,11 @@ BUILD ?= build
 # on its console). Its data is thrown away on exit unless BACKEND_DATA names a folder to keep it in.
 BACKEND_PORT ?= 54400
 BACKEND_DATA ?=
+# `make run-second-device`: the public key `make run-cloud` printed, and the second device's folders.
+BACKEND_KEY ?=
+SECOND_DEVICE ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/com.vellacor.desktop-second-device
 
-.PHONY: all deps build run run-cloud test lint bench format backend backend-build
+.PHONY: all deps build run run-cloud run-second-device test lint bench format backend backend-build
 
 all: build
 
@@ -27,6 +30,12 @@ run-cloud: deps backend-build
 	cmake -S . -B $(BUILD) -G Ninja
 	ninja -C $(BUILD) vellacor
 	BACKEND_PORT=$(BACKEND_PORT) scripts/run-cloud.sh $(BUILD)/vellacor
+
+# A second device beside a running `make run-cloud`: its own folders, session bus and keyring.
+run-second-device: deps
+	cmake -S . -B $(BUILD) -G Ninja
+	ninja -C $(BUILD) vellacor
+	scripts/run-second-device.sh $(BUILD)/vellacor $(BACKEND_PORT) "$(BACKEND_KEY)" "$(SECOND_DEVICE)"
 
 test: build
 	npx depcruise web --config .dependency-cruiser.cjs

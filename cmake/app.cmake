@@ -56,6 +56,9 @@ add_desktop_test(DesktopSmoke.PageWritesWorkspace desktop_smoke.sh 120)
 add_desktop_test(DesktopTaskPages.LargeTodayPage desktop_task_pages.sh 180)
 add_desktop_test(DesktopLinuxFit.ThemesTrayLanguageAndIcon desktop_linux_fit.sh 300)
 add_desktop_test(DesktopReminders.NotificationsLabelsAndCompanion desktop_reminders_companion.sh 300)
+# The Indic scripts and Thai in the window: the today page in each of those languages and the
+# language list, with screenshots.
+add_desktop_test(DesktopLanguages.ScriptsBeyondLatinAndCjk desktop_languages.sh 420)
 # Password sign-in through the page against the local backend; the session survives a restart
 # in a real keyring and nowhere else.
 add_desktop_test(DesktopCloud.SignInKeptInTheKeyring desktop_cloud_sign_in.sh 300)
@@ -122,6 +125,10 @@ set_tests_properties(ReminderDesktopNotification.RealServer PROPERTIES TIMEOUT 1
 add_test(NAME SessionVault.RealKeyring
   COMMAND ${CMAKE_SOURCE_DIR}/tests/storage/session_keyring_e2e.sh $<TARGET_FILE:vellacor-cmd>)
 set_tests_properties(SessionVault.RealKeyring PROPERTIES TIMEOUT 120)
+# scripts/run.sh without a display or a session bus starts a keyring the session vault can use.
+add_test(NAME RunScript.KeyringWithoutADesktop
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run_headless_keyring.sh $<TARGET_FILE:vellacor-cmd>)
+set_tests_properties(RunScript.KeyringWithoutADesktop PROPERTIES TIMEOUT 120)
 
 # The recognizer's real-time factor on the spoken test sentence.
 add_executable(vellacor-bench-speech tests/bench/speech_bench.cpp)

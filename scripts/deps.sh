@@ -10,7 +10,7 @@ packages=(
   libgtest-dev nlohmann-json3-dev libssl-dev libbrotli-dev libcurl4-openssl-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libnotify-dev libsecret-1-dev
-  xvfb xauth dbus fonts-noto-cjk chromium
+  xvfb xauth dbus fonts-noto-cjk fonts-noto-core chromium
   dunst openbox xdotool wmctrl x11-apps x11-utils bc libglib2.0-bin at-spi2-core libatspi2.0-dev
   python3-gi gir1.2-atspi-2.0 imagemagick gstreamer1.0-plugins-bad gnome-keyring libsecret-tools
   postgresql-15 pocketsphinx pocketsphinx-en-us espeak-ng gstreamer1.0-tools

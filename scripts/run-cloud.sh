@@ -21,7 +21,8 @@ until grep -q "public key" "$log"; do
 done
 url=$(awk '$1 == "URL" { print $2 }' "$log")
 key=$(awk '$1 == "public" && $2 == "key" { print $3 }' "$log")
-echo "Local backend at $url (data in $data)."
+echo "Local backend at $url (data in $data), public key $key"
+echo "A second device of the same account: make run-second-device BACKEND_PORT=$port BACKEND_KEY=$key"
 echo "Its mail (sign-up and recovery codes) is printed below as it is sent, and kept at $url/dev/v1/outbox?email=<address>."
 tail -n +1 -f "$log" | grep --line-buffered "^mail to" &
 trap 'kill "$backend" $! 2>/dev/null; wait "$backend" 2>/dev/null; rm -f "$log"' EXIT

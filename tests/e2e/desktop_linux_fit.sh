@@ -7,7 +7,8 @@
 #   3. with no tray host on the bus a close minimises the window, which stays on the window
 #      manager's list; with one it hides it;
 #   4. keep-on-top survives a close and a show;
-#   5. the About panel shows the program's icon and carries it as its window icon.
+#   5. the About panel shows the program's icon and carries it as its window icon;
+#   6. a second launch on the same session bus says that the program is already running.
 # It runs in a private session (desktop_session.sh).
 #   desktop_linux_fit.sh PROGRAM
 set -euo pipefail
@@ -22,8 +23,13 @@ start() {
   wait_for_window
 }
 
-# A second launch: the running program shows its window.
-reopen() { env "$@" "$program" >/dev/null 2>&1 || true; }
+# A second launch: the running program shows its window, and the launch ends at once,
+# saying why on standard error.
+reopen() {
+  env "$@" "$program" >/dev/null 2>"$work/reopen.log" || fail "a second launch ended with status $?"
+  grep -q "already running on this session bus" "$work/reopen.log" ||
+    fail "a second launch did not say why it ended: $(cat "$work/reopen.log")"
+}
 
 page_shows() { /usr/bin/python3 "$here/page_probe.py" vellacor 60 "$@"; }
 

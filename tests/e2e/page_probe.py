@@ -13,6 +13,9 @@
                                       name that shows the text NAME (a label around a hidden
                                       control), and prints its place on the screen:
                                       "x y width height"
+  page_probe.py APP SECONDS --show NAME
+                                      waits for the element NAME and scrolls the page until
+                                      it is in the window (a select's list opens beside it)
   page_probe.py APP SECONDS --text TEXT...
                                       waits until an element's text holds TEXT (each in
                                       turn), for texts that name no element
@@ -80,7 +83,7 @@ def find(app_name, name, wanted=lambda node: True, by_text=False):
 
 def main():
     app_name, seconds, names = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
-    mode = names[0] if names[:1] in (["--press"], ["--extents"], ["--text"]) else None
+    mode = names[0] if names[:1] in (["--press"], ["--extents"], ["--show"], ["--text"]) else None
     if mode:
         names = names[1:]
     deadline = time.monotonic() + seconds
@@ -101,6 +104,11 @@ def main():
         if mode == "--press":
             if not Atspi.Action.do_action(node, 0):
                 print(f"cannot press: {name}")
+                return 1
+            continue
+        if mode == "--show":
+            if not Atspi.Component.scroll_to(node, Atspi.ScrollType.ANYWHERE):
+                print(f"cannot scroll to: {name}")
                 return 1
             continue
         if mode == "--extents":

@@ -124,6 +124,14 @@ GtkShell::~GtkShell() {
 
 int GtkShell::run() {
   int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
+  // Run without an activation of its own: a copy already running on this session bus took
+  // this launch as a reopen, whatever this copy's folders. Without a word this would look
+  // like a crash.
+  if (status == 0 && !activated_) {
+    std::fprintf(stderr,
+                 "Vellacor is already running on this session bus: its window is shown, and "
+                 "this copy exits. A second copy needs a session bus of its own.\n");
+  }
   if (status == 0) status = exit_status_;
   // The process ends here: the web views' own threads are still running, and tearing the
   // toolkits down under them can crash an exit that has already done its work.

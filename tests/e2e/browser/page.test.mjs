@@ -195,12 +195,19 @@ test("Simplified Chinese gets its fonts and the converted inline texts", async (
   const fonts = await page.evaluate(() => getComputedStyle(document.documentElement).fontFamily);
   assert.match(fonts, /Microsoft YaHei UI.*Noto Sans CJK SC/);
   assert.doesNotMatch(fonts, /JhengHei/);
-  // The Linux shell's stack keeps the language's Noto face and only faces Linux has.
+  // The Linux shell's stack keeps the language's Noto face first and only faces Linux has:
+  // Debian's Noto faces (those of other scripts after it) and the generic families.
   const linuxFonts = await page.evaluate(() => {
     document.documentElement.dataset.shell = "linux";
     return getComputedStyle(document.documentElement).fontFamily;
   });
-  assert.equal(linuxFonts.replaceAll('"', ""), "Noto Sans CJK SC, system-ui, sans-serif");
+  const linuxStack = linuxFonts.replaceAll('"', "").split(", ");
+  assert.equal(linuxStack[0], "Noto Sans CJK SC");
+  assert.deepEqual(linuxStack.slice(-2), ["system-ui", "sans-serif"]);
+  assert.deepEqual(
+    linuxStack.filter((face) => !face.startsWith("Noto Sans ")),
+    ["system-ui", "sans-serif"],
+  );
   assert.equal(
     await page.textContent('.sidebar-nav-button[data-page="history"] .sidebar-nav-label'),
     "任务记录",
