@@ -7,7 +7,7 @@ import { Functions, type AiSettings, type SpeechSettings } from "./functions.js"
 import { Limiter } from "./limits.js";
 import { testHook } from "./testHooks.js";
 import { Mailer } from "./mail.js";
-import { ApiError, bearer, restError, sendJson } from "./http.js";
+import { ApiError, authError, bearer, restError, sendJson } from "./http.js";
 import { queryParams, Rest } from "./rest.js";
 import { Storage } from "./storage.js";
 import type { Claims, Tokens } from "./tokens.js";
@@ -45,6 +45,26 @@ const trustedOrigin = (origin: string) =>
 
 const isLoopbackPeer = (request: IncomingMessage) =>
   ["127.0.0.1", "::1", "::ffff:127.0.0.1"].includes(request.socket.remoteAddress ?? "");
+
+/** How long the health check waits for the database before it answers that it is unavailable. */
+const HEALTH_WAIT_MS = 5000;
+
+/** Whether the database answers a query within the health check's wait. */
+async function databaseAnswers(pool: pg.Pool): Promise<boolean> {
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<boolean>((resolve) => {
+    timer = setTimeout(() => resolve(false), HEALTH_WAIT_MS);
+  });
+  const answered = pool.query("select 1").then(
+    () => true,
+    () => false,
+  );
+  try {
+    return await Promise.race([answered, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 /** Bytes of a refused body read and dropped before its connection is simply closed. */
 const DRAIN_BYTES = 128 * 1024 * 1024;
@@ -139,6 +159,8 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
         match[1] === "authorize" ||
         (match[1] === "verify" && request.method === "GET");
       if (!open) required(caller);
+      if (match[1] === "health" && !(await databaseAnswers(pool)))
+        throw authError(503, "unavailable", "The database does not answer");
       return auth.handle(request, response, match[1], params, caller.claims);
     }
     if ((match = /^\/rest\/v1\/(.+)$/.exec(path))) {
