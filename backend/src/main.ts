@@ -54,22 +54,26 @@ mkdirSync(base, { recursive: true, mode: 0o700 });
 chmodSync(base, 0o711);
 
 /**
- * Removes the throw-away folder after this process, should it end without its own clean-up
- * (killed by SIGKILL): a detached shell waits for the end of this process (its standard input
- * closes) and of the cluster's PostgreSQL (the lock file goes, or its process), then removes it.
+ * Removes the throw-away folder should this process end without its own clean-up (killed by
+ * SIGKILL): a detached shell waits for the end of this process (its standard input closes) and,
+ * unless told that the clean-up is done, for the end of the cluster's PostgreSQL (its lock file
+ * goes, or its process), then removes the folder. Answers the function that tells it.
  */
-function sweepWhenGone(folder: string) {
-  const script = `read -r _
+function sweepAfterKill(folder: string): () => void {
+  const script = `read -r word
+[ "$word" = done ] && exit 0
 lock="$FOLDER/postgres/postmaster.pid"
 while [ -e "$lock" ] && kill -0 "$(head -n 1 "$lock")" 2>/dev/null; do sleep 0.1; done
 rm -rf -- "$FOLDER"`;
-  spawn("sh", ["-c", script], {
+  const sweeper = spawn("sh", ["-c", script], {
     detached: true,
     stdio: ["pipe", "ignore", "ignore"],
     env: { PATH: process.env.PATH, FOLDER: folder },
-  }).unref();
+  });
+  sweeper.unref();
+  return () => sweeper.stdin!.end("done\n");
 }
-if (throwaway) sweepWhenGone(base);
+const cleanedUp = throwaway ? sweepAfterKill(base) : null;
 
 /** The signing secret: kept in a persistent data folder so the keys stay valid across starts. */
 function signingSecret(): string {
@@ -90,6 +94,7 @@ function shutdown(code: number): Promise<void> {
       await stopCluster?.();
     } finally {
       if (throwaway) rmSync(base, { recursive: true, force: true });
+      cleanedUp?.();
       process.exit(code);
     }
   })();
