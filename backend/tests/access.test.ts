@@ -11,6 +11,7 @@ import {
   type Backend,
   type Session,
 } from "./harness.js";
+import { waitFor } from "./processes.js";
 
 let backend: Backend;
 let alice: Session;
@@ -109,6 +110,32 @@ describe("own rows only", () => {
       token: alice.access_token,
     });
     assert.deepEqual(reply.body, [{ title: "alice's" }]);
+  });
+
+  test("callers taking turns on the same connections each keep their own view", async () => {
+    const read = (token?: string) =>
+      call(backend, "GET", "/rest/v1/tasks?select=title&id=eq.shared-id", { token });
+    for (let round = 0; round < 10; round++) {
+      const turns = await Promise.all([
+        read(bob.access_token),
+        read(carol.access_token),
+        read(undefined), // the public key: no table
+        read(bob.access_token),
+      ]);
+      assert.deepEqual(
+        turns.map((reply) => [reply.status, reply.body.code ?? reply.body]),
+        [
+          [200, [{ title: "bob's" }]],
+          [200, []],
+          [401, "42501"],
+          [200, [{ title: "bob's" }]],
+        ],
+      );
+      // One after another, so each reuses the connection the one before it left.
+      assert.deepEqual((await read(carol.access_token)).body, []);
+      assert.equal((await read(undefined)).status, 401);
+      assert.deepEqual((await read(bob.access_token)).body, [{ title: "bob's" }]);
+    }
   });
 });
 
@@ -283,6 +310,17 @@ describe("tokens", () => {
       assert.equal(reply.body.code, code);
     });
   }
+
+  test("a token that worked stops working once it expires", async () => {
+    const token = await testToken(alice.user.email, 5);
+    const expires = JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()).exp;
+    const read = () => call(backend, "GET", "/rest/v1/tasks?select=id", { token });
+    assert.equal((await read()).status, 200);
+    await waitFor("the token has expired", () => Date.now() / 1000 >= expires + 0.2);
+    const late = await read();
+    assert.equal(late.status, 401);
+    assert.equal(late.body.code, "jwt_expired");
+  });
 
   test("a fresh test token works", async () => {
     const reply = await call(backend, "GET", "/rest/v1/tasks?select=title", {
