@@ -103,7 +103,10 @@ export class Rest {
     path: string,
     search: string,
     claims: Claims,
+    live: Promise<void>,
   ) {
+    // Only a read may start before the caller's session is known to be live.
+    if (request.method !== "GET" && request.method !== "HEAD") await live;
     if (path.startsWith("rpc/")) return this.rpc(request, response, path.slice(4), claims);
     const columns = this.catalogue.tables.get(path);
     if (!columns) throw restError(404, "42P01", `relation "public.${path}" does not exist`);
@@ -155,9 +158,8 @@ export class Rest {
       default:
         throw restError(405, "method_not_allowed", `${request.method} is not supported`);
     }
-    const rows = (await asCaller(this.pool, claims, sql, binds.values)).map(
-      (row) => row.row as string,
-    );
+    const [found] = await Promise.all([asCaller(this.pool, claims, sql, binds.values), live]);
+    const rows = found.map((row) => row.row as string);
     return this.answer(request, response, status, prefer, rows);
   }
 

@@ -322,6 +322,37 @@ describe("tokens", () => {
     assert.equal(late.body.code, "jwt_expired");
   });
 
+  test("the token of an ended session reads nothing and changes nothing", async () => {
+    const ended = await signUp(backend, "ended");
+    const row = { id: "kept", user_id: ended.user.id, title: "before" };
+    const token = ended.access_token;
+    assert.equal((await call(backend, "POST", "/rest/v1/tasks", { token, body: row })).status, 201);
+    await call(backend, "POST", "/auth/v1/logout?scope=local", { token });
+    const requests: [string, string, unknown][] = [
+      ["GET", "/rest/v1/tasks?select=title", undefined],
+      ["HEAD", "/rest/v1/tasks?select=title", undefined],
+      ["POST", "/rest/v1/tasks", { ...row, id: "after" }],
+      ["PATCH", "/rest/v1/tasks?id=eq.kept", { title: "after" }],
+      ["DELETE", "/rest/v1/tasks?id=eq.kept", undefined],
+      ["POST", "/rest/v1/rpc/set_presence_hidden", { p_hidden: true }],
+    ];
+    for (const [method, path, body] of requests) {
+      const reply = await call(backend, method, path, { token, body, headers: REPRESENTATION });
+      assert.equal(reply.status, 401, `${method} ${path}`);
+      if (method !== "HEAD") assert.equal(reply.body.code, "session_not_found");
+    }
+    const signIn = await call(backend, "POST", "/auth/v1/token?grant_type=password", {
+      body: { email: ended.user.email, password: "correct horse" },
+    });
+    const fresh = signIn.body.access_token;
+    const rows = await call(backend, "GET", "/rest/v1/tasks?select=id,title", { token: fresh });
+    assert.deepEqual(rows.body, [{ id: "kept", title: "before" }]);
+    const profile = await call(backend, "GET", "/rest/v1/profiles?select=presence_hidden", {
+      token: fresh,
+    });
+    assert.deepEqual(profile.body, [{ presence_hidden: false }]);
+  });
+
   test("a fresh test token works", async () => {
     const reply = await call(backend, "GET", "/rest/v1/tasks?select=title", {
       token: await testToken(alice.user.email, 60),
