@@ -1,12 +1,13 @@
-// The cluster's lock files (written by PostgreSQL for its folder and for its socket, which lies in
-// the same folder) and what a start does about them. A lock whose process still runs the cluster is live and never removed: when the backend
-// that started that PostgreSQL still runs, the folder is in use and the start is refused; when
-// that backend has gone, the PostgreSQL it left behind is stopped first. A lock of a process
-// that has gone (or of an unrelated process that now has its number) is stale and removed.
+// The cluster's lock files (written by PostgreSQL for its folder and for its socket, which lies
+// in the same folder) and what a start does about them. A lock whose process still runs the
+// cluster is live and never removed: when the backend that started that PostgreSQL still runs,
+// the folder is in use and the start is refused; when that backend has gone, the PostgreSQL it
+// left behind is stopped first. A lock of a process that has gone (or of an unrelated process
+// that now has its number) is stale and removed.
 import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 
-/** The name of the option that records, on PostgreSQL's command line, the backend that started it. */
+/** The option that records on PostgreSQL's command line the backend that started it. */
 export const STARTED_BY = "vellacor.started_by";
 
 const LOCK_FILES = ["postmaster.pid", ".s.PGSQL.5432.lock"];
@@ -34,7 +35,7 @@ function processInfo(pid: number): ProcessInfo | null {
   }
 }
 
-/** The PostgreSQL named by the folder's lock file, when that process still runs the cluster in `dataDir`. */
+/** The PostgreSQL named by the folder's lock file, when it still runs the cluster in `dataDir`. */
 function lockHolder(dataDir: string): { pid: number; info: ProcessInfo } | null {
   let pid: number;
   try {

@@ -14,7 +14,7 @@ export interface Claims {
 
 export type Verified = { ok: true; claims: Claims } | { ok: false; expired: boolean };
 
-/** Tokens whose signature was verified, remembered so each is verified once (HMAC is costly here). */
+/** Verified tokens remembered, so each signature is checked once (WebCrypto is slow here). */
 const REMEMBERED_TOKENS = 1000;
 
 export class Tokens {
