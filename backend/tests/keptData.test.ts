@@ -1,9 +1,10 @@
 // Kept data in a private folder (a home folder is 0700), as root and as a user, and the script
 // of `make run-cloud`, which keeps its data there and leaves no temporary file behind.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import {
   existsSync,
+  lstatSync,
   mkdirSync,
   mkdtempSync,
   readdirSync,
@@ -84,6 +85,14 @@ describe("kept data", { concurrency: true }, () => {
       });
       assert.equal(written.status, 201);
       await first.stop();
+      // Under root the cluster was kept elsewhere, behind a link; put it back where an earlier
+      // start left it, inside the private folder, which the next start must also handle.
+      const link = join(home.kept, "postgres");
+      if (lstatSync(link).isSymbolicLink()) {
+        const place = clusterOf(home.kept);
+        rmSync(link);
+        execFileSync("mv", [place, link]); // /tmp may be another file system
+      }
 
       const second = await startBackend(["--data", home.kept]);
       try {
