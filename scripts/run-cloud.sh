@@ -10,7 +10,12 @@ log=$(mktemp -t vellacor-backend-XXXXXX.log)
 
 node backend/build/src/main.js --port "$port" --data "$data" >"$log" 2>&1 &
 backend=$!
-trap 'kill "$backend" 2>/dev/null; wait "$backend" 2>/dev/null; rm -f "$log"' EXIT
+stop_backend() {
+  kill "$backend" 2>/dev/null || true
+  wait "$backend" 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop_backend EXIT
 
 until grep -q "public key" "$log"; do
   if ! kill -0 "$backend" 2>/dev/null; then
@@ -24,7 +29,7 @@ key=$(awk '$1 == "public" && $2 == "key" { print $3 }' "$log")
 echo "Local backend at $url (data in $data), public key $key"
 echo "A second device of the same account: make run-second-device BACKEND_PORT=$port BACKEND_KEY=$key"
 echo "Its mail (sign-up and recovery codes) is printed below as it is sent, and kept at $url/dev/v1/outbox?email=<address>."
-tail -n +1 -f "$log" | grep --line-buffered "^mail to" &
-trap 'kill "$backend" $! 2>/dev/null; wait "$backend" 2>/dev/null; rm -f "$log"' EXIT
+# Follows the log for as long as the backend runs.
+tail -n +1 -f --pid="$backend" "$log" | grep --line-buffered "^mail to" &
 
 VELLACOR_BACKEND_URL=$url VELLACOR_BACKEND_ANON_KEY=$key scripts/run.sh "$program"

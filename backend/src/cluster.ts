@@ -1,5 +1,6 @@
 // A private PostgreSQL 15 cluster: copied from a prepared template folder and reached only
-// through a Unix socket inside its own folder.
+// through a Unix socket inside its own folder. It lives no longer than the backend that started
+// it: PostgreSQL gets the fast-shutdown signal when that process ends, however it ends.
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
 import {
@@ -13,9 +14,18 @@ import {
   statSync,
   utimesSync,
 } from "node:fs";
-import { homedir, tmpdir, userInfo } from "node:os";
+import { userInfo } from "node:os";
 import { join } from "node:path";
 import pg from "pg";
+import { clearLock, STARTED_BY } from "./clusterLock.js";
+import {
+  asRoot,
+  clusterFolder,
+  handOver,
+  ownerIds,
+  runAsOwner,
+  templateRoot,
+} from "./clusterOwner.js";
 
 const PG_BIN = "/usr/lib/postgresql/15/bin";
 const SQL_DIR = new URL("../../sql/", import.meta.url).pathname;
@@ -32,30 +42,18 @@ const INITDB_OPTIONS = [
 
 const TEMPLATE_KEEP_MS = 7 * 24 * 3600 * 1000;
 
-// When run as root, PostgreSQL runs as this unprivileged user (it refuses to run as root).
-const SERVICE_USER = { uid: 65534, gid: 65534 };
+// A cluster that keeps data waits for the disk before it acknowledges a commit, and survives a
+// crash of the computer; a throw-away one need not.
+const DURABLE = { fsync: "on", synchronous_commit: "on", full_page_writes: "on" };
+const THROWAWAY = { fsync: "off", synchronous_commit: "off", full_page_writes: "off" };
 
 export interface Cluster {
   socketDir: string;
   database: string;
   user: string;
+  /** Settles when PostgreSQL has exited, stopped or not. */
+  exited: Promise<void>;
   stop(): Promise<void>;
-}
-
-const asRoot = () => process.getuid?.() === 0;
-const ownerIds = () => (asRoot() ? SERVICE_USER : {});
-
-function run(command: string, args: string[]) {
-  const result = spawnSync(command, args, { ...ownerIds(), encoding: "utf8" });
-  if (result.status !== 0) {
-    throw new Error(
-      `${command} failed: ${result.stderr || result.error?.message || result.status}`,
-    );
-  }
-}
-
-function handOver(folder: string) {
-  if (asRoot()) spawnSync("chown", ["-R", `${SERVICE_USER.uid}:${SERVICE_USER.gid}`, folder]);
 }
 
 function schemaHash(): string {
@@ -64,27 +62,20 @@ function schemaHash(): string {
   return hash.digest("hex").slice(0, 16);
 }
 
-// Under root the cluster runs as the service user, who cannot enter root's home folder.
-function templateRoot(): string {
-  if (asRoot()) return "/var/tmp/vellacor-backend";
-  const cache = process.env.XDG_CACHE_HOME || join(homedir() || tmpdir(), ".cache");
-  return join(cache, "vellacor-backend");
-}
-
-function startPostgres(dataDir: string): ChildProcess {
-  const options = [
-    ["listen_addresses", ""],
-    ["unix_socket_directories", dataDir],
-    ["unix_socket_permissions", "0700"],
-    ["fsync", "off"],
-    ["synchronous_commit", "off"],
-    ["full_page_writes", "off"],
-    ["shared_buffers", "16MB"],
-    ["max_connections", "40"],
-    ["log_min_messages", "fatal"],
-    ["timezone", "UTC"],
-  ].flatMap(([name, value]) => ["-c", `${name}=${value}`]);
-  return spawn(join(PG_BIN, "postgres"), ["-D", dataDir, ...options], {
+function startPostgres(dataDir: string, durable: boolean): ChildProcess {
+  const options = Object.entries({
+    listen_addresses: "",
+    unix_socket_directories: dataDir,
+    unix_socket_permissions: "0700",
+    ...(durable ? DURABLE : THROWAWAY),
+    shared_buffers: "16MB",
+    max_connections: "40",
+    log_min_messages: "fatal",
+    timezone: "UTC",
+    [STARTED_BY]: String(process.pid),
+  }).flatMap(([name, value]) => ["-c", `${name}=${value}`]);
+  const postgres = [join(PG_BIN, "postgres"), "-D", dataDir, ...options];
+  return spawn("setpriv", ["--pdeathsig", "INT", "--", ...postgres], {
     ...ownerIds(),
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -131,8 +122,8 @@ async function ensureTemplate(user: string): Promise<string> {
   const building = mkdtempSync(join(root, "building-"));
   try {
     handOver(building);
-    run(join(PG_BIN, "initdb"), ["-D", building, "-U", user, ...INITDB_OPTIONS]);
-    const child = startPostgres(building);
+    runAsOwner(join(PG_BIN, "initdb"), ["-D", building, "-U", user, ...INITDB_OPTIONS]);
+    const child = startPostgres(building, false);
     try {
       await waitReady(child, building, user);
       const client = new pg.Client({ host: building, user, database: "postgres" });
@@ -171,22 +162,28 @@ function copyTemplate(template: string, target: string) {
   handOver(target);
 }
 
-/** Starts the cluster kept in `folder`, first copying the template there when it holds none. */
-export async function startCluster(folder: string): Promise<Cluster> {
+/**
+ * Starts the cluster kept in `folder`, first copying the template there when it holds none. A
+ * durable cluster's copy is written to the disk before it starts.
+ */
+export async function startCluster(folder: string, durable: boolean): Promise<Cluster> {
   const user = asRoot() ? "postgres" : userInfo().username;
   const template = await ensureTemplate(user);
-  if (!existsSync(join(folder, "PG_VERSION"))) {
-    mkdirSync(folder, { recursive: true, mode: 0o700 });
-    copyTemplate(template, folder);
+  const dataDir = clusterFolder(folder);
+  if (!existsSync(join(dataDir, "PG_VERSION"))) {
+    mkdirSync(dataDir, { recursive: true, mode: 0o700 });
+    copyTemplate(template, dataDir);
+    if (durable) runAsOwner(join(PG_BIN, "initdb"), ["--sync-only", "-D", dataDir]);
   }
-  rmSync(join(folder, "postmaster.pid"), { force: true });
-  const child = startPostgres(folder);
+  await clearLock(dataDir);
+  const child = startPostgres(dataDir, durable);
+  const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
   const stop = () => stopPostgres(child);
   try {
-    await waitReady(child, folder, user);
+    await waitReady(child, dataDir, user);
   } catch (error) {
     await stop();
     throw error;
   }
-  return { socketDir: folder, database: "postgres", user, stop };
+  return { socketDir: dataDir, database: "postgres", user, exited, stop };
 }

@@ -1,5 +1,6 @@
 // The connection pool, the catalogue of tables and procedures, and the per-request transaction
 // that runs as the caller's role with the caller's token claims.
+import { createHash } from "node:crypto";
 import pg from "pg";
 import type { Claims } from "./tokens.js";
 import { restError, ApiError } from "./http.js";
@@ -102,26 +103,49 @@ export function fromDatabaseError(error: unknown, role: string): ApiError {
   return restError(500, "internal", "Internal error");
 }
 
+// What each caller connection was last set to (role and claims), and the statements it keeps
+// prepared. Nothing a caller runs (the REST grammar's statements, the procedures) changes the
+// role or the claims, so a connection still set for the same claims needs no new setting.
+const settingsOf = new WeakMap<pg.PoolClient, string>();
+const preparedOf = new WeakMap<pg.PoolClient, Set<string>>();
+/** Prepared statements a connection keeps before it is closed and replaced by a fresh one. */
+const MAX_PREPARED = 200;
+
 /**
- * Runs `work` (one SQL statement, so one transaction of its own) as the caller's role with the
- * caller's claims. The pool given here serves callers only: every use sets role and claims
- * first, so what a connection kept from its previous caller is never seen.
+ * Runs one SQL statement (so one transaction of its own) as the caller's role with the caller's
+ * claims, and answers its rows. The pool given here serves callers only, and a connection is
+ * always set for the caller before it runs anything, so what it kept from its previous caller is
+ * never seen. The statement is prepared on the connection and planned once per form (a
+ * parameterised statement planned anew each time costs several times its run under the row
+ * policies).
  */
-export async function asCaller<T>(
+export async function asCaller(
   callers: pg.Pool,
   claims: Claims,
-  work: (client: pg.PoolClient) => Promise<T>,
-): Promise<T> {
+  sql: string,
+  values: unknown[],
+): Promise<Record<string, unknown>[]> {
   const client = await callers.connect();
+  let retire = false;
   try {
-    await client.query(
-      "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false)",
-      [claims.role, JSON.stringify(claims)],
-    );
-    return await work(client);
+    const settings = JSON.stringify(claims);
+    if (settingsOf.get(client) !== settings) {
+      settingsOf.delete(client);
+      await client.query(
+        "select set_config('role', $1, false), set_config('request.jwt.claims', $2, false)",
+        [claims.role, settings],
+      );
+      settingsOf.set(client, settings);
+    }
+    const name = createHash("sha256").update(sql).digest("base64url");
+    const prepared = preparedOf.get(client) ?? new Set<string>();
+    preparedOf.set(client, prepared);
+    prepared.add(name);
+    retire = prepared.size >= MAX_PREPARED;
+    return (await client.query({ name, text: sql, values })).rows;
   } catch (error) {
     throw fromDatabaseError(error, claims.role);
   } finally {
-    client.release();
+    client.release(retire);
   }
 }

@@ -4,8 +4,9 @@
 //     [--confirm-signups] [--token-ttl SECONDS] [--ai-timeout-ms N] [--production]
 //     [--exit-on-stdin-end]
 //
-// Without --data everything lives in a temporary folder that is removed on exit. With --data the
-// cluster, the stored objects and the signing secret are kept in DIR between starts.
+// Without --data everything lives in a temporary folder that is removed on exit, also when this
+// process is killed. With --data the cluster, the stored objects and the signing secret are kept
+// in DIR between starts, and every acknowledged write survives a crash.
 // Development mode (the default; off with --production) prints every mail on the console and
 // serves the outbox at GET /dev/v1/outbox?email=… to callers on this computer.
 // The AI functions forward to the OpenAI-compatible provider named by VELLACOR_AI_BASE_URL,
@@ -22,6 +23,7 @@ import {
   rmSync,
   writeFileSync,
 } from "node:fs";
+import { spawn } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
@@ -51,6 +53,28 @@ mkdirSync(base, { recursive: true, mode: 0o700 });
 // The cluster may run as another user (under root), who must be able to pass through.
 chmodSync(base, 0o711);
 
+/**
+ * Removes the throw-away folder should this process end without its own clean-up (killed by
+ * SIGKILL): a detached shell waits for the end of this process (its standard input closes) and,
+ * unless told that the clean-up is done, for the end of the cluster's PostgreSQL (its lock file
+ * goes, or its process), then removes the folder. Answers the function that tells it.
+ */
+function sweepAfterKill(folder: string): () => void {
+  const script = `read -r word
+[ "$word" = done ] && exit 0
+lock="$FOLDER/postgres/postmaster.pid"
+while [ -e "$lock" ] && kill -0 "$(head -n 1 "$lock")" 2>/dev/null; do sleep 0.1; done
+rm -rf -- "$FOLDER"`;
+  const sweeper = spawn("sh", ["-c", script], {
+    detached: true,
+    stdio: ["pipe", "ignore", "ignore"],
+    env: { PATH: process.env.PATH, FOLDER: folder },
+  });
+  sweeper.unref();
+  return () => sweeper.stdin!.end("done\n");
+}
+const cleanedUp = throwaway ? sweepAfterKill(base) : null;
+
 /** The signing secret: kept in a persistent data folder so the keys stay valid across starts. */
 function signingSecret(): string {
   if (throwaway) return randomToken(48);
@@ -70,6 +94,7 @@ function shutdown(code: number): Promise<void> {
       await stopCluster?.();
     } finally {
       if (throwaway) rmSync(base, { recursive: true, force: true });
+      cleanedUp?.();
       process.exit(code);
     }
   })();
@@ -84,8 +109,13 @@ process.on("uncaughtException", (error) => {
 });
 
 try {
-  const cluster = await startCluster(join(base, "postgres"));
+  const cluster = await startCluster(join(base, "postgres"), !throwaway);
   stopCluster = cluster.stop;
+  void cluster.exited.then(() => {
+    if (stopping) return;
+    console.error("PostgreSQL stopped unexpectedly; the backend stops too.");
+    void shutdown(1);
+  });
   const connect = (max: number) => {
     const pool = new pg.Pool({
       host: cluster.socketDir,

@@ -1,4 +1,4 @@
-// The REST tables and remote procedures under /rest/v1/. PostgreSQL builds every JSON answer.
+// The REST tables and remote procedures under /rest/v1/. PostgreSQL writes every row's JSON.
 import type { IncomingMessage, ServerResponse } from "node:http";
 import type pg from "pg";
 import { asCaller, type Catalogue } from "./database.js";
@@ -54,9 +54,25 @@ export function queryParams(search: string): URLSearchParams {
   return params;
 }
 
-// Rows joined as text: much faster than json_agg for a caller under row-level security.
+// Each row's JSON as a row of its own, joined here: PostgreSQL spends far longer building and
+// sending one large text than the same bytes in rows.
 const answerSql = (columns: Columns, names: string[], source: string) =>
-  `select '[' || coalesce(string_agg(row_to_json(r)::text, ','), '') || ']' as body from (select ${renderColumns(columns, names)} from ${source}) r`;
+  `select row_to_json(r)::text as row from (select ${renderColumns(columns, names)} from ${source}) r`;
+
+/** Rows joined into one piece of the answer: large texts cost far more than their size. */
+const PIECE_ROWS = 32;
+
+/** Sends the rows as one JSON array, written in pieces of a few rows each. */
+function sendRows(response: ServerResponse, status: number, rows: string[]) {
+  response.writeHead(status, { "Content-Type": "application/json" });
+  response.cork();
+  response.write("[");
+  for (let start = 0; start < rows.length; start += PIECE_ROWS) {
+    const piece = rows.slice(start, start + PIECE_ROWS).join(",");
+    response.write(start === 0 ? piece : `,${piece}`);
+  }
+  response.end("]");
+}
 
 function rowsOf(body: unknown): Record<string, unknown>[] {
   const rows = Array.isArray(body) ? body : [body];
@@ -87,7 +103,10 @@ export class Rest {
     path: string,
     search: string,
     claims: Claims,
+    live: Promise<void>,
   ) {
+    // Only a read may start before the caller's session is known to be live.
+    if (request.method !== "GET" && request.method !== "HEAD") await live;
     if (path.startsWith("rpc/")) return this.rpc(request, response, path.slice(4), claims);
     const columns = this.catalogue.tables.get(path);
     if (!columns) throw restError(404, "42P01", `relation "public.${path}" does not exist`);
@@ -113,7 +132,7 @@ export class Rest {
         const rows = rowsOf(await readJson(request));
         const names = writeColumns(columns, path, rows);
         if (rows.length === 0 || names.length === 0)
-          return this.answer(request, response, 201, prefer, "[]");
+          return this.answer(request, response, 201, prefer, []);
         const list = names.map(quoteIdent).join(", ");
         const source = `json_populate_recordset(null::${table}, ${binds.add(JSON.stringify(rows))}::json)`;
         sql = `insert into ${table} (${list}) select ${list} from ${source}${this.conflictSql(path, query.onConflict, prefer, names)} returning *`;
@@ -125,7 +144,7 @@ export class Rest {
         const rows = rowsOf(await readJson(request));
         if (rows.length !== 1) throw restError(400, "invalid_body", "PATCH takes one JSON object");
         const names = writeColumns(columns, path, rows);
-        if (names.length === 0) return this.answer(request, response, 200, prefer, "[]");
+        if (names.length === 0) return this.answer(request, response, 200, prefer, []);
         const list = names.map(quoteIdent).join(", ");
         const source = `json_populate_record(null::${table}, ${binds.add(JSON.stringify(rows[0]))}::json)`;
         sql = `with w as (update ${table} set (${list}) = (select ${list} from ${source})${where} returning *) ${answerSql(columns, query.select, "w")}`;
@@ -139,12 +158,9 @@ export class Rest {
       default:
         throw restError(405, "method_not_allowed", `${request.method} is not supported`);
     }
-    const body = await asCaller(
-      this.pool,
-      claims,
-      async (client) => (await client.query(sql, binds.values)).rows[0].body,
-    );
-    return this.answer(request, response, status, prefer, body);
+    const [found] = await Promise.all([asCaller(this.pool, claims, sql, binds.values), live]);
+    const rows = found.map((row) => row.row as string);
+    return this.answer(request, response, status, prefer, rows);
   }
 
   private conflictSql(
@@ -168,12 +184,11 @@ export class Rest {
     response: ServerResponse,
     status: number,
     prefer: Prefer,
-    body: string,
+    rows: string[],
   ) {
     const read = request.method === "GET" || request.method === "HEAD";
     if (!read && !prefer.representation) return send(response, status === 201 ? 201 : 204, null);
     if ((request.headers.accept ?? "").includes(SINGLE_OBJECT)) {
-      const rows = JSON.parse(body) as unknown[];
       if (rows.length !== 1) {
         throw restError(
           406,
@@ -182,9 +197,10 @@ export class Rest {
           `The result contains ${rows.length} rows`,
         );
       }
-      return send(response, status, JSON.stringify(rows[0]));
+      return send(response, status, rows[0]);
     }
-    send(response, status, request.method === "HEAD" ? null : body);
+    if (request.method === "HEAD") return send(response, status, null);
+    sendRows(response, status, rows);
   }
 
   private async rpc(
@@ -225,12 +241,8 @@ export class Rest {
       : procedure.returnsSet
         ? `select coalesce(json_agg(r), '[]'::json)::text as body from ${call} r`
         : `select to_json(${call})::text as body`;
-    const body = await asCaller(
-      this.pool,
-      claims,
-      async (client) => (await client.query(sql, binds.values)).rows[0].body,
-    );
+    const [{ body }] = await asCaller(this.pool, claims, sql, binds.values);
     if (procedure.returnsVoid) return send(response, 204, null);
-    send(response, 200, body ?? "null");
+    send(response, 200, (body as string | null) ?? "null");
   }
 }

@@ -7,7 +7,7 @@ import { Functions, type AiSettings, type SpeechSettings } from "./functions.js"
 import { Limiter } from "./limits.js";
 import { testHook } from "./testHooks.js";
 import { Mailer } from "./mail.js";
-import { ApiError, bearer, restError, sendJson } from "./http.js";
+import { ApiError, authError, bearer, restError, sendJson } from "./http.js";
 import { queryParams, Rest } from "./rest.js";
 import { Storage } from "./storage.js";
 import type { Claims, Tokens } from "./tokens.js";
@@ -45,6 +45,26 @@ const trustedOrigin = (origin: string) =>
 
 const isLoopbackPeer = (request: IncomingMessage) =>
   ["127.0.0.1", "::1", "::ffff:127.0.0.1"].includes(request.socket.remoteAddress ?? "");
+
+/** How long the health check waits for the database before it answers that it is unavailable. */
+const HEALTH_WAIT_MS = 5000;
+
+/** Whether the database answers a query within the health check's wait. */
+async function databaseAnswers(pool: pg.Pool): Promise<boolean> {
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<boolean>((resolve) => {
+    timer = setTimeout(() => resolve(false), HEALTH_WAIT_MS);
+  });
+  const answered = pool.query("select 1").then(
+    () => true,
+    () => false,
+  );
+  try {
+    return await Promise.race([answered, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 /** Bytes of a refused body read and dropped before its connection is simply closed. */
 const DRAIN_BYTES = 128 * 1024 * 1024;
@@ -89,8 +109,8 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
 
   // The bearer token decides who calls; without one, the public key in `apikey` makes the call
   // anonymous. A bad or expired token, or one of an ended session, is a failure whenever the
-  // route needs a caller.
-  async function callerOf(request: IncomingMessage): Promise<Caller> {
+  // route needs a caller. `tokenCaller` reads the token alone; `callerOf` checks its session too.
+  async function tokenCaller(request: IncomingMessage): Promise<Caller> {
     const apikey = request.headers.apikey;
     const token = bearer(request) ?? (typeof apikey === "string" ? apikey : null);
     if (!token)
@@ -105,19 +125,34 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
         : restError(401, "invalid_jwt", "Invalid JWT");
       return { claims: null, failure };
     }
-    const claims = verified.claims;
-    if (claims.role === "authenticated") {
-      const live = await pool.query(
-        "select 1 from auth.sessions where id = $1 and user_id = $2 and ended_at is null",
-        [/^[0-9a-f-]{36}$/.test(claims.session_id ?? "") ? claims.session_id : null, claims.sub],
-      );
-      if (live.rows.length === 0)
-        return {
-          claims: null,
-          failure: restError(401, "session_not_found", "The session of this token has ended"),
-        };
+    return { claims: verified.claims, failure: null };
+  }
+
+  /** Settles when the session of a signed-in caller's token is live; fails with 401 when not. */
+  async function liveSession(claims: Claims): Promise<void> {
+    if (claims.role !== "authenticated") return;
+    const live = await pool.query({
+      name: "live-session",
+      text: "select 1 from auth.sessions where id = $1 and user_id = $2 and ended_at is null",
+      values: [
+        /^[0-9a-f-]{36}$/.test(claims.session_id ?? "") ? claims.session_id : null,
+        claims.sub,
+      ],
+    });
+    if (live.rows.length === 0)
+      throw restError(401, "session_not_found", "The session of this token has ended");
+  }
+
+  async function callerOf(request: IncomingMessage): Promise<Caller> {
+    const caller = await tokenCaller(request);
+    if (!caller.claims) return caller;
+    try {
+      await liveSession(caller.claims);
+      return caller;
+    } catch (error) {
+      if (error instanceof ApiError) return { claims: null, failure: error };
+      throw error;
     }
-    return { claims, failure: null };
   }
 
   const required = (caller: Caller): Claims => {
@@ -131,25 +166,36 @@ export async function createBackend(options: ServerOptions): Promise<Backend> {
     const path = queryAt < 0 ? url : url.slice(0, queryAt);
     const search = queryAt < 0 ? "" : url.slice(queryAt);
     const params = queryParams(search);
-    const caller = await callerOf(request);
     let match: RegExpExecArray | null;
-    if ((match = /^\/auth\/v1\/([a-z]+)$/.exec(path))) {
-      const open =
-        match[1] === "health" ||
-        match[1] === "authorize" ||
-        (match[1] === "verify" && request.method === "GET");
-      if (!open) required(caller);
-      return auth.handle(request, response, match[1], params, caller.claims);
-    }
     if ((match = /^\/rest\/v1\/(.+)$/.exec(path))) {
-      const claims = required(caller);
+      const claims = required(await tokenCaller(request));
       let name: string;
       try {
         name = decodeURIComponent(match[1]);
       } catch {
         throw restError(400, "invalid_path", "malformed percent-encoding in the path");
       }
-      return rest.handle(request, response, name, search, claims);
+      // The table or procedure learns when the session is known to be live: a read runs beside
+      // the check, anything else waits for it. Its failure is the answer when it fails.
+      const live = liveSession(claims);
+      const [session, handled] = await Promise.allSettled([
+        live,
+        rest.handle(request, response, name, search, claims, live),
+      ]);
+      if (session.status === "rejected") throw session.reason;
+      if (handled.status === "rejected") throw handled.reason;
+      return;
+    }
+    const caller = await callerOf(request);
+    if ((match = /^\/auth\/v1\/([a-z]+)$/.exec(path))) {
+      const open =
+        match[1] === "health" ||
+        match[1] === "authorize" ||
+        (match[1] === "verify" && request.method === "GET");
+      if (!open) required(caller);
+      if (match[1] === "health" && !(await databaseAnswers(pool)))
+        throw authError(503, "unavailable", "The database does not answer");
+      return auth.handle(request, response, match[1], params, caller.claims);
     }
     if ((match = /^\/storage\/v1\/(.+)$/.exec(path))) {
       const signedLink = request.method === "GET" && match[1].startsWith("object/sign/");

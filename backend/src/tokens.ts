@@ -14,8 +14,12 @@ export interface Claims {
 
 export type Verified = { ok: true; claims: Claims } | { ok: false; expired: boolean };
 
+/** Verified tokens remembered, so each signature is checked once (WebCrypto is slow here). */
+const REMEMBERED_TOKENS = 1000;
+
 export class Tokens {
   private readonly key: Uint8Array;
+  private readonly verified = new Map<string, Claims>();
 
   constructor(
     secret: string,
@@ -50,6 +54,19 @@ export class Tokens {
   }
 
   async verify(token: string): Promise<Verified> {
+    const known = this.verified.get(token);
+    if (known && (known.exp === undefined || known.exp > Date.now() / 1000))
+      return { ok: true, claims: known };
+    const result = await this.verifySignature(token);
+    if (result.ok) {
+      if (this.verified.size >= REMEMBERED_TOKENS)
+        this.verified.delete(this.verified.keys().next().value!);
+      this.verified.set(token, result.claims);
+    }
+    return result;
+  }
+
+  private async verifySignature(token: string): Promise<Verified> {
     try {
       const { payload } = await jwtVerify(token, this.key, {
         issuer: ISSUER,

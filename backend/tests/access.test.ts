@@ -11,6 +11,7 @@ import {
   type Backend,
   type Session,
 } from "./harness.js";
+import { waitFor } from "./processes.js";
 
 let backend: Backend;
 let alice: Session;
@@ -109,6 +110,32 @@ describe("own rows only", () => {
       token: alice.access_token,
     });
     assert.deepEqual(reply.body, [{ title: "alice's" }]);
+  });
+
+  test("callers taking turns on the same connections each keep their own view", async () => {
+    const read = (token?: string) =>
+      call(backend, "GET", "/rest/v1/tasks?select=title&id=eq.shared-id", { token });
+    for (let round = 0; round < 10; round++) {
+      const turns = await Promise.all([
+        read(bob.access_token),
+        read(carol.access_token),
+        read(undefined), // the public key: no table
+        read(bob.access_token),
+      ]);
+      assert.deepEqual(
+        turns.map((reply) => [reply.status, reply.body.code ?? reply.body]),
+        [
+          [200, [{ title: "bob's" }]],
+          [200, []],
+          [401, "42501"],
+          [200, [{ title: "bob's" }]],
+        ],
+      );
+      // One after another, so each reuses the connection the one before it left.
+      assert.deepEqual((await read(carol.access_token)).body, []);
+      assert.equal((await read(undefined)).status, 401);
+      assert.deepEqual((await read(bob.access_token)).body, [{ title: "bob's" }]);
+    }
   });
 });
 
@@ -283,6 +310,48 @@ describe("tokens", () => {
       assert.equal(reply.body.code, code);
     });
   }
+
+  test("a token that worked stops working once it expires", async () => {
+    const token = await testToken(alice.user.email, 5);
+    const expires = JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()).exp;
+    const read = () => call(backend, "GET", "/rest/v1/tasks?select=id", { token });
+    assert.equal((await read()).status, 200);
+    await waitFor("the token has expired", () => Date.now() / 1000 >= expires + 0.2);
+    const late = await read();
+    assert.equal(late.status, 401);
+    assert.equal(late.body.code, "jwt_expired");
+  });
+
+  test("the token of an ended session reads nothing and changes nothing", async () => {
+    const ended = await signUp(backend, "ended");
+    const row = { id: "kept", user_id: ended.user.id, title: "before" };
+    const token = ended.access_token;
+    assert.equal((await call(backend, "POST", "/rest/v1/tasks", { token, body: row })).status, 201);
+    await call(backend, "POST", "/auth/v1/logout?scope=local", { token });
+    const requests: [string, string, unknown][] = [
+      ["GET", "/rest/v1/tasks?select=title", undefined],
+      ["HEAD", "/rest/v1/tasks?select=title", undefined],
+      ["POST", "/rest/v1/tasks", { ...row, id: "after" }],
+      ["PATCH", "/rest/v1/tasks?id=eq.kept", { title: "after" }],
+      ["DELETE", "/rest/v1/tasks?id=eq.kept", undefined],
+      ["POST", "/rest/v1/rpc/set_presence_hidden", { p_hidden: true }],
+    ];
+    for (const [method, path, body] of requests) {
+      const reply = await call(backend, method, path, { token, body, headers: REPRESENTATION });
+      assert.equal(reply.status, 401, `${method} ${path}`);
+      if (method !== "HEAD") assert.equal(reply.body.code, "session_not_found");
+    }
+    const signIn = await call(backend, "POST", "/auth/v1/token?grant_type=password", {
+      body: { email: ended.user.email, password: "correct horse" },
+    });
+    const fresh = signIn.body.access_token;
+    const rows = await call(backend, "GET", "/rest/v1/tasks?select=id,title", { token: fresh });
+    assert.deepEqual(rows.body, [{ id: "kept", title: "before" }]);
+    const profile = await call(backend, "GET", "/rest/v1/profiles?select=presence_hidden", {
+      token: fresh,
+    });
+    assert.deepEqual(profile.body, [{ presence_hidden: false }]);
+  });
 
   test("a fresh test token works", async () => {
     const reply = await call(backend, "GET", "/rest/v1/tasks?select=title", {

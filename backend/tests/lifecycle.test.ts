@@ -1,23 +1,9 @@
 // Starting and stopping leaves nothing behind: no PostgreSQL process, no temporary folder.
 import assert from "node:assert/strict";
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { describe, test } from "node:test";
 import { call, signUp, startBackend } from "./harness.js";
-
-/** Processes whose command line names the folder (the cluster's postgres runs inside it). */
-function processesIn(folder: string): number[] {
-  const found: number[] = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").includes(folder))
-        found.push(Number(entry));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return found;
-}
+import { processesIn } from "./processes.js";
 
 describe("start and stop", { concurrency: true }, () => {
   for (const signal of ["SIGTERM", "SIGINT"] as const) {

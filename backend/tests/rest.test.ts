@@ -108,6 +108,40 @@ describe("query grammar", () => {
     });
   }
 
+  test("a long answer keeps every row whole and in order; HEAD answers none", async () => {
+    const owner = await signUp(backend, "long");
+    const rows = Array.from({ length: 70 }, (_, index) => ({
+      id: `row-${String(index).padStart(2, "0")}`,
+      user_id: owner.user.id,
+      title: `ünïcode, "quoted" ${index}`,
+      structure: { steps: [index] },
+    }));
+    await call(backend, "POST", "/rest/v1/tasks", { token: owner.access_token, body: rows });
+    const path = "/rest/v1/tasks?select=id,title,structure&order=id.desc";
+    const reply = await call(backend, "GET", path, { token: owner.access_token });
+    assert.equal(reply.status, 200);
+    assert.deepEqual(
+      reply.body,
+      rows.map(({ id, title, structure }) => ({ id, title, structure })).reverse(),
+    );
+    const head = await fetch(backend.url + path, {
+      method: "HEAD",
+      headers: { apikey: backend.anonKey, Authorization: `Bearer ${owner.access_token}` },
+    });
+    assert.equal(head.status, 200);
+    assert.equal(await head.text(), "");
+  });
+
+  test("hundreds of different query forms in a row all answer", async () => {
+    for (let limit = 1; limit <= 240; limit++) {
+      const reply = await call(backend, "GET", `/rest/v1/tasks?select=id&order=id&limit=${limit}`, {
+        token: me.access_token,
+      });
+      assert.equal(reply.status, 200, `limit ${limit}`);
+      assert.deepEqual(ids(reply.body), ["a", "b", "c", "d", "e"].slice(0, limit));
+    }
+  });
+
   test("an unknown table is 404", async () => {
     const reply = await call(backend, "GET", "/rest/v1/pg_authid?select=*", {
       token: me.access_token,
