@@ -243,6 +243,7 @@ export class DesktopCloud implements AiHost {
     this.epoch += 1;
     for (const controller of this.controllers) controller.abort();
     this.controllers.clear();
+    this.syncEngine.cancelPendingStart();
   }
 
   // --- endpoints ---------------------------------------------------------------------------

@@ -79,11 +79,15 @@ export function createSyncCaches(): SyncCaches {
   };
 }
 
-/** Forgets everything of the account; the missing-table marks stay. */
+/**
+ * Forgets everything of the account. What the assistant documents pass learned (kept by user
+ * id) and the missing-table marks stay.
+ */
 export function clearAccountCaches(caches: SyncCaches): void {
   const fresh = createSyncCaches();
   Object.assign(caches, {
     ...fresh,
+    assistant: caches.assistant,
     diaryTableMissing: caches.diaryTableMissing,
     expenseTableMissing: caches.expenseTableMissing,
   });

@@ -171,7 +171,7 @@ export class SyncEngine {
     );
   }
 
-  /** Forgets a pending automatic start (sync switched off). */
+  /** Forgets a pending automatic start (sync switched off, or the account's work ended). */
   cancelPendingStart(): void {
     clearTimeout(this.syncDebounce);
     this.syncDebounce = undefined;
