@@ -42,6 +42,7 @@ import {
   type OwnKeyVault,
 } from "./ownAiKey";
 import { mapReply } from "./replyMapping";
+import { storableJson } from "./storableJson";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
 import type * as sharing from "./sharing/assignments";
@@ -354,8 +355,9 @@ export class DesktopCloud implements AiHost {
         "X-Vellacor-Version": CLIENT_VERSION,
         ...options.headers,
       };
+      const encode = path.startsWith("/rest/v1/") ? storableJson : JSON.stringify;
       const body =
-        options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body));
+        options.rawBody ?? (options.body === undefined ? undefined : encode(options.body));
       const tried = new Set<string>();
       for (;;) {
         origin = this.base();
