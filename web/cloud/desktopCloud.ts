@@ -245,6 +245,7 @@ export class DesktopCloud implements AiHost {
     for (const controller of this.controllers) controller.abort();
     this.controllers.clear();
     this.syncEngine.cancelPendingStart();
+    if (this.state.refusedTasks?.length) this.publish({ refusedTasks: [] });
   }
 
   // --- endpoints ---------------------------------------------------------------------------

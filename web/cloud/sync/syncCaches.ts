@@ -18,8 +18,6 @@ export interface TaskSyncCache {
   receipts: Map<string, PushMarks>;
   /** Task id → ids of the attachments known to be in its row. */
   cloudAttachments: Map<string, Set<string>>;
-  /** Task id → the task time of a version the backend refused; not sent again until it changes. */
-  refused: Map<string, number>;
 }
 
 export interface MoodRow {
@@ -66,7 +64,6 @@ export function createSyncCaches(): SyncCaches {
       versionOwner: undefined,
       receipts: new Map(),
       cloudAttachments: new Map(),
-      refused: new Map(),
     },
     moods: emptyMoodCache(),
     categories: {},

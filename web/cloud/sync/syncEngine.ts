@@ -363,7 +363,7 @@ export class SyncEngine {
         cloud.publish({ sync: "disabled" });
         return;
       }
-      cloud.publish({ sync: "syncing", error: null, refusedTasks: [] });
+      cloud.publish({ sync: "syncing", error: null });
       let deferred: unknown;
       const context: SyncContext = {
         client: cloud,
