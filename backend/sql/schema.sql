@@ -380,6 +380,18 @@ create trigger set_synced_at before insert or update on public.expense_entries
 create trigger set_updated_at before insert or update on public.account_sync_documents
   for each row execute function internal.touch_updated_at();
 
+-- A document's revision never goes down: a device that settled a revision may trust that no
+-- later write carries a lower one.
+create function internal.check_document_revision() returns trigger language plpgsql as $$
+begin
+  if new.revision < old.revision then
+    raise exception 'The revision of a document never goes down' using errcode = 'PT409';
+  end if;
+  return new;
+end $$;
+create trigger check_revision before update on public.account_sync_documents
+  for each row execute function internal.check_document_revision();
+
 -- A friendship keeps its two parties; the receiver answers a pending request, the sender may
 -- reopen a declined one, and nobody reopens a request across a block.
 create function internal.check_friendship_update() returns trigger language plpgsql as $$

@@ -295,7 +295,7 @@ describe("writes", () => {
     assert.deepEqual(since.body, [{ body: "y" }]);
   });
 
-  test("account documents: updated_at is the backend's, revision guards the write", async () => {
+  test("account documents: updated_at is the backend's, revision guards the write and never goes down", async () => {
     const scope = `user_id=eq.${me.user.id}&collection=eq.preferences&record_key=eq.themeMode`;
     const created = await call(backend, "POST", `/rest/v1/account_sync_documents?${scope}`, {
       token: me.access_token,
@@ -326,6 +326,11 @@ describe("writes", () => {
     assert.equal(next.body[0].revision, 2);
     assert.ok(next.body[0].updated_at > created.body[0].updated_at);
     assert.deepEqual((await write(1)).body, []);
+    const lowered = await call(backend, "PATCH", `/rest/v1/account_sync_documents?${scope}`, {
+      token: me.access_token,
+      body: { revision: 1 },
+    });
+    assert.equal(lowered.status, 409);
     const duplicate = await call(backend, "POST", `/rest/v1/account_sync_documents?${scope}`, {
       token: me.access_token,
       body: {

@@ -408,36 +408,46 @@ describe("account documents recover from faults", () => {
     await syncIdle(device);
   });
 
-  it("a backend gone back to an earlier revision becomes the baseline; a local edit survives", async () => {
-    const { a, user } = await pair();
+  it("a backend gone back to an earlier revision never replaces what the devices hold", async () => {
+    const { a, b, user } = await pair();
     for (const theme of ["dark", "light", "dark"] as const) {
       setTheme(a, theme);
       await syncIdle(a);
     }
+    await syncIdle(b);
+    expect(b.workspace().settings.theme).toBe("dark");
     expect((await documents(user, "preferences")).themeMode.revision).toBe(3);
-    await rest(
-      backend,
-      user.token,
-      "PATCH",
-      `${TABLE}?user_id=eq.${user.id}&collection=eq.preferences&record_key=eq.themeMode`,
-      { payload: "system", revision: 1 },
-      "return=minimal",
-    );
-    setTheme(a, "light");
+
+    // Lowering the revision through the table is refused; a restore of older rows is not.
+    const row = `${TABLE}?user_id=eq.${user.id}&collection=eq.preferences&record_key=eq.themeMode`;
+    await expect(rest(backend, user.token, "PATCH", row, { revision: 1 })).rejects.toThrow(/409/);
+    await rest(backend, user.token, "DELETE", row);
+    await putDocument(user, "preferences", "themeMode", "system");
+
+    // Each device keeps its value, writes it above the backend's revision when it differs, and
+    // says once that the backend went back.
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     try {
       await syncIdle(a, true);
       await syncIdle(a, true);
+      await syncIdle(b, true);
       const reports = warn.mock.calls.filter(([text]) => String(text).includes("earlier revision"));
-      expect(reports).toHaveLength(1);
+      expect(reports).toHaveLength(2);
     } finally {
       warn.mockRestore();
     }
+    for (const device of [a, b]) expect(device.workspace().settings.theme).toBe("dark");
     expect((await documents(user, "preferences")).themeMode).toMatchObject({
-      payload: "light",
+      payload: "dark",
       revision: 2,
     });
+
+    // A later edit goes up on the new revision as usual.
+    setTheme(b, "light");
+    await syncIdle(b);
+    await syncIdle(a);
     expect(a.workspace().settings.theme).toBe("light");
+    expect((await documents(user, "preferences")).themeMode.revision).toBe(3);
   });
 
   it("a change the journal failed to record is still sent, never replaced", async () => {

@@ -4,8 +4,12 @@ import { Bug, Check, MessageSquare, RefreshCw, Send } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { PressButton } from "../shell/components/PressButton";
 import { chineseTextTag } from "../shell/localisation";
+import { isCloudError } from "../cloud/cloudError";
+import { cloudErrorText } from "../cloud/cloudErrorText";
+import { cloudText } from "../cloud/cloudText";
 import type { DesktopCloud } from "../cloud/desktopCloud";
 import * as feedback from "./feedbackCalls";
+import { categoryLabel, reportCategories, senderLabel, statusLabel } from "./feedback/labels";
 import { newReport, TITLE_LIMIT, type ReportCategory } from "./feedback/report";
 import {
   filterWallByVersion,
@@ -17,6 +21,7 @@ import {
   type WallItem,
 } from "./feedback/wall";
 import "./panel/accountPanel.css";
+import "./feedback/feedback.css";
 
 interface Report {
   id: string;
@@ -37,10 +42,10 @@ const text = (value: unknown) => (typeof value === "string" ? value : "");
 const objects = (rows: unknown[]) =>
   rows.filter((row): row is Record<string, unknown> => typeof row === "object" && row !== null);
 
-function failureText(failure: unknown, fallback: string): string {
+/** The sentence of a failed cloud call, else the panel's own fallback sentence. */
+function failureText(locale: string, failure: unknown, fallback: string): string {
   const code = (failure as { code?: unknown } | null)?.code;
-  if (typeof code === "string") return code;
-  return failure instanceof Error && failure.message ? failure.message : fallback;
+  return typeof code === "string" ? cloudErrorText(locale, failure) : fallback;
 }
 
 export interface FeedbackPanelProps {
@@ -51,7 +56,9 @@ export interface FeedbackPanelProps {
 }
 
 export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelProps) {
-  const zh = locale.startsWith("zh") ? chineseTextTag(locale) : null;
+  // One tag per locale: the loader depends on the texts, so a new tag every render would load
+  // again after every render.
+  const zh = useMemo(() => (locale.startsWith("zh") ? chineseTextTag(locale) : null), [locale]);
   const [tab, setTab] = useState<"wall" | "report">("wall");
   const [busy, setBusy] = useState(false);
   const [notice, setNotice] = useState("");
@@ -94,14 +101,15 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
       }
     } catch (failure) {
       // A guest's wall fails for want of a sign-in: the panel's sign-in hint says why.
-      const code = (failure as { code?: unknown } | null)?.code;
       setError(
-        code === "auth" ? signInHint : failureText(failure, zh ? zh`載入失敗` : "Failed to load"),
+        isCloudError(failure, "auth")
+          ? signInHint
+          : failureText(locale, failure, zh ? zh`載入失敗` : "Failed to load"),
       );
     } finally {
       setBusy(false);
     }
-  }, [cloud, userId, signInHint, zh]);
+  }, [cloud, userId, signInHint, zh, locale]);
 
   useEffect(() => {
     const timer = setTimeout(() => void load(), 0);
@@ -138,7 +146,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
       setBusy(false);
       await load();
     } catch (failure) {
-      setError(failureText(failure, zh ? zh`送出失敗` : "Submit failed"));
+      setError(failureText(locale, failure, zh ? zh`送出失敗` : "Submit failed"));
       setBusy(false);
     }
   };
@@ -169,18 +177,13 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
       setFollowup("");
       await openThread(thread.id);
     } catch (failure) {
-      setError(failureText(failure, zh ? zh`傳送失敗` : "Send failed"));
+      setError(failureText(locale, failure, zh ? zh`傳送失敗` : "Send failed"));
     } finally {
       setBusy(false);
     }
   };
 
-  const categories: [ReportCategory, string][] = [
-    ["crash", zh ? zh`閃退 / 異常` : "Crash / Bug"],
-    ["feature", zh ? zh`功能建議` : "Feature"],
-    ["data", zh ? zh`資料 / 同步` : "Data / Sync"],
-    ["other", zh ? zh`其他` : "Other"],
-  ];
+  const categories = reportCategories(zh);
 
   return (
     <section className="settings-section cloud-sync-card feedback-panel" aria-busy={busy}>
@@ -193,7 +196,9 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
           onClick={() => setTab("wall")}
         >
           <MessageSquare size={14} aria-hidden="true" /> {zh ? zh`問題牆` : "Question Wall"}
-          {hasUnseenReply(wall) && <span className="unread-dot" aria-label="unread" />}
+          {hasUnseenReply(wall) && (
+            <span className="unread-dot" role="img" aria-label={zh ? zh`未讀` : "unread"} />
+          )}
         </PressButton>
         <PressButton
           role="tab"
@@ -203,7 +208,11 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
         >
           <Bug size={14} aria-hidden="true" /> {zh ? zh`回報問題` : "Bug Report"}
         </PressButton>
-        <PressButton aria-label="Refresh" disabled={busy} onClick={() => void load()}>
+        <PressButton
+          aria-label={cloudText(locale, "refresh")}
+          disabled={busy}
+          onClick={() => void load()}
+        >
           <RefreshCw size={14} aria-hidden="true" />
         </PressButton>
       </div>
@@ -235,7 +244,7 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
             {shown.map((item) => (
               <article key={item.id} className="question-wall-card">
                 <div className="cloud-actions">
-                  <span className="pill">{item.category}</span>
+                  <span className="pill">{categoryLabel(zh, item.category)}</span>
                   {item.repliedVersion && <span className="pill">{item.repliedVersion}</span>}
                   {item.isMine && item.reply !== "" && !item.replySeen && (
                     <PressButton onClick={() => void markSeen(item.id)}>
@@ -298,21 +307,25 @@ export function FeedbackPanel({ cloud, locale, userId, version }: FeedbackPanelP
                 {reports.map((report) => (
                   <article key={report.id} className="report-card">
                     <div className="cloud-actions">
-                      <span className="pill">
-                        {categories.find(([c]) => c === report.category)?.[1] ?? report.category}
-                      </span>
-                      <span className="pill">{report.status}</span>
+                      <span className="pill">{categoryLabel(zh, report.category)}</span>
+                      {statusLabel(zh, report.status) && (
+                        <span className="pill">{statusLabel(zh, report.status)}</span>
+                      )}
                       <PressButton onClick={() => void openThread(report.id)}>
                         {zh ? zh`追蹤` : "Thread"}
                       </PressButton>
                     </div>
-                    <p>{report.description}</p>
+                    <p className="qw-question">{report.description}</p>
                     {report.reply && <p className="qw-reply">{report.reply}</p>}
                     {thread?.id === report.id && (
                       <div className="report-followups">
                         {thread.items.map((item) => (
                           <p key={item.id}>
-                            <strong>{item.senderRole}:</strong> {item.message}
+                            <strong>
+                              {senderLabel(zh, item.senderRole)}
+                              {zh ? "：" : ": "}
+                            </strong>
+                            {item.message}
                           </p>
                         ))}
                         <div className="cloud-actions">

@@ -28,7 +28,7 @@ describe("cloudText", () => {
   });
 
   it("has a Chinese and an English text for every key", () => {
-    expect(CLOUD_TEXT_KEYS).toHaveLength(181);
+    expect(CLOUD_TEXT_KEYS).toHaveLength(182);
     for (const key of CLOUD_TEXT_KEYS) {
       expect(cloudText("en", key)).toMatch(/^[^\u4e00-\u9fff]+$/);
       expect(cloudText("zh-TW", key)).not.toBe("");

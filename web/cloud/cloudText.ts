@@ -27,6 +27,7 @@ const traditional = (zh: Tag) => ({
   syncPending: zh`已開啟，等待首次同步`,
   syncFailed: zh`同步未完成，可重試`,
   retrySync: zh`重試同步`,
+  refusedTasks: zh`這些任務未能同步，每次同步都會再試：{titles}`,
   account: zh`帳號與雲端`,
   email: zh`Email`,
   password: zh`密碼`,
@@ -216,6 +217,7 @@ const ENGLISH: Record<CloudTextKey, string> = {
   syncPending: "Enabled · waiting for first sync",
   syncFailed: "Sync did not finish. You can retry.",
   retrySync: "Retry sync",
+  refusedTasks: "Not synced yet, tried again on every sync: {titles}",
   account: "Account and cloud",
   email: "Email",
   password: "Password",
@@ -474,4 +476,10 @@ export function cloudText(locale: string, key: CloudTextKey): string {
   }
   const localeKey = CLOUD_TEXT_LOCALE_KEYS[key];
   return localeKey ? translate(locale, localeKey, inline(locale, key)) : inline(locale, key);
+}
+
+/** The line naming the tasks the backend refused, for the places that show the sync status. */
+export function refusedTasksText(locale: string, titles: readonly string[]): string {
+  const list = new Intl.ListFormat(locale, { type: "conjunction" }).format(titles);
+  return cloudText(locale, "refusedTasks").replace("{titles}", list);
 }

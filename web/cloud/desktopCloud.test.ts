@@ -31,6 +31,16 @@ describe("request", () => {
   });
 
   it.each([
+    ["a table write", "/rest/v1/tasks", "ab"],
+    ["an AI function", "/functions/v1/deepseek-proxy", "a\u0000b"],
+  ])("sends %s's texts the backend can store: %s", async (_name, path, sent) => {
+    const fake = await signedIn();
+    fake.route(() => ({ status: 200, body: [] }));
+    await fake.cloud.request(path, { method: "POST", body: { note: "a\u0000b" } });
+    expect(fake.sent[0].body).toEqual({ note: sent });
+  });
+
+  it.each([
     [{ url: "", anonKey: "k", chinaUrl: "" }],
     [{ url: "http://backend.example", anonKey: "k", chinaUrl: "" }],
     [{ url: "https://backend.example", anonKey: "", chinaUrl: "" }],

@@ -42,6 +42,7 @@ import {
   type OwnKeyVault,
 } from "./ownAiKey";
 import { mapReply } from "./replyMapping";
+import { storableJson } from "./storableJson";
 import type { SyncPass } from "./sync/syncContext";
 import { SyncEngine, type ActivityTarget } from "./sync/syncEngine";
 import type * as sharing from "./sharing/assignments";
@@ -243,6 +244,8 @@ export class DesktopCloud implements AiHost {
     this.epoch += 1;
     for (const controller of this.controllers) controller.abort();
     this.controllers.clear();
+    this.syncEngine.cancelPendingStart();
+    if (this.state.refusedTasks?.length) this.publish({ refusedTasks: [] });
   }
 
   // --- endpoints ---------------------------------------------------------------------------
@@ -353,8 +356,9 @@ export class DesktopCloud implements AiHost {
         "X-Vellacor-Version": CLIENT_VERSION,
         ...options.headers,
       };
+      const encode = path.startsWith("/rest/v1/") ? storableJson : JSON.stringify;
       const body =
-        options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body));
+        options.rawBody ?? (options.body === undefined ? undefined : encode(options.body));
       const tried = new Set<string>();
       for (;;) {
         origin = this.base();

@@ -1,8 +1,8 @@
-// The cloud sync card: the status line, the account's sync switch, the last sync time and
-// the "Sync now" / "Retry sync" button.
+// The cloud sync card: the status line with the titles of tasks the backend refused, the
+// account's sync switch, the last sync time and the "Sync now" / "Retry sync" button.
 import { Check, CloudOff, RefreshCw, Smartphone } from "lucide-react";
 import { PressButton } from "../../shell/components/PressButton";
-import { cloudText } from "../../cloud/cloudText";
+import { cloudText, refusedTasksText } from "../../cloud/cloudText";
 import type { DesktopCloud, DesktopCloudState } from "../../cloud/desktopCloud";
 import { syncStatus } from "./syncStatus";
 import type { Run } from "./useRunner";
@@ -22,6 +22,7 @@ export function SyncCard({ cloud, state, syncOn, locale, busy, run }: SyncCardPr
   const status = syncStatus(state, syncOn);
   const Icon = ICONS[status.icon];
   const lastSync = state.lastSync ? new Date(state.lastSync) : null;
+  const refused = syncOn ? (state.refusedTasks ?? []) : [];
   return (
     <section
       className="settings-section cloud-sync-card"
@@ -35,6 +36,7 @@ export function SyncCard({ cloud, state, syncOn, locale, busy, run }: SyncCardPr
           <Icon size={14} aria-hidden="true" /> {cloudText(locale, status.text)}
         </p>
       </div>
+      {refused.length > 0 && <p className="cloud-error">{refusedTasksText(locale, refused)}</p>}
       <label className="settings-row cloud-switch">
         <span>{cloudText(locale, "enableSync")}</span>
         <input

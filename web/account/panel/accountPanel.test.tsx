@@ -12,9 +12,10 @@ import {
   USER_ID,
 } from "../../cloud/testing/fakeCloud";
 import { PrivacyLinkedCard } from "./PrivacyLinkedCard";
+import { SyncCard } from "./SyncCard";
 
 let view: Rendered | undefined;
-beforeAll(() => loadLocale("en"));
+beforeAll(() => Promise.all(["en", "zh-CN"].map(loadLocale)));
 afterEach(async () => {
   await view?.unmount();
   view = undefined;
@@ -95,6 +96,28 @@ describe("the privacy card", () => {
     await act(settle);
     expect(input.checked).toBe(false);
     expect(view.container.querySelector("[role=alert]")?.textContent).not.toBe("");
+  });
+});
+
+describe("the sync card", () => {
+  it.each([
+    ["en", true, "Not synced yet, tried again on every sync: Pay rent and Call mum"],
+    ["zh-CN", true, "这些任务未能同步，每次同步都会再试：Pay rent和Call mum"],
+    ["en", false, null],
+  ])("in %s with sync on %s names the refused tasks: %s", async (locale, syncOn, line) => {
+    const fake = await signedIn();
+    fake.cloud.publish({ sync: "error", error: "invalid", refusedTasks: ["Pay rent", "Call mum"] });
+    view = await render(
+      <SyncCard
+        cloud={fake.cloud}
+        state={fake.cloud.getSnapshot()}
+        syncOn={syncOn}
+        locale={locale}
+        busy={false}
+        run={async () => true}
+      />,
+    );
+    expect(view.container.querySelector(".cloud-error")?.textContent ?? null).toBe(line);
   });
 });
 

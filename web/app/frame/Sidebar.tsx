@@ -8,7 +8,7 @@ import { chineseTextTag } from "../../shell/localisation";
 import { Mascot } from "../../shell/mascot/Mascot";
 import { greeting } from "./greeting";
 import { PAGE_ICONS, PAGE_SHORTCUT_ORDER, pageLabel, type Page } from "../../frameContext/pages";
-import { syncStatusText } from "./syncStatus";
+import { syncCardLabel, syncStatusText } from "./syncStatus";
 
 export interface SidebarProps {
   locale: string;
@@ -40,7 +40,7 @@ export function Sidebar(props: SidebarProps) {
           ? zh`今天都完成了`
           : "All done"
         : "";
-  const syncLabel = `${cloudText(locale, "cloudSync")} · ${syncStatusText(locale, props.cloud)}`;
+  const syncLabel = syncCardLabel(locale, props.cloud);
   const accountLine =
     props.saveStatus === "saving"
       ? isZh

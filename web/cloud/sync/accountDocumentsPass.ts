@@ -290,19 +290,37 @@ export async function runAccountDocumentsPass(
     }, "Account backup could not be saved");
   }
 
+  // The backend went back to an earlier revision (a restore): its revision becomes the one to
+  // write on, but what this device holds is the newer edit. A local copy that differs from the
+  // backend's document goes up above the backend's revision; nothing local is replaced.
   async function adoptRewoundDocuments(keys: string[]) {
-    await changeJournal((next) => {
+    await changeJournal((next, current) => {
+      const documents = cachedLocalDocuments(current);
       for (const key of keys) {
         const document = remote.get(key);
         if (!document) continue;
         next.baseline[key] = { revision: document.revision, value: document.value };
         startBaseline[key] = next.baseline[key];
         const pending = next.dirty[key];
-        if (pending) next.dirty[key] = { ...pending, baseRevision: document.revision };
+        if (pending) {
+          next.dirty[key] = { ...pending, baseRevision: document.revision };
+          continue;
+        }
+        const [collection, recordKey] = splitDocumentKey(key);
+        const local = documents.get(key);
+        if (local === undefined && !isDerivedLocally(collection, recordKey)) continue;
+        if (localMatches(current, collection, recordKey, local, document.value)) continue;
+        next.sequence += 1;
+        next.dirty[key] = {
+          value: local ?? null,
+          baseRevision: document.revision,
+          sequence: next.sequence,
+        };
+        delete next.initial[key];
       }
     }, "Account backup could not be saved");
     console.warn(
-      `Vellacor: ${keys.length} account backup document(s) had an earlier revision on the backend than on this device; the backend's document was taken as the new baseline.`,
+      `Vellacor: ${keys.length} account backup document(s) had an earlier revision on the backend than on this device; this device's copy is kept and written back.`,
     );
   }
 

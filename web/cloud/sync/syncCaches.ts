@@ -18,8 +18,6 @@ export interface TaskSyncCache {
   receipts: Map<string, PushMarks>;
   /** Task id → ids of the attachments known to be in its row. */
   cloudAttachments: Map<string, Set<string>>;
-  /** Task id → the task time of a version the backend refused; not sent again until it changes. */
-  refused: Map<string, number>;
 }
 
 export interface MoodRow {
@@ -66,7 +64,6 @@ export function createSyncCaches(): SyncCaches {
       versionOwner: undefined,
       receipts: new Map(),
       cloudAttachments: new Map(),
-      refused: new Map(),
     },
     moods: emptyMoodCache(),
     categories: {},
@@ -79,11 +76,15 @@ export function createSyncCaches(): SyncCaches {
   };
 }
 
-/** Forgets everything of the account; the missing-table marks stay. */
+/**
+ * Forgets everything of the account. What the assistant documents pass learned (kept by user
+ * id) and the missing-table marks stay.
+ */
 export function clearAccountCaches(caches: SyncCaches): void {
   const fresh = createSyncCaches();
   Object.assign(caches, {
     ...fresh,
+    assistant: caches.assistant,
     diaryTableMissing: caches.diaryTableMissing,
     expenseTableMissing: caches.expenseTableMissing,
   });

@@ -108,6 +108,21 @@ describe("when runs start", () => {
   });
 });
 
+describe("ending the account's work", () => {
+  it("forgets a pending start and the refused tasks, keeps what the assistant pass learned", async () => {
+    const { fake, runs } = await countedRuns();
+    fake.cloud.syncEngine.caches.assistant = { userId: USER_ID, active: true };
+    fake.cloud.publish({ refusedTasks: ["Too strange"] });
+    editTasks(fake);
+    fake.cloud.cancelRequests();
+    expect(fake.cloud.getSnapshot().refusedTasks).toEqual([]);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(runs).toHaveLength(0);
+    expect(fake.cloud.syncEngine.caches.assistant).toEqual({ userId: USER_ID, active: true });
+    expect(fake.cloud.syncEngine.localChanged).toBe(false);
+  });
+});
+
 describe("one run at a time", () => {
   it("follows a run with exactly one more run however many edits came meanwhile", async () => {
     const { fake, runs } = await countedRuns();

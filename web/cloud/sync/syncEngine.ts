@@ -171,7 +171,7 @@ export class SyncEngine {
     );
   }
 
-  /** Forgets a pending automatic start (sync switched off). */
+  /** Forgets a pending automatic start (sync switched off, or the account's work ended). */
   cancelPendingStart(): void {
     clearTimeout(this.syncDebounce);
     this.syncDebounce = undefined;
@@ -363,7 +363,7 @@ export class SyncEngine {
         cloud.publish({ sync: "disabled" });
         return;
       }
-      cloud.publish({ sync: "syncing", error: null, refusedTasks: [] });
+      cloud.publish({ sync: "syncing", error: null });
       let deferred: unknown;
       const context: SyncContext = {
         client: cloud,

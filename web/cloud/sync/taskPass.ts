@@ -5,7 +5,7 @@ import { needsPush, pushMarks } from "../../tasks/cloudRows/pushMarks";
 import type { Task } from "../../tasks/taskTypes";
 import type { Account, Workspace } from "../../tasks/workspaceTypes";
 import { DesktopCloudError, isCloudError } from "../cloudError";
-import type { JsonRecord } from "../cloudHelpers";
+import { sameJson, type JsonRecord } from "../cloudHelpers";
 import type { SyncContext } from "./syncContext";
 import {
   downloadTaskRows,
@@ -16,10 +16,6 @@ import {
 } from "./taskRows";
 
 const UPLOAD_HEADERS = { Prefer: "return=representation" };
-
-function taskTime(task: Task): number {
-  return pushMarks(task, {}).local;
-}
 
 function oneRow(reply: unknown): JsonRecord {
   if (!Array.isArray(reply) || reply.length !== 1) throw new DesktopCloudError("conflict");
@@ -132,15 +128,13 @@ export async function runTaskPass(context: SyncContext): Promise<void> {
   }
   cache.versionOwner = userId;
 
-  const failed = (id: string, title: string, task: Task | undefined, error: unknown) => {
+  // A task the backend refuses stays local and is tried again by every run; its title is shown
+  // with the sync status until it goes through.
+  const refused: string[] = [];
+  const failed = (id: string, error: unknown, title?: string) => {
     if (!isCloudError(error, "conflict") && !isCloudError(error, "invalid")) throw error;
     cache.versions.delete(id);
-    if (isCloudError(error, "invalid") && task) {
-      // Refused once: reported with its title, then left out until the task changes.
-      cache.refused.set(id, taskTime(task));
-      const refused = [...(cloud.state.refusedTasks ?? []), title];
-      cloud.publish({ refusedTasks: refused });
-    }
+    if (isCloudError(error, "invalid") && title !== undefined) refused.push(title);
     context.defer(error);
   };
 
@@ -160,11 +154,6 @@ export async function runTaskPass(context: SyncContext): Promise<void> {
     const row = rowById.get(id);
     if (row && isDeletedRow(row)) continue;
     if (!needsPush(row, task, cache.receipts.get(id))) continue;
-    const refusedAt = cache.refused.get(id);
-    if (refusedAt !== undefined) {
-      if (refusedAt === taskTime(task)) continue;
-      cache.refused.delete(id);
-    }
     const query = `id=eq.${encodeURIComponent(id)}&user_id=eq.${userId}`;
     try {
       const reply = row
@@ -183,9 +172,11 @@ export async function runTaskPass(context: SyncContext): Promise<void> {
       cache.cloudAttachments.set(id, new Set((task.attachments ?? []).map((item) => item.id)));
       if (!changedDuringDownload.has(id)) cache.versions.set(id, rowVersionKey(answered));
     } catch (error) {
-      failed(id, task.title, task, error);
+      failed(id, error, task.title);
     }
   }
+
+  if (!sameJson(cloud.state.refusedTasks ?? [], refused)) cloud.publish({ refusedTasks: refused });
 
   // 9. Deletion records.
   for (const [id, time] of Object.entries(accountNow()?.deleted ?? {})) {
@@ -206,7 +197,7 @@ export async function runTaskPass(context: SyncContext): Promise<void> {
       rowById.set(id, answered);
       cache.versions.set(id, rowVersionKey(answered));
     } catch (error) {
-      failed(id, "", undefined, error);
+      failed(id, error);
     }
   }
 }

@@ -260,18 +260,29 @@ describe("the task pass", () => {
     expect(fake.cloud.getSnapshot()).toMatchObject({ sync: "error", error: "conflict" });
   });
 
-  it("reports a refused task once by its title and leaves it out until it changes", async () => {
-    const fake = await withTasks([task("a", "Too strange", T2)]);
+  it("tries a refused task again in every run and names it until it goes through", async () => {
+    const fake = await withTasks([task("a", "Too strange", T2), task("b", "Fine", T2)]);
+    let refuse = true;
     fake.route((request) =>
-      request.method === "POST" && request.url.includes("/rest/v1/tasks?")
+      refuse && request.method === "POST" && (request.body as { id?: string })?.id === "a"
         ? { status: 422, body: { message: "bad" } }
         : undefined,
     );
-    await expect(fake.cloud.sync()).rejects.toMatchObject({ code: "invalid" });
-    expect(fake.cloud.getSnapshot().refusedTasks).toEqual(["Too strange"]);
-    fake.sent.length = 0;
-    await fake.cloud.sync();
-    expect(writes(fake)).toEqual([]);
+    for (const forced of [true, false]) {
+      await expect(fake.cloud.sync(forced)).rejects.toMatchObject({ code: "invalid" });
+      expect(fake.cloud.getSnapshot()).toMatchObject({
+        sync: "error",
+        error: "invalid",
+        refusedTasks: ["Too strange"],
+      });
+    }
+    const triesOfA = () =>
+      fake.sent.filter((request) => (request.body as { id?: string })?.id === "a").length;
+    expect(triesOfA()).toBe(2);
+
+    refuse = false;
+    await fake.cloud.sync(false);
+    expect(triesOfA()).toBe(3);
     expect(fake.cloud.getSnapshot()).toMatchObject({ sync: "idle", refusedTasks: [] });
   });
 

@@ -1,5 +1,4 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { DesktopCloudError } from "../../cloud/cloudError";
 import { createWorkspaceStore, type WorkspaceStore } from "../../tasks/store/workspaceStore";
 import { createWorkspace } from "../../tasks/workspace";
 import type { Account } from "../../tasks/workspaceTypes";
@@ -194,8 +193,8 @@ describe("sharing", () => {
     expect(publishes[0].args.p_payload).toMatchObject({ codes: ["8-2-3021"], origin: "manual" });
   });
 
-  it("keeps the parcel when the backend refuses to share it, and says so", async () => {
-    const { controller, account } = setup({
+  it("retires and removes a parcel the backend refuses to share (withdrawn elsewhere)", async () => {
+    const { controller, account, calls } = setup({
       signedIn: true,
       transport: async (procedure) =>
         procedure === "get_parcel_sharing_snapshot"
@@ -203,15 +202,21 @@ describe("sharing", () => {
           : null,
     });
     await controller.addText(MESSAGE, title);
-    await expect(controller.refresh()).rejects.toBeInstanceOf(DesktopCloudError);
-    expect(account().tasks).toHaveLength(1);
-    expect(Object.keys(account().deleted)).toEqual([]);
+    const taskId = account().tasks[0].id;
+    await controller.refresh();
+    expect(account().tasks).toHaveLength(0);
+    expect(account().deleted[taskId]).toBe(clock.toISOString());
     const ledger = readParcelLedger(account());
-    expect(ledger).toMatchObject({ attempts: {}, shared: {}, retired: {} });
-    expect(controller.getSnapshot()).toMatchObject({
-      error: "server",
-      pending: [expect.objectContaining({ pendingSync: false })],
+    expect(ledger).toMatchObject({
+      attempts: {},
+      shared: {},
+      retired: { [taskId]: clock.toISOString() },
     });
+    expect(controller.getSnapshot()).toMatchObject({ error: null, pending: [] });
+
+    // Retired, it is never offered again.
+    await controller.refresh();
+    expect(calls.filter((call) => call.procedure === "publish_shared_parcel")).toHaveLength(1);
   });
 
   it("removes a parcel withdrawn on the backend by another device", async () => {

@@ -446,11 +446,9 @@ export class ParcelController {
     await this.fetchSnapshot(generation);
     await this.reconcile(generation);
     await this.cleanup(generation);
-    const refused = await this.publish(generation);
+    await this.publish(generation);
     await this.retireMissingSources(generation);
     await this.reconcile(generation);
-    // A parcel the backend would not share stays here, unshared; the user is told.
-    if (refused) throw new DesktopCloudError("server");
   }
 
   private async fetchSnapshot(generation: number): Promise<void> {
@@ -599,9 +597,11 @@ export class ParcelController {
     });
   }
 
-  /** Publishes pending parcels to the recipients; answers whether the backend refused one. */
-  private async publish(generation: number): Promise<boolean> {
-    let refused = false;
+  /**
+   * Publishes pending parcels to the recipients. A parcel the backend refuses was withdrawn
+   * already (by another device): it is retired and removed here too.
+   */
+  private async publish(generation: number): Promise<void> {
     const candidates = this.account().tasks.filter(
       (task) => isParcelTask(task) && !task.isCompleted && !task.archivedAt,
     );
@@ -631,17 +631,20 @@ export class ParcelController {
       const published = reply === null ? null : validateSharedParcel(reply);
       if (published)
         this.remote = [...this.remote.filter((known) => known.id !== published.id), published];
-      else refused = true;
+      const settledAt = this.now().toISOString();
       await this.save(generation, (account) => {
         const next = readParcelLedger(account);
         delete next.attempts[task.id];
-        if (published) next.shared[task.id] = { id: published.id, revision: published.revision };
-        else delete next.shared[task.id];
-        return withLedger(account, next);
+        if (published) {
+          next.shared[task.id] = { id: published.id, revision: published.revision };
+          return withLedger(account, next);
+        }
+        next.retired[task.id] = settledAt;
+        delete next.shared[task.id];
+        return withLedger(removeTasks(account, [task.id], settledAt), next);
       });
       this.knownFingerprints.set(task.id, fingerprint);
     }
-    return refused;
   }
 
   // --- state ------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ const MESSAGE = [
 ].join("\n");
 const title = (place: string) => (place ? `Pick up parcel · ${place}` : "Pick up parcel");
 
-async function friends() {
+async function friends(inviteCode: string) {
   const anna = await signedInClient(backend);
   const ben = await signedInClient(backend);
   const annaId = anna.cloud.getSnapshot().user!.id;
@@ -31,19 +31,19 @@ async function friends() {
     method: "POST",
     body: {
       user_id: annaId,
-      invite_code: "PARCELS1",
+      invite_code: inviteCode,
       expires_at: new Date(Date.now() + 86_400_000).toISOString(),
     },
   });
   await ben.cloud.request("/rest/v1/rpc/use_friend_invite", {
     method: "POST",
-    body: { p_invite_code: "PARCELS1" },
+    body: { p_invite_code: inviteCode },
   });
   return { anna, ben };
 }
 
 it("shares pasted parcels with a friend, who collects one that then shows collected for both", async () => {
-  const { anna, ben } = await friends();
+  const { anna, ben } = await friends("PARCELS1");
   const benId = ben.cloud.getSnapshot().user!.id;
   const annaParcels = new ParcelController(anna.store, anna.cloud);
   const benParcels = new ParcelController(ben.store, ben.cloud);
@@ -88,6 +88,38 @@ it("shares pasted parcels with a friend, who collects one that then shows collec
         task.structure?.parcel?.codes.includes("8-2-3021"),
       );
     expect(collectedTask?.isCompleted).toBe(true);
+  } finally {
+    annaParcels.dispose();
+    benParcels.dispose();
+  }
+}, 90_000);
+
+it("retires and removes a parcel that another device withdrew before this one published it", async () => {
+  const { anna, ben } = await friends("PARCELS2");
+  const benId = ben.cloud.getSnapshot().user!.id;
+  const annaParcels = new ParcelController(anna.store, anna.cloud);
+  const benParcels = new ParcelController(ben.store, ben.cloud);
+  const account = () => anna.store.getSnapshot().data.accounts[anna.store.getSnapshot().data.owner];
+  try {
+    await annaParcels.addText(MESSAGE.split("\n")[0], title);
+    const [task] = account().tasks;
+    await annaParcels.setRecipients([benId]);
+    await annaParcels.refresh();
+    await benParcels.refresh();
+    await benParcels.respondToSharingRequest(benParcels.getSnapshot().incomingShares[0].id, true);
+
+    // Anna's other device removed the parcel meanwhile: the backend has it withdrawn.
+    await anna.cloud.request("/rest/v1/rpc/retire_shared_parcel", {
+      method: "POST",
+      body: { p_source_task_id: task.id },
+    });
+    await annaParcels.refresh();
+    expect(annaParcels.getSnapshot()).toMatchObject({ error: null, pending: [] });
+    expect(account().tasks).toEqual([]);
+    expect(account().deleted[task.id]).toBeDefined();
+
+    await benParcels.refresh();
+    expect(benParcels.getSnapshot().pending).toEqual([]);
   } finally {
     annaParcels.dispose();
     benParcels.dispose();
